@@ -1,0 +1,7 @@
+#include "logscan/calendar.h"
+
+namespace vortalux {
+
+void create_calendar_tables(RunState&) {}  // placeholder
+
+}  // namespace vortalux

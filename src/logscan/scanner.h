@@ -1,0 +1,16 @@
+// The activity log scanner: the reporting period's part of the log becomes the
+// condensed event list \PLUMO\LOG3.LST, with every count of the period.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace vortalux {
+
+// Reads \PLUMO\DELOG3.LST into excluded_users when excluded_user_count is nonzero; a
+// missing file excludes nobody.
+void load_exclusion_list(RunState& run);
+// Opens the activity log, creates the event list and runs the line loop and the end of
+// the scan. Throws QuietExit when the period holds no call.
+void scan_activity_log(RunState& run);
+
+}  // namespace vortalux

@@ -1,0 +1,20 @@
+// Splitting a DOS path into the components below the drive root.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortalux {
+
+// "C:\PLUMO\..\PLUMO\QZ.PRM" -> {"PLUMO", "QZ.PRM"}. A drive letter names the one drive;
+// "." is dropped and ".." removes the component before it but never climbs above the root;
+// forward slashes count as separators too. Relative paths start at the root, which is the
+// current directory of the drive for this program.
+std::vector<std::string> split_dos_path(std::string_view dos_path);
+
+// Upper case of the ASCII letters; other bytes are kept.
+std::string dos_upper(std::string_view name);
+bool dos_name_equal(std::string_view a, std::string_view b);
+
+}  // namespace vortalux

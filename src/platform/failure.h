@@ -1,0 +1,50 @@
+// Numeric failure codes and the exception that carries one from the point of failure
+// to the error handling in force.
+#pragma once
+
+#include <exception>
+
+namespace vortalux {
+
+namespace code {
+inline constexpr int illegal_argument = 5;
+inline constexpr int overflow = 6;
+inline constexpr int table_too_large = 7;
+inline constexpr int subscript_out_of_range = 9;
+inline constexpr int division_by_zero = 11;
+inline constexpr int device_timeout = 24;
+inline constexpr int device_fault = 25;
+inline constexpr int out_of_paper = 27;
+inline constexpr int file_not_found = 53;
+inline constexpr int bad_file_mode = 54;
+inline constexpr int device_io_error = 57;
+inline constexpr int disk_full = 61;
+inline constexpr int read_past_end = 62;
+inline constexpr int device_unavailable = 68;
+inline constexpr int path_file_access_error = 75;
+inline constexpr int path_not_found = 76;
+}  // namespace code
+
+// True for the codes that the printer handling takes.
+inline bool is_printer_code(int c) {
+  return c == code::device_timeout || c == code::device_fault || c == code::out_of_paper ||
+         c == code::bad_file_mode || c == code::device_io_error || c == code::device_unavailable;
+}
+
+// A failed operation. Thrown where the failure happens; the run decides what the code
+// means by the handling in force at that moment.
+struct Failure : std::exception {
+  explicit Failure(int c) : code(c) {}
+  const char* what() const noexcept override { return "vortalux failure"; }
+  int code;
+};
+
+// The run ends through the common error exit with no message and no code of its own
+// (for example a reporting period without any call).
+struct QuietExit : std::exception {
+  const char* what() const noexcept override { return "vortalux quiet exit"; }
+};
+
+[[noreturn]] inline void fail(int c) { throw Failure(c); }
+
+}  // namespace vortalux

@@ -1,0 +1,20 @@
+// Every outside service as an in-memory fake, for tests of whole phases and runs.
+#pragma once
+
+#include "platform/memory_file_system.h"
+#include "platform/platform.h"
+
+namespace vortalux {
+
+struct FakePlatform {
+  MemoryFileSystem fs;
+  ScreenModel screen;
+  FakeSound sound;
+  FakeClock clock;
+  FakePrinter printer;
+  FakeProgramReplacer programs;
+
+  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs}; }
+};
+
+}  // namespace vortalux

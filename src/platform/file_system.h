@@ -1,0 +1,49 @@
+// The DOS drive as the program sees it: paths with backslashes and case-blind names,
+// files opened for reading (text or byte-addressed) or created for writing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vortalux {
+
+// A file open for reading. Reads are sequential from the current position; seek moves it.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to n bytes; returns how many were read (0 at the end). Failures throw.
+  virtual size_t read(char* buf, size_t n) = 0;
+  virtual void seek(uint64_t offset) = 0;
+  virtual uint64_t size() = 0;
+};
+
+// A file created (or emptied) for writing. Writes may be buffered; close() flushes and
+// reports a failure (61 for a full disk) by throwing. The destructor closes silently.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void close() = 0;
+};
+
+// What a path names, for checks that must not change anything.
+enum class PathKind { missing, file, read_only_file, directory };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file for reading: 53 when it does not exist, 76 when a directory
+  // of the path does not exist, 75 when it cannot be opened (a directory, no access).
+  virtual std::unique_ptr<InputFile> open_read(std::string_view dos_path) = 0;
+  // Creates a file or empties an existing one. A new file gets its name in upper case.
+  virtual std::unique_ptr<OutputFile> create(std::string_view dos_path) = 0;
+  // Deletes a file: 53 when it does not exist, 75 when it cannot be deleted.
+  virtual void remove(std::string_view dos_path) = 0;
+  // Puts `from` in place of `to` in one step; `to` may exist and is replaced.
+  virtual void rename(std::string_view from, std::string_view to) = 0;
+  virtual PathKind kind(std::string_view dos_path) = 0;
+};
+
+}  // namespace vortalux

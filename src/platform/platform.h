@@ -1,0 +1,20 @@
+// The outside services that one run uses, bundled so that the phases reach them
+// through the run state.
+#pragma once
+
+#include "platform/devices.h"
+#include "platform/file_system.h"
+#include "platform/screen.h"
+
+namespace vortalux {
+
+struct Platform {
+  FileSystem& fs;
+  Screen& screen;
+  Sound& sound;
+  Clock& clock;
+  Printer& printer;
+  ProgramReplacer& programs;
+};
+
+}  // namespace vortalux

@@ -1,0 +1,19 @@
+// The bulletin's sections, written in this order by the run.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace vortalux {
+
+void write_header_section(RunState& run);
+void write_system_statistics(RunState& run);
+void draw_functions_chart(RunState& run);
+void write_averages_section(RunState& run);
+void write_popular_files_section(RunState& run);
+void write_bulletin_section(RunState& run);
+void write_user_profile(RunState& run);
+// The user table and the cumulative table, then the closing rule; the bulletin is then
+// complete and put in place of the old one.
+void write_user_statistics(RunState& run);
+
+}  // namespace vortalux

@@ -1,0 +1,88 @@
+#include "run/control.h"
+
+#include "platform/failure.h"
+#include "report/bulletin_file.h"
+#include "report/number_text.h"
+
+namespace vortalux {
+
+std::string make_title_line() {
+  std::string version = number_text(1) + "." + number_text(0).substr(1) + static_cast<char>(109);
+  std::string serial = number_text(1000000).substr(2, 6);
+  return "[VORTALUX!" + version + " Portable Edition '26]" + " #" + serial +
+         " (system analyzer for WILDCAT!)";
+}
+
+void build_start_texts(RunState& run) {
+  run.file_rule.assign(76, '-');
+  run.screen_rule.assign(76, static_cast<char>(196));
+  run.title_line = make_title_line();
+}
+
+void show_header(RunState& run) {
+  Screen& s = run.platform.screen;
+  s.clear();
+  s.set_colours(colour_black, colour_light_grey);
+  s.write(run.title_line);
+  s.line_end();
+  s.set_colours(colour_light_grey, colour_black);
+  s.write(run.screen_rule);
+  s.line_end();
+}
+
+void show_status_message(RunState& run, const std::string& message) {
+  run.platform.sound.beep();
+  run.platform.sound.beep();
+  Screen& s = run.platform.screen;
+  s.locate(3, 1);
+  s.write(message);
+  s.line_end();
+  s.notice(message);
+}
+
+RunResult show_file_error(RunState& run, int c) {
+  const char* message = c == code::file_not_found          ? "FILE NOT FOUND!      "
+                        : c == code::path_file_access_error ? "PATH/FILE ACCESS ERROR!"
+                                                            : "PATH NOT FOUND!      ";
+  show_status_message(run, message);
+  run.platform.clock.wait_ticks(18);
+  return error_exit(run, c);
+}
+
+namespace {
+
+// Closes what the run still holds open. The bulletin is complete only when it has been
+// put in place already; anything else of it is discarded.
+void close_all_files(RunState& run) {
+  discard_bulletin(run);
+  if (run.printing) {
+    run.printing = false;
+    run.platform.printer.end_job();
+  }
+  run.platform.screen.flush();
+}
+
+RunResult end_or_menu(RunState& run, int status) {
+  if (run.settings.exit_to_dos) return RunResult{status, ""};
+  int c = run.platform.programs.replace(menu_program);
+  if (c == 0) return RunResult{0, ""};
+  return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
+                                              " (error " + std::to_string(c) + ")"};
+}
+
+}  // namespace
+
+RunResult error_exit(RunState& run, int status) {
+  close_all_files(run);
+  return end_or_menu(run, status);
+}
+
+RunResult finish_run(RunState& run) {
+  close_all_files(run);
+  if (run.settings.run_second_module) {
+    if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
+  }
+  return end_or_menu(run, 0);
+}
+
+}  // namespace vortalux

@@ -1,0 +1,41 @@
+// Run control: the texts built at start-up, the header display, the file error display,
+// the common error exit and the normal end with its hand-off.
+#pragma once
+
+#include <string>
+
+#include "run/run_state.h"
+
+namespace vortalux {
+
+inline constexpr const char* menu_program = "\\PLUMO\\MENU.EXE";
+inline constexpr const char* second_module = "\\PLUMO\\PLUMAX2.CHN";
+
+// Exit statuses besides 0 and the failure codes.
+inline constexpr int status_no_calls = 1;        // the run ended without a bulletin and without a code
+inline constexpr int status_usage = 2;           // an argument on the command line
+inline constexpr int status_handoff_failed = 3;  // the menu program could not be started
+
+// How a run ended: the exit status, and a line for standard error when there is one.
+struct RunResult {
+  int status = 0;
+  std::string message;
+  bool operator==(const RunResult&) const = default;
+};
+
+std::string make_title_line();
+// Builds file_rule, screen_rule and title_line.
+void build_start_texts(RunState& run);
+void show_header(RunState& run);
+// The file error display for 53, 75 and 76, ending in the common error exit.
+RunResult show_file_error(RunState& run, int code);
+// The common error exit: closes every open file (a bulletin being written is discarded,
+// the old one stays), then ends the program or starts the menu program. status is the
+// exit status when the program ends.
+RunResult error_exit(RunState& run, int status);
+// The normal end: the second module, or as the common error exit does.
+RunResult finish_run(RunState& run);
+// Two beeps and a message on row 3, column 1.
+void show_status_message(RunState& run, const std::string& message);
+
+}  // namespace vortalux

@@ -1,0 +1,2 @@
+// placeholder entry point until the real platform backends exist
+int main() { return 0; }

@@ -1,0 +1,77 @@
+#include "run/run.h"
+
+#include <new>
+
+#include "filedb/file_database.h"
+#include "logscan/calendar.h"
+#include "logscan/scanner.h"
+#include "platform/failure.h"
+#include "report/report.h"
+#include "run/parameters.h"
+#include "stats/collation.h"
+
+namespace vortalux {
+
+namespace {
+
+void delete_old_event_list(RunState& run) {
+  try {
+    run.platform.fs.remove("\\PLUMO\\LOG3.LST");
+  } catch (const Failure& f) {
+    if (f.code != code::file_not_found) throw;
+  }
+}
+
+void run_phases(RunState& run) {
+  build_start_texts(run);
+  show_header(run);
+  run.handling = Handling::common_exit;
+  read_parameters(run);
+  read_file_database(run);
+  create_calendar_tables(run);
+  run.handling = Handling::exclusion_list;
+  load_exclusion_list(run);
+  Screen& s = run.platform.screen;
+  s.locate(3, 1);
+  s.write("Searching for date...");
+  s.line_end();
+  run.handling = Handling::deletion;
+  delete_old_event_list(run);
+  run.handling = Handling::file_error_display;
+  scan_activity_log(run);
+  read_user_data(run);
+  run.handling = Handling::bulletin;
+  open_bulletin_files(run);
+  collate_user_data(run);
+  write_header_section(run);
+  write_system_statistics(run);
+  draw_functions_chart(run);
+  write_averages_section(run);
+  write_popular_files_section(run);
+  write_bulletin_section(run);
+  write_user_profile(run);
+  write_user_statistics(run);
+}
+
+}  // namespace
+
+RunResult run(const Platform& platform) {
+  RunState state(platform);
+  try {
+    run_phases(state);
+  } catch (const Failure& f) {
+    bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
+                      f.code == code::path_not_found;
+    if (state.handling == Handling::file_error_display && file_error) {
+      return show_file_error(state, f.code);
+    }
+    return error_exit(state, f.code);
+  } catch (const QuietExit&) {
+    return error_exit(state, status_no_calls);
+  } catch (const std::bad_alloc&) {
+    return error_exit(state, code::table_too_large);
+  }
+  return finish_run(state);
+}
+
+}  // namespace vortalux

@@ -1,0 +1,55 @@
+// The state of one run, shared by all its phases: the outside services, the settings,
+// the statistics store, the error handling in force and the report's output state.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "run/settings.h"
+#include "stats/store.h"
+
+namespace vortalux {
+
+// The error handling in force; a later one replaces the earlier one.
+enum class Handling {
+  common_exit,         // every failure: the common error exit
+  exclusion_list,      // 53: nobody is excluded; other: common exit
+  deletion,            // 53: resume; other: common exit
+  file_error_display,  // 53, 75, 76: the file error display; other: common exit
+  bulletin,            // 53 from the old bulletin: resume; other: common exit
+  printer,             // printer codes: printing is switched off; other: common exit
+  cumulative,          // 53 from opening ZAVIVO.DAT: resume; other: common exit
+};
+
+inline constexpr const char* plumo_dir = "\\PLUMO";
+
+struct RunState {
+  explicit RunState(const Platform& p) : platform(p) {}
+
+  Platform platform;
+  Settings settings;
+  StatsStore store;
+  Handling handling = Handling::common_exit;
+
+  // Built at start-up.
+  std::string title_line;
+  std::string file_rule;
+  std::string screen_rule;
+
+  // Report output state.
+  std::string report_line;
+  int16_t fmt_value = 0;
+  int16_t fmt_base = 0;
+  int16_t fmt_mode = 0;
+  int chart_label_flag = 0;
+
+  // The bulletin being written: a temporary file beside the old bulletin, put in its
+  // place only when the report is complete.
+  std::unique_ptr<OutputFile> bulletin;
+  std::string bulletin_path;       // bbs_path\BULLETn.BBS
+  std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
+  bool printing = false;           // a printed copy has been started
+};
+
+}  // namespace vortalux

@@ -1,0 +1,88 @@
+// The statistics store: every counter and table that the scan, the collation and the
+// report share. Counts are 16-bit signed and wrap; tables are used from entry 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "stats/table.h"
+
+namespace vortalux {
+
+using Count = int16_t;
+
+struct StatsStore {
+  // Event and calendar counters, filled by the scan.
+  Count day_count = 0;
+  Count busiest_day_calls = 0;
+  std::string busiest_day;
+  Count peak_day_minutes = 0;
+  std::string peak_day;
+  Count weekend_day_count = 0;
+  Count weekday_day_count = 0;
+  Count total_minutes = 0;
+  Count daytime_minutes = 0;
+  Count nighttime_minutes = 0;
+  Count weekend_minutes = 0;
+  Count weekday_minutes = 0;
+  Count message_length_total = 0;
+  Count message_length_count = 0;
+  Count new_user_count = 0;
+  Count forced_off_count = 0;
+  Count time_limit_count = 0;
+  Count inactivity_count = 0;
+  Count sysop_attempt_count = 0;
+  Count illegal_logon_count = 0;
+  Count weekday_seen = 0;
+
+  // Tables filled while the activity log is read.
+  Table<std::string> hour_labels;   // 24
+  Table<Count> calls_by_hour;       // 24
+  Table<Count> calls_by_weekday;    // 7, 1 = Sunday
+  Table<Count> function_counts;     // 23
+  Table<std::string> excluded_users;  // excluded_user_count
+  std::string weekday_names;        // "  SunMonTueWedThuFriSat"
+
+  // Filled by the collation passes. The roster keeps every caller, so its size is not a
+  // 16-bit count.
+  Table<std::string> user_roster;
+  long long user_count = 0;
+  Table<std::string> user_names;
+  Table<Count> user_calls;
+  Table<Count> user_messages;
+  Table<Count> user_uploads;
+  Table<Count> user_downloads;
+  Table<Count> user_drops;
+  Count calls_300 = 0;
+  Count calls_1200 = 0;
+  Count calls_2400 = 0;
+  Count calls_9600 = 0;
+  Count drop_total = 0;
+  Count max_function_count = 0;
+  long long bulletin_read_count = 0;
+  Table<std::string> bulletin_reads;
+  long long download_file_count = 0;
+  Table<std::string> download_names;
+  Table<Count> download_counts;
+  Table<std::string> top_download_names;  // fixed upper bound 11
+  Table<Count> top_download_counts;       // fixed upper bound 11
+  Table<std::string> dropper_names;       // drop_total
+  Table<Count> dropper_counts;            // drop_total
+  long long dropper_count = 0;
+
+  // The ranking key of the user table.
+  std::array<Count, 6> category_row{};
+  Count category_maximum = 0;
+
+  // Computed by the report.
+  Count total_calls = 0;
+  Table<Count> transfer_counts;  // 14
+
+  StatsStore() {
+    top_download_names.create(11);
+    top_download_counts.create(11);
+  }
+};
+
+}  // namespace vortalux
