@@ -16,7 +16,7 @@ namespace {
 // Bytes the reader must never take for data: the header, the unused bytes of a record
 // and everything after a name are filled with this.
 constexpr char filler = 'Z';
-const std::string db_path = "\\WILDCAT\\FILEINFO.DAT";
+const std::string db_path = "\\BBS\\FILEINFO.DAT";
 const std::string hf_path = "\\PLUMO\\HF.DAT";
 
 std::string header() { return std::string(164, 'H'); }
@@ -63,9 +63,9 @@ struct FileDbRun {
 
   FileDbRun() {
     build_start_texts(run);
-    run.settings.bbs_path = "C:\\WILDCAT";
+    run.settings.bbs_path = "C:\\BBS";
     fp.fs.add_dir("\\PLUMO");
-    fp.fs.add_dir("\\WILDCAT");
+    fp.fs.add_dir("\\BBS");
   }
   void database(std::string bytes, bool read_only = false) {
     fp.fs.add_file(db_path, std::move(bytes), read_only);
@@ -259,7 +259,7 @@ TEST(ReadFileDatabase, FailuresOtherThanAMissingDatabaseEndThePhase) {
     FakePlatform fp;
     RunState run(fp.platform());
     build_start_texts(run);
-    run.settings.bbs_path = "\\WILDCAT";
+    run.settings.bbs_path = "\\BBS";
     if (c.bbs_dir) fp.fs.add_file(db_path, image({record("X", 1)}));
     if (c.plumo_dir) fp.fs.add_dir("\\PLUMO");
     fp.fs.fault = [&](FsOp op, std::string_view) { return op == FsOp::read ? c.fault_on_read : 0; };
@@ -283,7 +283,14 @@ TEST(ReadFileDatabase, MoreFilesThanSixteenBitsCountAreAllRanked) {
     bytes += record("F" + std::to_string(k), count);
   }
   t.database(std::move(bytes));
+  int reads = 0;
+  t.fp.fs.fault = [&](FsOp op, std::string_view) {
+    reads += op == FsOp::read;
+    return 0;
+  };
   read_file_database(t.run);
+  // Over 5 MB in each pass, read a large block at a time rather than record by record.
+  EXPECT_LT(reads, 40);
   std::vector<std::string> expected;
   for (int k = n; k > n - 10; --k) {
     std::string name = "F" + std::to_string(k);

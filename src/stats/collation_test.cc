@@ -18,7 +18,7 @@ namespace vortalux {
 namespace {
 
 const std::string log3_path = "\\PLUMO\\LOG3.LST";
-const std::string bulletin_path = "\\WILDCAT\\BULLET5.BBS";
+const std::string bulletin_path = "\\BBS\\BULLET5.BBS";
 const std::string rule(76, '\xC4');
 constexpr const char* function_codes = "xcyaXCYA@/igIGeE";
 
@@ -43,12 +43,12 @@ struct Collation {
 
   explicit Collation(const std::vector<std::string>& lines) {
     build_start_texts(run);
-    run.settings.bbs_path = "C:\\WILDCAT";
+    run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
     run.settings.high_category = 1;
     run.settings.exit_to_dos = 1;
     run.store.function_counts.create(23);
-    fp.fs.add_dir("\\WILDCAT");
+    fp.fs.add_dir("\\BBS");
     fp.fs.add_file(log3_path, event_list(lines));
   }
   StatsStore& st() { return run.store; }
