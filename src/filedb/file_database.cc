@@ -1,8 +1,162 @@
 #include "filedb/file_database.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/text_reader.h"
+#include "stats/gap_sort.h"
+
 namespace vortalux {
 
-void read_file_database(RunState&) {}  // placeholder
-void rank_files(Table<std::string>&, Table<int16_t>&, long long) {}
+namespace {
+
+constexpr uint64_t first_record = 164;
+constexpr uint64_t record_size = 162;
+constexpr size_t count_offset = 146;
+// The most a visit looks at: the length byte and up to 255 name bytes (a long name runs
+// on into the next record, as the database has it).
+constexpr size_t visit_span = 256;
+constexpr size_t block_size = 1 << 20;
+
+// Byte-addressed reads over the database, a large block at a time. Visits only move
+// forward, so one window that is refilled from the visited position is enough.
+class RecordReader {
+ public:
+  explicit RecordReader(InputFile& f) : file_(f), buf_(new char[block_size]) {}
+
+  // Makes the bytes from `offset` on available, up to `need` of them, as far as the
+  // file holds them; returns how many there are (0 at or past the end).
+  size_t fetch(uint64_t offset, size_t need, const char*& data) {
+    uint64_t window_end = base_ + len_;
+    if (offset < base_ || (offset + need > window_end && !window_at_end_)) refill(offset);
+    window_end = base_ + len_;
+    if (offset >= window_end) return 0;
+    data = buf_.get() + (offset - base_);
+    return static_cast<size_t>(std::min<uint64_t>(need, window_end - offset));
+  }
+
+ private:
+  void refill(uint64_t offset) {
+    file_.seek(offset);
+    base_ = offset;
+    len_ = 0;
+    while (len_ < block_size) {
+      size_t got = file_.read(buf_.get() + len_, block_size - len_);
+      if (got == 0) break;
+      len_ += got;
+    }
+    window_at_end_ = len_ < block_size;
+  }
+
+  InputFile& file_;
+  std::unique_ptr<char[]> buf_;
+  uint64_t base_ = 0;
+  size_t len_ = 0;
+  bool window_at_end_ = false;
+};
+
+// One pass over the records. `on_file` gets every record that holds a file, with the
+// bytes of the record from its length byte on (`avail` of them).
+//
+// Record positions are held in 64 bits, so records beyond byte 33,554,432 (where a
+// single-precision position stops being exact) are read at their true positions.
+template <class OnFile>
+void visit_records(InputFile& file, OnFile on_file) {
+  RecordReader reader(file);
+  uint64_t size = file.size();
+  for (uint64_t p = first_record; p < size; p += record_size) {
+    const char* rec = nullptr;
+    size_t avail = reader.fetch(p, visit_span, rec);
+    if (avail == 0) break;  // the file ended before the size it gave
+    auto length = static_cast<uint8_t>(rec[0]);
+    if (length == 0) continue;
+    if (avail < 2) fail(code::illegal_argument);  // a length byte with no name after it
+    if (rec[1] == 0) continue;
+    on_file(rec, avail);
+  }
+}
+
+// The database, or nothing when there is none. It belongs to the BBS, so it is only
+// ever opened for reading: a missing one is an empty database and is not created, and a
+// read-only one is read like any other.
+std::unique_ptr<InputFile> open_database(RunState& run) {
+  try {
+    return run.platform.fs.open_read(run.settings.bbs_path + "\\FILEINFO.DAT");
+  } catch (const Failure& f) {
+    if (f.code != code::file_not_found) throw;
+    return nullptr;
+  }
+}
+
+// Counts come from one byte, so the number text is the sign blank and 1 to 3 digits.
+std::string rank_line(const std::string& name, int16_t count) {
+  std::string field = (name + " " + std::string(17, '-')).substr(0, 18);
+  std::string number = "    " + std::to_string(static_cast<int>(count));
+  return std::string(19, ' ') + field + " downloaded " + number.substr(number.size() - 3) +
+         " times";
+}
+
+void write_popular_files(RunState& run, const Table<std::string>& names,
+                         const Table<int16_t>& counts, long long n) {
+  auto out = run.platform.fs.create(std::string(plumo_dir) + "\\HF.DAT");
+  write_line(*out, std::string(23, ' ') + "Most Popular Files of All Time    ");
+  write_line(*out, std::string(19, ' ') + std::string(39, '-'));
+  // With fewer than ten files the ranks without a file get no line at all: a rank line
+  // for a file that does not exist would show a name-less entry on the bulletin.
+  for (long long r = 1; r <= 10 && r <= n; ++r) write_line(*out, rank_line(names[r], counts[r]));
+  write_line(*out, run.file_rule);
+  write_line(*out, " ");
+  write_line(*out, std::string(19, ' ') + "Files downloaded during reporting period");
+  out->close();
+}
+
+}  // namespace
+
+void rank_files(Table<std::string>& names, Table<int16_t>& counts, long long n) {
+  gap_sort_descending(names, counts, n);
+}
+
+void read_file_database(RunState& run) {
+  // The file count is not a 16-bit number: a database of more than 16,382 files (the
+  // limit of the old platform's tables) is ranked whole, and up to that size the result
+  // is the same.
+  long long n = 0;
+  if (auto file = open_database(run)) {
+    visit_records(*file, [&](const char*, size_t) { ++n; });
+  }
+
+  Table<std::string> names;
+  Table<int16_t> counts;
+  names.create(n);
+  counts.create(n);
+
+  // The second pass decides what is ranked: a database that grew since the count has
+  // its extra files ranked too (the tables grow), one that shrank ranks what is left.
+  long long i = 0;
+  if (auto file = open_database(run)) {
+    visit_records(*file, [&](const char* rec, size_t avail) {
+      if (avail <= count_offset) fail(code::illegal_argument);  // no count byte
+      ++i;
+      if (i > names.upper()) {
+        names.grow_to(i);
+        counts.grow_to(i);
+      }
+      auto length = static_cast<uint8_t>(rec[0]);
+      // A name that runs past the end of the file is cut there.
+      names[i].assign(rec + 1, std::min<size_t>(length, avail - 1));
+      counts[i] = static_cast<uint8_t>(rec[count_offset]);
+    });
+  }
+  n = i;
+
+  rank_files(names, counts, n);
+  write_popular_files(run, names, counts, n);
+  names.release();
+  counts.release();
+}
 
 }  // namespace vortalux

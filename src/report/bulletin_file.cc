@@ -21,8 +21,11 @@ void open_bulletin(RunState& run) {
     case PathKind::directory:
       fail(code::path_file_access_error);
   }
-  run.bulletin_temp_path = run.settings.bbs_path + "\\BULLET" + run.settings.bulletin_number + ".$$$";
-  run.bulletin = fs.create(run.bulletin_temp_path);
+  // The temporary name is kept only once the file exists, so that a failed creation
+  // never has the discard delete a file of that name that this run did not make.
+  std::string temp = run.settings.bbs_path + "\\BULLET" + run.settings.bulletin_number + ".$$$";
+  run.bulletin = fs.create(temp);
+  run.bulletin_temp_path = temp;
 }
 
 void commit_bulletin(RunState& run) {

@@ -50,6 +50,10 @@ struct RunState {
   std::string bulletin_path;       // bbs_path\BULLETn.BBS
   std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
   bool printing = false;           // a printed copy has been started
+
+  // The event list, open from the opening of the bulletin files to the end of the
+  // second collation pass.
+  std::unique_ptr<InputFile> event_list;
 };
 
 }  // namespace vortalux

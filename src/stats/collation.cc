@@ -1,10 +1,345 @@
 #include "stats/collation.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "logscan/event_list.h"
+#include "platform/failure.h"
+#include "platform/text_reader.h"
+#include "report/bulletin_file.h"
+#include "report/output.h"
+#include "run/control.h"
+#include "stats/gap_sort.h"
+#include "stats/int16.h"
+
 namespace vortalux {
 
-void read_user_data(RunState&) {}  // placeholders
-void open_bulletin_files(RunState&) {}
-void collate_user_data(RunState&) {}
-void find_category_maximum(RunState&) {}
+namespace {
+
+constexpr long long roster_start_size = 1500;
+
+// Names to table index, looked up with the line's own bytes (no copy per line). The
+// first entry of a name is the one kept, so a look-up finds what a search from entry 1
+// would find.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::string, long long, NameHash, std::equal_to<>>;
+
+// Makes room for entry i, doubling so that a long list of new names grows in few steps.
+template <class T>
+void make_room(Table<T>& t, long long i) {
+  if (i > t.upper()) t.grow_to(std::max(i, 2 * t.upper()));
+}
+
+std::unique_ptr<InputFile> open_event_list(RunState& run) {
+  return run.platform.fs.open_read(event_list::path);
+}
+
+void show_at(Screen& s, int row, int col, std::string_view text) {
+  s.locate(row, col);
+  s.write(text);
+}
+
+// A whole number as the screen shows it: the number text (sign position, digits) and
+// one trailing blank. Built in place, as the progress display writes one per line.
+void show_number(Screen& s, int row, int col, long long v) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  *--p = ' ';
+  unsigned long long a = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = static_cast<char>('0' + a % 10);
+    a /= 10;
+  } while (a != 0);
+  *--p = v < 0 ? '-' : ' ';
+  show_at(s, row, col, std::string_view(p, static_cast<size_t>(end - p)));
+}
+
+// The last character read as a number: a digit gives its value, anything else 0.
+int last_digit(std::string_view line) {
+  if (line.empty()) return 0;
+  char c = line.back();
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+// The line without its marker and the blank before it. A call line of one character has
+// no room for them: a negative length, which the run takes as an illegal argument.
+std::string_view without_marker(std::string_view line) {
+  if (line.size() < 2) fail(code::illegal_argument);
+  return line.substr(0, line.size() - 2);
+}
+
+void first_pass(RunState& run) {
+  StatsStore& st = run.store;
+  Screen& screen = run.platform.screen;
+  Table<Count>& fc = st.function_counts;
+  bool details = run.settings.show_details != 0;
+  NameIndex roster_index;
+  long long list_length = 0;
+
+  auto file = open_event_list(run);
+  TextReader reader(*file);
+  std::string_view line;
+  while (reader.next_line(line)) {
+    int number = last_digit(line);
+    if (details) {
+      list_length += static_cast<long long>(line.size());
+      show_number(screen, 3, 18, list_length);
+    }
+    if (number > 1 && number < 7) {
+      add16(fc[7]);
+      std::string_view name = without_marker(line);
+      if (roster_index.find(name) == roster_index.end()) {
+        // The roster keeps every caller: past its first 1500 names it grows.
+        ++st.user_count;
+        make_room(st.user_roster, st.user_count);
+        st.user_roster[st.user_count] = std::string(name);
+        roster_index.emplace(st.user_roster[st.user_count], st.user_count);
+      }
+    } else {
+      // find gives 0 for the empty line, which thus counts as "x".
+      size_t k = event_list::function_codes.find(line);
+      if (k != std::string_view::npos) add16(fc[8 + static_cast<long long>(k)]);
+    }
+  }
+  st.event_list_length = list_length;
+}
+
+void check_printer(RunState& run) {
+  run.handling = Handling::printer;
+  try {
+    run.platform.printer.begin_job();
+    run.printing = true;
+  } catch (const Failure& f) {
+    if (!is_printer_code(f.code)) throw;
+    run.settings.print_copy = 0;
+    return;
+  }
+  // printer_write switches printing off by itself on a printer failure.
+  printer_write(run, " ");
+  printer_write(run, "\r\n");
+}
+
+void show_user(RunState& run, long long u, long long bytes_read, long long bytes_left) {
+  StatsStore& st = run.store;
+  Screen& s = run.platform.screen;
+  char label[30];
+  std::memcpy(label, "data for: ", 10);
+  const std::string& name = st.user_names[u];
+  size_t n = std::min<size_t>(name.size(), 20);
+  std::memcpy(label + 10, name.data(), n);
+  std::memset(label + 10 + n, ' ', 20 - n);
+  show_at(s, 7, 11, std::string_view(label, sizeof label));
+  show_number(s, 7, 42, st.user_calls[u]);
+  show_number(s, 7, 49, st.user_messages[u]);
+  show_number(s, 7, 56, st.user_uploads[u]);
+  show_number(s, 7, 62, st.user_downloads[u]);
+  show_number(s, 7, 68, st.user_drops[u]);
+  show_number(s, 3, 42, bytes_read);
+  show_number(s, 3, 65, bytes_left);
+}
+
+void second_pass(RunState& run) {
+  StatsStore& st = run.store;
+  bool details = run.settings.show_details != 0;
+  NameIndex index;
+  index.reserve(static_cast<size_t>(st.user_count));
+  for (long long i = 1; i <= st.user_count; ++i) index.try_emplace(st.user_names[i], i);
+
+  if (!run.event_list) run.event_list = open_event_list(run);
+  TextReader reader(*run.event_list);
+  long long bytes_read = 0;
+  long long bytes_left = 0;
+  std::string_view line;
+  while (reader.next_line(line)) {
+    if (details) {
+      bytes_read += static_cast<long long>(line.size());
+      bytes_left = st.event_list_length - bytes_read;
+    }
+    if (line.size() < 2) continue;
+    char marker = line.back();
+    std::string_view text = line.substr(0, line.size() - 2);
+    if (marker == event_list::file_marker) continue;
+    if (marker == event_list::bulletin_marker) {
+      // The table has room for every bulletin line the scan counted. A line that only
+      // ends like one (a call line with "<" for its baud character) past that room is
+      // left out, so the readership tables, made as large, hold every entry.
+      if (st.bulletin_read_count < st.bulletin_reads.upper()) {
+        ++st.bulletin_read_count;
+        st.bulletin_reads[st.bulletin_read_count] =
+            text.size() > 1 ? std::string(text.substr(1, 2)) : std::string();
+      }
+      continue;
+    }
+    auto it = index.find(text);
+    // A name off the roster counts nothing and shows nothing: the display belongs to
+    // the user whose line it is.
+    if (it == index.end()) continue;
+    long long u = it->second;
+    switch (event_list::collation_codes.find(marker)) {
+      case 0:
+        add16(st.calls_300);
+        add16(st.user_calls[u]);
+        break;
+      case 1:
+        add16(st.calls_1200);
+        add16(st.user_calls[u]);
+        break;
+      case 2:
+        add16(st.calls_2400);
+        add16(st.user_calls[u]);
+        break;
+      case 3:
+        add16(st.calls_9600);
+        add16(st.user_calls[u]);
+        break;
+      case 4:
+        add16(st.user_drops[u]);
+        add16(st.drop_total);
+        break;
+      case 5:
+        add16(st.user_messages[u]);
+        break;
+      case 6:
+        add16(st.user_downloads[u]);
+        break;
+      case 7:
+        add16(st.user_uploads[u]);
+        break;
+      default:
+        break;
+    }
+    if (details) show_user(run, u, bytes_read, bytes_left);
+  }
+  run.event_list.reset();
+}
+
+void download_pass(RunState& run) {
+  StatsStore& st = run.store;
+  st.download_file_count = 0;
+  NameIndex index;
+
+  auto file = open_event_list(run);
+  TextReader reader(*file);
+  std::string_view line;
+  while (reader.next_line(line)) {
+    size_t q = line.find(event_list::file_marker);
+    if (q == std::string_view::npos) continue;
+    // A line that begins with ">" leaves a negative name length.
+    if (q == 0) fail(code::illegal_argument);
+    std::string_view name = line.substr(0, q - 1);
+    auto it = index.find(name);
+    if (it != index.end()) {
+      add16(st.download_counts[it->second]);
+      continue;
+    }
+    // The tables hold max_function_count names, at least one per downloaded-file line
+    // the scan counted. Caller names holding ">" can bring more; the tables then grow,
+    // so that those names are ranked like the rest.
+    long long c = ++st.download_file_count;
+    make_room(st.download_names, c);
+    make_room(st.download_counts, c);
+    st.download_names[c] = std::string(name);
+    st.download_counts[c] = 1;
+    index.emplace(st.download_names[c], c);
+  }
+  file.reset();
+
+  gap_sort_descending(st.download_names, st.download_counts, st.download_file_count);
+  for (long long k = 1; k <= 11; ++k) {
+    bool present = k <= st.download_file_count;
+    st.top_download_names[k] = present ? st.download_names[k] : std::string();
+    st.top_download_counts[k] = present ? st.download_counts[k] : Count{0};
+  }
+  st.download_names.release();
+  st.download_counts.release();
+}
+
+}  // namespace
+
+void read_user_data(RunState& run) {
+  StatsStore& st = run.store;
+  Screen& screen = run.platform.screen;
+  show_header(run);
+  st.user_roster.create(roster_start_size);
+  st.user_count = 0;
+  if (run.settings.show_details) {
+    show_at(screen, 3, 1, "LOG3 file length:");
+    show_at(screen, 3, 31, "Bytes read:");
+    show_at(screen, 3, 54, "Bytes left:");
+    show_at(screen, 4, 1, run.screen_rule);
+  }
+  show_at(screen, 7, 1, "Reading User data");
+
+  first_pass(run);
+
+  Count largest = 0;
+  for (long long e = 1; e <= 23; ++e) {
+    if (st.function_counts[e] > largest) largest = st.function_counts[e];
+  }
+  st.max_function_count = largest;
+
+  st.user_names.create(st.user_count);
+  for (long long i = 1; i <= st.user_count; ++i) st.user_names[i] = std::move(st.user_roster[i]);
+  st.user_roster.release();
+  for (Table<Count>* t : {&st.user_calls, &st.user_messages, &st.user_drops, &st.user_uploads,
+                          &st.user_downloads}) {
+    t->create(st.user_count);
+  }
+  st.download_names.create(st.max_function_count);
+  st.download_counts.create(st.max_function_count);
+  st.bulletin_reads.create(st.max_function_count);
+}
+
+void open_bulletin_files(RunState& run) {
+  // The old bulletin is not deleted here but checked: the new one goes to a temporary
+  // file that takes the old one's place only when the report is complete, so a failed
+  // run leaves the board its bulletin. An old bulletin that could not have been deleted
+  // (read-only, or a directory) ends the run with 75 before anything is written; a
+  // missing one is fine.
+  open_bulletin(run);
+  run.event_list = open_event_list(run);
+  if (run.settings.print_copy) check_printer(run);
+
+  Screen& screen = run.platform.screen;
+  show_at(screen, 7, 1, "Collating User data ");
+  if (run.settings.show_details) {
+    show_at(screen, 5, 42, "Calls   Msgs   U/L   D/L   CXR");
+    show_at(screen, 6, 1, run.screen_rule);
+    show_at(screen, 8, 1, run.screen_rule);
+  }
+}
+
+void collate_user_data(RunState& run) {
+  StatsStore& st = run.store;
+  second_pass(run);
+  st.dropper_names.create(st.drop_total);
+  st.dropper_counts.create(st.drop_total);
+  download_pass(run);
+  find_category_maximum(run);
+}
+
+void find_category_maximum(RunState& run) {
+  StatsStore& st = run.store;
+  int slot = run.settings.high_category;
+  for (long long i = 1; i <= st.user_count; ++i) {
+    st.category_row[1] = st.user_calls[i];
+    st.category_row[2] = st.user_messages[i];
+    st.category_row[3] = st.user_uploads[i];
+    st.category_row[4] = st.user_downloads[i];
+    st.category_row[5] = st.user_drops[i];
+    // A high_category outside 0 to 5 names no slot of the row: a subscript failure.
+    if (slot < 0 || slot > 5) fail(code::subscript_out_of_range);
+    Count key = st.category_row[static_cast<size_t>(slot)];
+    if (key > st.category_maximum) st.category_maximum = key;
+  }
+}
 
 }  // namespace vortalux

@@ -70,6 +70,8 @@ struct StatsStore {
   Table<std::string> dropper_names;       // drop_total
   Table<Count> dropper_counts;            // drop_total
   long long dropper_count = 0;
+  // The event list's length in bytes (line ends not counted), for the progress display.
+  long long event_list_length = 0;
 
   // The ranking key of the user table.
   std::array<Count, 6> category_row{};

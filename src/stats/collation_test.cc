@@ -1,0 +1,578 @@
+#include "stats/collation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "platform/failure.h"
+#include "report/bulletin_file.h"
+#include "report/output.h"
+#include "run/control.h"
+
+namespace vortalux {
+namespace {
+
+const std::string log3_path = "\\PLUMO\\LOG3.LST";
+const std::string bulletin_path = "\\BBS\\BULLET5.BBS";
+const std::string rule(76, '\xC4');
+constexpr const char* function_codes = "xcyaXCYA@/igIGeE";
+
+std::string event_list(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// A screen row of 80 characters with the given texts at their columns.
+std::string row(const std::vector<std::pair<int, std::string>>& parts) {
+  std::string r(80, ' ');
+  for (const auto& [col, text] : parts) r.replace(static_cast<size_t>(col - 1), text.size(), text);
+  return r;
+}
+
+// A run that has just finished its scan: the settings read, the calendar tables made
+// and the event list on disk.
+struct Collation {
+  FakePlatform fp;
+  RunState run{fp.platform()};
+
+  explicit Collation(const std::vector<std::string>& lines) {
+    build_start_texts(run);
+    run.settings.bbs_path = "C:\\BBS";
+    run.settings.bulletin_number = "5";
+    run.settings.high_category = 1;
+    run.settings.exit_to_dos = 1;
+    run.store.function_counts.create(23);
+    fp.fs.add_dir("\\BBS");
+    fp.fs.add_file(log3_path, event_list(lines));
+  }
+  StatsStore& st() { return run.store; }
+  void read() { read_user_data(run); }
+  void open() {
+    run.handling = Handling::bulletin;
+    open_bulletin_files(run);
+  }
+  void all() {
+    read();
+    open();
+    collate_user_data(run);
+  }
+  std::vector<std::string> user_names() {
+    std::vector<std::string> out;
+    for (long long i = 1; i <= st().user_count; ++i) out.push_back(st().user_names[i]);
+    return out;
+  }
+  std::vector<std::pair<std::string, int>> top() {
+    std::vector<std::pair<std::string, int>> out;
+    for (long long k = 1; k <= 11; ++k) out.emplace_back(st().top_download_names[k], st().top_download_counts[k]);
+    return out;
+  }
+  bool temp_file_left() {
+    for (const auto& f : fp.fs.files()) {
+      if (f.find("$$$") != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// Code lines that give function code k (from 0) k + 1 lines, so that a counter shifted
+// by one entry shows.
+std::vector<std::string> code_block() {
+  std::vector<std::string> out;
+  for (int k = 0; k < 16; ++k) {
+    for (int r = 0; r <= k; ++r) out.emplace_back(1, function_codes[k]);
+  }
+  return out;
+}
+
+TEST(Collation, EveryLineKind) {
+  std::vector<std::string> lines = {
+      "ANN SMITH 2", "ANN SMITH ^", "ANN SMITH +",
+      "",  // an upload code line with no protocol decoded yet: counts as "x"
+      "BOB JONES 4", "BOB JONES -", "GAME.ZIP >", "X",
+      "CAROL 5",  // baud character 5: a call and a roster name, no call at a speed
+      "DAVE 7",   // baud character 7: no call, not on the roster
+      "DAVE ^", "DAVE *",  // a name that never stands on a call line
+      "B07 <", "B5  <", "ANN SMITH 6", "ANN SMITH *", "@", "/", "!", "CAROL 3", "CAROL -",
+      "GAME.ZIP >", "C", "BOB JONES +", "y", "EVE -", "TEXT.TXT >", "E",
+  };
+  for (const auto& code : code_block()) lines.push_back(code);
+  Collation t(lines);
+  // What the scanner counted while it wrote these lines.
+  int scanned[7] = {0, 2, 2, 2, 3, 2, 1};
+  for (int e = 1; e <= 6; ++e) t.st().function_counts[e] = static_cast<Count>(scanned[e]);
+  t.all();
+  StatsStore& st = t.st();
+
+  EXPECT_EQ(t.user_names(), (std::vector<std::string>{"ANN SMITH", "BOB JONES", "CAROL"}));
+  EXPECT_EQ(st.function_counts[7], 5);
+  // Entry 8 + k: k + 1 from the block, plus the code lines of the events above (the
+  // empty line as "x", then "X", "C", "y", "E", "@" and "/").
+  std::vector<int> codes;
+  for (long long e = 8; e <= 23; ++e) codes.push_back(st.function_counts[e]);
+  EXPECT_EQ(codes, (std::vector<int>{2, 2, 4, 4, 6, 7, 7, 8, 10, 11, 11, 12, 13, 14, 15, 17}));
+  for (int e = 1; e <= 6; ++e) EXPECT_EQ(st.function_counts[e], scanned[e]) << e;
+  EXPECT_EQ(st.max_function_count, 17);
+  EXPECT_EQ(st.bulletin_reads.upper(), 17);
+  EXPECT_EQ(st.user_calls.upper(), 3);
+
+  struct User {
+    int calls, messages, uploads, downloads, drops;
+  } users[] = {{2, 1, 1, 0, 1}, {1, 0, 1, 1, 0}, {1, 0, 0, 1, 0}};
+  for (long long i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(st.user_names[i]);
+    const User& u = users[i - 1];
+    EXPECT_EQ(st.user_calls[i], u.calls);
+    EXPECT_EQ(st.user_messages[i], u.messages);
+    EXPECT_EQ(st.user_uploads[i], u.uploads);
+    EXPECT_EQ(st.user_downloads[i], u.downloads);
+    EXPECT_EQ(st.user_drops[i], u.drops);
+  }
+  EXPECT_EQ(st.calls_300, 1);
+  EXPECT_EQ(st.calls_1200, 1);
+  EXPECT_EQ(st.calls_2400, 1);
+  EXPECT_EQ(st.calls_9600, 1);
+  EXPECT_EQ(st.drop_total, 1);
+  EXPECT_EQ(st.dropper_names.upper(), 1);
+  EXPECT_EQ(st.dropper_counts.upper(), 1);
+
+  ASSERT_EQ(st.bulletin_read_count, 2);
+  EXPECT_EQ(st.bulletin_reads[1], "07");
+  EXPECT_EQ(st.bulletin_reads[2], "5 ");
+
+  EXPECT_EQ(st.download_file_count, 2);
+  auto top = t.top();
+  EXPECT_EQ(top[0], (std::pair<std::string, int>{"GAME.ZIP", 2}));
+  EXPECT_EQ(top[1], (std::pair<std::string, int>{"TEXT.TXT", 1}));
+  for (size_t k = 2; k < 11; ++k) EXPECT_EQ(top[k], (std::pair<std::string, int>{"", 0})) << k;
+  EXPECT_FALSE(st.download_names.exists());
+  EXPECT_FALSE(st.download_counts.exists());
+  EXPECT_FALSE(st.user_roster.exists());
+  EXPECT_EQ(st.category_maximum, 2);
+}
+
+// Each file is downloaded once in the order given, then again as often as its count
+// asks, so the first-download order is the order of the names.
+std::vector<std::string> downloads(const std::vector<std::pair<std::string, int>>& files) {
+  std::vector<std::string> lines = {"SOMEONE 6"};
+  auto one = [&](const std::string& name) {
+    lines.push_back("SOMEONE -");
+    lines.push_back(name + " >");
+    lines.push_back("X");
+  };
+  for (const auto& f : files) one(f.first);
+  for (const auto& f : files) {
+    for (int r = 1; r < f.second; ++r) one(f.first);
+  }
+  return lines;
+}
+
+TEST(Collation, DownloadRanking) {
+  using Top = std::vector<std::pair<std::string, int>>;
+  auto padded = [](Top t) {
+    while (t.size() < 11) t.emplace_back("", 0);
+    return t;
+  };
+  Top thirteen_in, thirteen_out;
+  for (int k = 1; k <= 13; ++k) thirteen_in.emplace_back("F" + std::to_string(k), k);
+  for (int k = 13; k >= 3; --k) thirteen_out.emplace_back("F" + std::to_string(k), k);
+  struct Case {
+    const char* what;
+    Top files;
+    Top top;
+  } cases[] = {
+      {"1,2,2,1", {{"A", 1}, {"B", 2}, {"C", 2}, {"D", 1}}, padded({{"C", 2}, {"B", 2}, {"A", 1}, {"D", 1}})},
+      {"7,7,7,9,7",
+       {{"A", 7}, {"B", 7}, {"C", 7}, {"D", 9}, {"E", 7}},
+       padded({{"D", 9}, {"A", 7}, {"C", 7}, {"B", 7}, {"E", 7}})},
+      {"3,5,3,5", {{"A", 3}, {"B", 5}, {"C", 3}, {"D", 5}}, padded({{"B", 5}, {"D", 5}, {"A", 3}, {"C", 3}})},
+      {"an empty file name", {{"", 2}, {"Z.ZIP", 1}}, padded({{"", 2}, {"Z.ZIP", 1}})},
+      {"thirteen files", thirteen_in, thirteen_out},
+      {"no downloads", {}, padded({})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collation t(downloads(c.files));
+    int total = 0;
+    for (const auto& f : c.files) total += f.second;
+    t.st().function_counts[4] = static_cast<Count>(total);
+    t.all();
+    EXPECT_EQ(t.st().download_file_count, static_cast<long long>(c.files.size()));
+    EXPECT_EQ(t.top(), c.top);
+    EXPECT_EQ(t.st().user_downloads[1], total);
+  }
+}
+
+TEST(Collation, EveryCallerPastFifteenHundredIsKept) {
+  std::vector<std::string> lines;
+  auto name = [](int k) { return "CALLER " + std::to_string(10000 + k); };
+  for (int k = 1; k <= 1600; ++k) lines.push_back(name(k) + " 4");
+  lines.push_back(name(1) + " 4");
+  lines.push_back(name(1600) + " ^");
+  lines.push_back(name(1501) + " *");
+  Collation t(lines);
+  t.all();
+  StatsStore& st = t.st();
+  ASSERT_EQ(st.user_count, 1600);
+  for (int k : {1, 1500, 1501, 1600}) EXPECT_EQ(st.user_names[k], name(k));
+  EXPECT_EQ(st.user_calls.upper(), 1600);
+  EXPECT_EQ(st.user_calls[1], 2);
+  EXPECT_EQ(st.user_calls[1600], 1);
+  EXPECT_EQ(st.user_messages[1600], 1);
+  EXPECT_EQ(st.user_drops[1501], 1);
+  EXPECT_EQ(st.calls_2400, 1601);
+  EXPECT_EQ(st.function_counts[7], 1601);
+}
+
+TEST(Collation, CallerNamesHoldingTheFileMarkerAreRankedWithoutOverrunningTheTables) {
+  const int n = 20;
+  std::vector<std::string> lines = {"REAL 2"};
+  std::vector<std::string> odd_names;
+  for (int k = 1; k <= n; ++k) {
+    lines.push_back("M" + std::to_string(k) + " >x ^");
+    lines.push_back("D" + std::to_string(k) + " >x *");
+    odd_names.push_back("M" + std::to_string(k));
+    odd_names.push_back("D" + std::to_string(k));
+  }
+  for (int r = 0; r < 2; ++r) {
+    lines.insert(lines.end(), {"REAL -", "R.ZIP >", "X"});
+  }
+  Collation t(lines);
+  t.st().function_counts[2] = n;  // as the scanner counted the drops and messages
+  t.st().function_counts[3] = n;
+  t.st().function_counts[4] = 2;
+  t.all();
+  StatsStore& st = t.st();
+  ASSERT_EQ(st.max_function_count, n);
+  EXPECT_EQ(st.download_file_count, 2 * n + 1);
+  auto top = t.top();
+  EXPECT_EQ(top[0], (std::pair<std::string, int>{"R.ZIP", 2}));
+  for (size_t k = 1; k < 11; ++k) {
+    EXPECT_EQ(top[k].second, 1);
+    EXPECT_NE(std::find(odd_names.begin(), odd_names.end(), top[k].first), odd_names.end())
+        << top[k].first;
+  }
+}
+
+TEST(Collation, BulletinReadsStayWithinTheirTable) {
+  // A call line whose baud character is "<" reads like a bulletin line in the second
+  // pass; the table has room for the one bulletin the scan counted.
+  Collation t({"ANN 2", "B12 <", "ODD <", "B3  <"});
+  t.st().function_counts[1] = 1;
+  t.all();
+  EXPECT_EQ(t.st().bulletin_reads.upper(), 1);
+  ASSERT_EQ(t.st().bulletin_read_count, 1);
+  EXPECT_EQ(t.st().bulletin_reads[1], "12");
+}
+
+TEST(Collation, LinesWithNoRoomForTheirNameFail) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a file marker at the start of a line", {"ANN 2", ">X"}},
+      {"a call line of one digit", {"ANN 2", "4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collation t(c.lines);
+    try {
+      t.all();
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, code::illegal_argument);
+    }
+  }
+}
+
+TEST(Collation, ProgressDisplay) {
+  const std::string long_name = "ROBERTO JONES-MILLERSON";  // cut to 20 on the screen
+  std::vector<std::string> many(7000, "ANN 2");
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string row3, row7;
+  } cases[] = {
+      {"a short name after a long one",
+       {long_name + " 4", "ANN 2", "ANN ^", "ANN *", "EVE *", "@"},
+       row({{1, "LOG3 file length:"}, {18, " 46 "}, {31, "Bytes read:"}, {42, " 40 "},
+            {54, "Bytes left:"}, {65, " 6 "}}),
+       row({{1, "Collating data for: ANN"}, {42, " 1 "}, {49, " 1 "}, {56, " 0 "}, {62, " 0 "},
+            {68, " 1 "}})},
+      {"a long name last",
+       {"ANN 2", long_name + " 4", "ANN ^", long_name + " -", "EVE *"},
+       row({{1, "LOG3 file length:"}, {18, " 65 "}, {31, "Bytes read:"}, {42, " 60 "},
+            {54, "Bytes left:"}, {65, " 5 "}}),
+       row({{1, "Collating data for: ROBERTO JONES-MILLER"}, {42, " 1 "}, {49, " 0 "},
+            {56, " 0 "}, {62, " 1 "}, {68, " 0 "}})},
+      {"a list longer than 32767 bytes", many,
+       row({{1, "LOG3 file length:"}, {18, " 35000 "}, {31, "Bytes read:"}, {42, " 35000 "},
+            {54, "Bytes left:"}, {65, " 0 "}}),
+       row({{1, "Collating data for: ANN"}, {42, " 7000 "}, {49, " 0 "}, {56, " 0 "},
+            {62, " 0 "}, {68, " 0 "}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collation t(c.lines);
+    t.run.settings.show_details = 1;
+    t.fp.screen.locate(12, 1);
+    t.fp.screen.write("left from the scan");
+    t.read();
+    ScreenModel& s = t.fp.screen;
+    EXPECT_EQ(s.row_text(1).substr(0, 76), t.run.title_line);
+    EXPECT_EQ(s.row_text(2), row({{1, rule}}));
+    EXPECT_EQ(s.row_text(3).substr(0, 17), "LOG3 file length:");
+    EXPECT_EQ(s.row_text(4), row({{1, rule}}));
+    EXPECT_EQ(s.row_text(5), row({}));
+    EXPECT_EQ(s.row_text(7), row({{1, "Reading User data"}}));
+    EXPECT_EQ(s.row_text(12), row({}));
+    t.open();
+    EXPECT_EQ(s.row_text(5), row({{42, "Calls   Msgs   U/L   D/L   CXR"}}));
+    EXPECT_EQ(s.row_text(6), row({{1, rule}}));
+    EXPECT_EQ(s.row_text(7), row({{1, "Collating User data "}}));
+    EXPECT_EQ(s.row_text(8), row({{1, rule}}));
+    collate_user_data(t.run);
+    EXPECT_EQ(s.row_text(3), c.row3);
+    EXPECT_EQ(s.row_text(7), c.row7);
+    EXPECT_EQ(s.row_text(4), row({{1, rule}}));
+    EXPECT_EQ(s.row_text(8), row({{1, rule}}));
+  }
+}
+
+TEST(Collation, ProgressDisplayWithoutDetails) {
+  Collation t({"ANN 2", "ANN ^", "EVE *"});
+  t.all();
+  ScreenModel& s = t.fp.screen;
+  EXPECT_EQ(s.row_text(1).substr(0, 76), t.run.title_line);
+  for (int r : {3, 4, 5, 6, 8}) EXPECT_EQ(s.row_text(r), row({})) << r;
+  EXPECT_EQ(s.row_text(7), row({{1, "Collating User data "}}));
+  EXPECT_EQ(t.st().user_messages[1], 1);
+}
+
+TEST(OpenBulletinFiles, PrinterCheck) {
+  const int printer_codes[] = {code::device_timeout, code::device_fault,   code::out_of_paper,
+                               code::bad_file_mode,  code::device_io_error, code::device_unavailable};
+  for (int c : printer_codes) {
+    for (long long at : {0LL, 1LL}) {  // at the start of the job, or at the check line's end
+      SCOPED_TRACE("code " + std::to_string(c) + " at byte " + std::to_string(at));
+      Collation t({"ANN 2", "ANN ^"});
+      t.run.settings.print_copy = 1;
+      t.fp.printer.fail_code = c;
+      t.fp.printer.fail_at_byte = at;
+      t.read();
+      t.open();
+      EXPECT_EQ(t.run.settings.print_copy, 0);
+      EXPECT_EQ(t.run.handling, Handling::printer);
+      EXPECT_EQ(t.run.printing, at != 0);  // a job that started is ended at the exit
+      EXPECT_TRUE(t.fp.screen.notices.empty());
+      EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Collating User data "}}));
+      std::string printed = t.fp.printer.printed;
+      // The run goes on: the collation and the report, without a printed copy.
+      collate_user_data(t.run);
+      EXPECT_EQ(t.st().user_messages[1], 1);
+      t.run.report_line = "A REPORT LINE";
+      emit_line(t.run);
+      EXPECT_EQ(t.fp.printer.printed, printed);
+      commit_bulletin(t.run);
+      EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
+    }
+  }
+}
+
+TEST(OpenBulletinFiles, PrinterCheckCases) {
+  struct Case {
+    const char* what;
+    int print_copy, fail_code, failure;
+    std::string printed;
+    int jobs;
+    Handling handling;
+  } cases[] = {
+      {"a working printer gets one blank line", 1, 0, 0, " \r\n", 1, Handling::printer},
+      {"no printed copy asked for", 0, code::device_unavailable, 0, "", 0, Handling::bulletin},
+      {"a failure that is no printer failure", 1, code::file_not_found, code::file_not_found, "", 1,
+       Handling::printer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collation t({"ANN 2"});
+    t.run.settings.print_copy = static_cast<int16_t>(c.print_copy);
+    t.fp.printer.fail_code = c.fail_code;
+    t.fp.printer.fail_at_byte = 0;
+    t.read();
+    int failure = 0;
+    try {
+      t.open();
+    } catch (const Failure& f) {
+      failure = f.code;
+    }
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(t.fp.printer.printed, c.printed);
+    EXPECT_EQ(t.fp.printer.jobs_begun, c.jobs);
+    EXPECT_EQ(t.run.handling, c.handling);
+    EXPECT_EQ(t.run.settings.print_copy, c.failure ? 1 : c.print_copy);
+  }
+}
+
+// Runs the collation and a short report the way the run does, a fault armed after the
+// bulletin files are open; a failure goes to the common error exit.
+RunResult collate_and_report(Collation& t, const std::function<void(Collation&)>& arm) {
+  try {
+    t.all();
+    arm(t);
+    for (const char* text : {"FIRST LINE OF THE REPORT", "SECOND LINE", "LAST LINE"}) {
+      t.run.report_line = text;
+      emit_line(t.run);
+    }
+    commit_bulletin(t.run);
+  } catch (const Failure& f) {
+    return error_exit(t.run, f.code);
+  }
+  return finish_run(t.run);
+}
+
+TEST(OpenBulletinFiles, AFailedRunKeepsTheOldBulletin) {
+  const std::string old_text = "LAST MONTH'S BULLETIN\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(Collation&)> arm;
+    int status;
+  } cases[] = {
+      {"the disk full while the report is written",
+       [](Collation& t) { t.fp.fs.free_bytes = 30; }, code::disk_full},
+      {"a write failure",
+       [](Collation& t) {
+         int writes = 0;
+         t.fp.fs.fault = [writes](FsOp op, std::string_view) mutable {
+           return op == FsOp::write && ++writes == 3 ? code::device_io_error : 0;
+         };
+       },
+       code::device_io_error},
+      {"a failure when the bulletin is closed",
+       [](Collation& t) {
+         t.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::close ? code::disk_full : 0; };
+       },
+       code::disk_full},
+      {"a failure when it is put in place",
+       [](Collation& t) {
+         t.fp.fs.fault = [](FsOp op, std::string_view) {
+           return op == FsOp::rename ? code::path_file_access_error : 0;
+         };
+       },
+       code::path_file_access_error},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collation t({"ANN 2", "ANN ^"});
+    t.fp.fs.add_file(bulletin_path, old_text);
+    RunResult result = collate_and_report(t, c.arm);
+    EXPECT_EQ(result.status, c.status);
+    t.fp.fs.fault = nullptr;
+    EXPECT_EQ(t.fp.fs.contents(bulletin_path), old_text);
+    EXPECT_FALSE(t.temp_file_left());
+  }
+}
+
+TEST(OpenBulletinFiles, ACompletedRunReplacesTheBulletin) {
+  for (bool old_one : {true, false}) {
+    SCOPED_TRACE(old_one ? "an old bulletin" : "no old bulletin");
+    Collation t({"ANN 2"});
+    if (old_one) t.fp.fs.add_file(bulletin_path, "OLD\r\n");
+    RunResult result = collate_and_report(t, [](Collation&) {});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(t.fp.fs.contents(bulletin_path), "FIRST LINE OF THE REPORT\r\nSECOND LINE\r\nLAST LINE\r\n");
+    EXPECT_FALSE(t.temp_file_left());
+  }
+}
+
+TEST(OpenBulletinFiles, AnOldBulletinThatCouldNotBeDeletedEndsTheRunWith75) {
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory" : "read-only");
+    Collation t({"ANN 2"});
+    t.run.settings.print_copy = 1;
+    if (directory) {
+      t.fp.fs.add_file(bulletin_path + "\\INSIDE.TXT", "KEEP");
+    } else {
+      t.fp.fs.add_file(bulletin_path, "OLD\r\n", /*read_only=*/true);
+    }
+    std::vector<std::pair<FsOp, std::string>> ops;
+    t.read();
+    t.fp.fs.fault = [&](FsOp op, std::string_view path) {
+      ops.emplace_back(op, std::string(path));
+      return 0;
+    };
+    int failure = 0;
+    try {
+      t.open();
+    } catch (const Failure& f) {
+      failure = f.code;
+    }
+    EXPECT_EQ(failure, code::path_file_access_error);
+    // Nothing was created, opened or printed before the end.
+    EXPECT_TRUE(ops.empty());
+    EXPECT_EQ(t.fp.printer.jobs_begun, 0);
+    EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Reading User data"}}));
+    RunResult result = error_exit(t.run, failure);
+    EXPECT_EQ(result.status, code::path_file_access_error);
+    EXPECT_FALSE(t.temp_file_left());
+    if (directory) {
+      EXPECT_EQ(t.fp.fs.kind(bulletin_path), PathKind::directory);
+      EXPECT_EQ(t.fp.fs.contents(bulletin_path + "\\INSIDE.TXT"), "KEEP");
+    } else {
+      EXPECT_EQ(t.fp.fs.kind(bulletin_path), PathKind::read_only_file);
+      EXPECT_EQ(t.fp.fs.contents(bulletin_path), "OLD\r\n");
+    }
+  }
+}
+
+TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
+  struct Case {
+    int high_category;
+    int start;
+    int maximum;
+    int failure;
+  } cases[] = {
+      {0, 0, 0, 0}, {1, 0, 7, 0}, {2, 0, 5, 0}, {3, 0, 3, 0}, {4, 0, 9, 0}, {5, 0, 6, 0},
+      {1, 8, 8, 0},  // raised, never lowered
+      {6, 0, 0, code::subscript_out_of_range},
+      {-1, 0, 0, code::subscript_out_of_range},
+  };
+  const int counts[3][5] = {{4, 1, 0, 9, 2}, {7, 0, 3, 1, 2}, {1, 5, 3, 0, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("high_category " + std::to_string(c.high_category));
+    FakePlatform fp;
+    RunState run(fp.platform());
+    StatsStore& st = run.store;
+    st.user_count = 3;
+    Table<Count>* tables[5] = {&st.user_calls, &st.user_messages, &st.user_uploads,
+                               &st.user_downloads, &st.user_drops};
+    for (int k = 0; k < 5; ++k) {
+      tables[k]->create(3);
+      for (int i = 1; i <= 3; ++i) (*tables[k])[i] = static_cast<Count>(counts[i - 1][k]);
+    }
+    run.settings.high_category = static_cast<int16_t>(c.high_category);
+    st.category_maximum = static_cast<Count>(c.start);
+    int failure = 0;
+    try {
+      find_category_maximum(run);
+    } catch (const Failure& f) {
+      failure = f.code;
+    }
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(st.category_maximum, c.maximum);
+    EXPECT_EQ(st.category_row[0], 0);
+  }
+  // With no users there is no row to take a slot of.
+  FakePlatform fp;
+  RunState run(fp.platform());
+  run.settings.high_category = 6;
+  find_category_maximum(run);
+  EXPECT_EQ(run.store.category_maximum, 0);
+}
+
+}  // namespace
+}  // namespace vortalux
