@@ -83,6 +83,12 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
   return found;
 }
 
+using Activity = std::shared_ptr<const std::function<void()>>;
+
+void report(const Activity& a) {
+  if (a) (*a)();
+}
+
 int open_checked(const std::string& host, int flags) {
   // O_NONBLOCK keeps a FIFO placed in the tree from stalling the open; only regular files
   // are accepted afterwards.
@@ -102,8 +108,8 @@ int open_checked(const std::string& host, int flags) {
 
 class RealInputFile : public InputFile {
  public:
-  RealInputFile(int fd, size_t buffer_size)
-      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]) {}
+  RealInputFile(int fd, size_t buffer_size, Activity activity)
+      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]), activity_(std::move(activity)) {}
   ~RealInputFile() override { ::close(fd_); }
 
   size_t read(char* out, size_t n) override {
@@ -151,6 +157,7 @@ class RealInputFile : public InputFile {
 
  private:
   size_t read_some(char* to, size_t n) {
+    report(activity_);
     for (;;) {
       ssize_t r = ::read(fd_, to, n);
       if (r >= 0) return static_cast<size_t>(r);
@@ -161,6 +168,7 @@ class RealInputFile : public InputFile {
   int fd_;
   size_t cap_;
   std::unique_ptr<char[]> buf_;
+  Activity activity_;
   // The descriptor stands at offset_ + end_; buf_[pos_] is the byte at offset_ + pos_.
   uint64_t offset_ = 0;
   size_t pos_ = 0;
@@ -169,8 +177,8 @@ class RealInputFile : public InputFile {
 
 class RealOutputFile : public OutputFile {
  public:
-  RealOutputFile(int fd, size_t buffer_size)
-      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]) {}
+  RealOutputFile(int fd, size_t buffer_size, Activity activity)
+      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]), activity_(std::move(activity)) {}
 
   ~RealOutputFile() override {
     if (closed_) return;
@@ -226,6 +234,7 @@ class RealOutputFile : public OutputFile {
   }
 
   void write_all(const char* data, size_t n, size_t* written = nullptr) {
+    if (n > 0) report(activity_);
     size_t done = 0;
     while (done < n) {
       ssize_t r = ::write(fd_, data + done, n - done);
@@ -243,6 +252,7 @@ class RealOutputFile : public OutputFile {
   int fd_;
   size_t cap_;
   std::unique_ptr<char[]> buf_;
+  Activity activity_;
   size_t len_ = 0;
   bool closed_ = false;
 };
@@ -250,7 +260,7 @@ class RealOutputFile : public OutputFile {
 }  // namespace
 
 std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size) {
-  return std::make_unique<RealOutputFile>(fd, std::max<size_t>(buffer_size, 1));
+  return std::make_unique<RealOutputFile>(fd, std::max<size_t>(buffer_size, 1), nullptr);
 }
 
 // Where a DOS path leads on the host.
@@ -271,7 +281,12 @@ RealFileSystem::RealFileSystem(std::string root, size_t buffer_size)
   while (!root_.empty() && root_.back() == '/') root_.pop_back();
 }
 
+void RealFileSystem::set_activity_hook(std::function<void()> hook) {
+  activity_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
 RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
+  report(activity_);
   // split_dos_path never yields "." or ".." or a separator, so every host path built here
   // stays below the root.
   std::vector<std::string> parts = split_dos_path(dos_path);
@@ -307,7 +322,7 @@ std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) 
   if (!r.exists) fail(code::file_not_found);
   if (!S_ISREG(r.st.st_mode)) fail(code::path_file_access_error);
   int fd = open_checked(r.host, O_RDONLY);
-  return std::make_unique<RealInputFile>(fd, buffer_size_);
+  return std::make_unique<RealInputFile>(fd, buffer_size_, activity_);
 }
 
 std::unique_ptr<OutputFile> RealFileSystem::create(std::string_view dos_path) {
@@ -321,7 +336,7 @@ std::unique_ptr<OutputFile> RealFileSystem::create(std::string_view dos_path) {
   }
   if (has_nul(r.host)) fail(code::path_file_access_error);
   int fd = open_checked(r.host, O_WRONLY | O_CREAT | O_TRUNC);
-  return std::make_unique<RealOutputFile>(fd, buffer_size_);
+  return std::make_unique<RealOutputFile>(fd, buffer_size_, activity_);
 }
 
 void RealFileSystem::remove(std::string_view dos_path) {

@@ -2,6 +2,7 @@
 // root, and every DOS path is resolved below it with case-blind names.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,12 +32,18 @@ class RealFileSystem : public FileSystem {
 
   const std::string& root() const { return root_; }
 
+  // Called on every operation and on every read or write of a file buffer, so that a
+  // screen can draw what is pending while the run is busy with files.
+  void set_activity_hook(std::function<void()> hook);
+
  private:
   struct Resolved;
   Resolved resolve(std::string_view dos_path);
 
   std::string root_;
   size_t buffer_size_;
+  // Shared with the open files, which may outlive this object.
+  std::shared_ptr<const std::function<void()>> activity_;
 };
 
 // An output file on a descriptor that is already open for writing, with the buffering and

@@ -292,6 +292,26 @@ TEST_F(RealFileSystemTest, WritesAcrossBufferBoundaries) {
   EXPECT_EQ(host_read(root_ + "/CUT.TXT"), "abcde");
 }
 
+// The terminal draws what is pending from this hook while a phase only reads or writes.
+TEST_F(RealFileSystemTest, ReportsActivityOnEveryBufferOfAFile) {
+  put("DATA.BIN", std::string(1000, 'd'));
+  RealFileSystem fs(root_, 100);
+  int calls = 0;
+  fs.set_activity_hook([&] { ++calls; });
+  auto in = fs.open_read("\\DATA.BIN");
+  EXPECT_GE(calls, 1);
+  calls = 0;
+  char buf[10];
+  while (in->read(buf, sizeof buf)) {
+  }
+  EXPECT_GE(calls, 10);
+  auto out = fs.create("\\OUT.BIN");
+  calls = 0;
+  for (int i = 0; i < 100; ++i) out->write(std::string_view(buf, sizeof buf));
+  out->close();
+  EXPECT_GE(calls, 10);
+}
+
 TEST_F(RealFileSystemTest, AFullDiskIsCode61) {
   struct Case {
     std::string write;

@@ -161,6 +161,11 @@ void TerminalScreen::line_end() {
 
 void TerminalScreen::changed() {
   dirty_ = true;
+  draw_if_due();
+}
+
+void TerminalScreen::draw_if_due() {
+  if (!dirty_) return;
   uint64_t t = now_ ? now_() : steady_ns();
   if (!have_frame_time_ || t - last_frame_ns_ >= frame_interval_ns) {
     last_frame_ns_ = t;

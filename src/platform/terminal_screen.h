@@ -44,6 +44,10 @@ class TerminalScreen : public Screen {
 
   // Draws the last state now, the terminal's cursor at the screen's cursor.
   void draw_now();
+  // Draws what is pending when a frame interval has passed; for calls from work that does
+  // not write to the screen (file reads), so that the last change does not wait for the
+  // next write.
+  void draw_if_due();
 
   const ScreenModel& model() const { return model_; }
 
