@@ -41,7 +41,8 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> create(std::string_view dos_path) = 0;
   // Deletes a file: 53 when it does not exist, 75 when it cannot be deleted.
   virtual void remove(std::string_view dos_path) = 0;
-  // Puts `from` in place of `to` in one step; `to` may exist and is replaced.
+  // Puts `from` in place of `to` in one step; `to` may exist and is replaced. An existing
+  // `to` keeps its name; 75 when `from` is a directory or `to` a directory or read-only file.
   virtual void rename(std::string_view from, std::string_view to) = 0;
   virtual PathKind kind(std::string_view dos_path) = 0;
 };

@@ -139,12 +139,14 @@ void MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   Node& fdir = parent_of(fp);
   auto fit = fdir.children.find(dos_upper(fp.back()));
   if (fit == fdir.children.end()) fail(code::file_not_found);
+  if (fit->second.dir) fail(code::path_file_access_error);
   Node& tdir = parent_of(tp);
   std::string tkey = dos_upper(tp.back());
   auto tit = tdir.children.find(tkey);
   std::string name = tkey;
   if (tit != tdir.children.end()) {
-    if (tit->second.dir) fail(code::path_file_access_error);
+    if (&tit->second == &fit->second) return;
+    if (tit->second.dir || tit->second.read_only) fail(code::path_file_access_error);
     name = tit->second.name;
   }
   Node moved = std::move(fit->second);

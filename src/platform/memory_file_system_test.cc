@@ -1,0 +1,122 @@
+#include "platform/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+#include "platform/file_system_cases.h"
+
+namespace vortalux {
+namespace {
+
+using fs_cases::code_of;
+
+void build_shared_drive(MemoryFileSystem& fs) {
+  for (const auto& f : fs_cases::drive) fs.add_file(f.path, f.contents, f.read_only);
+}
+
+std::string read_all(FileSystem& fs, std::string_view path) {
+  auto f = fs.open_read(path);
+  std::string out;
+  char buf[3];
+  while (size_t n = f->read(buf, sizeof buf)) out.append(buf, n);
+  return out;
+}
+
+TEST(MemoryFileSystem, GivesTheCodesOfEveryBackend) {
+  for (const auto& c : fs_cases::code_cases) {
+    MemoryFileSystem fs;
+    build_shared_drive(fs);
+    EXPECT_EQ(fs_cases::run_case(fs, c), c.code) << c.path << " " << c.to;
+  }
+}
+
+TEST(MemoryFileSystem, ReportsWhatAPathNames) {
+  MemoryFileSystem fs;
+  build_shared_drive(fs);
+  for (const auto& c : fs_cases::kind_cases) EXPECT_EQ(fs.kind(c.path), c.kind) << c.path;
+}
+
+TEST(MemoryFileSystem, NamesKeepTheCaseTheyWereGiven) {
+  MemoryFileSystem fs;
+  fs.add_file("\\Bbs\\bullet1.bbs", "old");
+  fs.add_file("\\Bbs\\activity.log", "log");
+  fs.create("\\bbs\\BULLET1.BBS")->write("new");
+  fs.create("\\bbs\\log3.lst")->write("list");
+  fs.rename("\\BBS\\ACTIVITY.LOG", "\\bbs\\moved.log");
+  EXPECT_EQ(fs.files(),
+            (std::vector<std::string>{"Bbs\\LOG3.LST", "Bbs\\MOVED.LOG", "Bbs\\bullet1.bbs"}));
+  EXPECT_EQ(fs.contents("\\BBS\\BULLET1.BBS"), "new");
+  EXPECT_EQ(read_all(fs, "c:/bbs/Moved.Log"), "log");
+  EXPECT_EQ(read_all(fs, "\\..\\BBS\\..\\..\\bbs\\log3.lst"), "list");
+}
+
+TEST(MemoryFileSystem, SeeksAndReadsPastTheEnd) {
+  MemoryFileSystem fs;
+  fs.add_file("\\F.DAT", "0123456789");
+  auto f = fs.open_read("\\F.DAT");
+  char buf[4];
+  f->seek(8);
+  ASSERT_EQ(f->read(buf, 4), 2u);
+  EXPECT_EQ(std::string(buf, 2), "89");
+  f->seek(20);
+  EXPECT_EQ(f->read(buf, 4), 0u);
+  f->seek(1);
+  ASSERT_EQ(f->read(buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "1234");
+  EXPECT_EQ(f->size(), 10u);
+}
+
+// Each operation goes through the fault hook with the path it was given (for reads,
+// writes and closes the path the file was opened with), and only that operation fails.
+TEST(MemoryFileSystem, TheFaultHookFailsTheChosenOperation) {
+  struct Case {
+    FsOp op;
+    std::function<void(MemoryFileSystem&, std::string_view)> action;
+  } cases[] = {
+      {FsOp::open_read, [](MemoryFileSystem& fs, std::string_view p) { fs.open_read(p); }},
+      {FsOp::read,
+       [](MemoryFileSystem& fs, std::string_view p) {
+         char c;
+         fs.open_read(p)->read(&c, 1);
+       }},
+      {FsOp::create, [](MemoryFileSystem& fs, std::string_view p) { fs.create(p); }},
+      {FsOp::write, [](MemoryFileSystem& fs, std::string_view p) { fs.create(p)->write("x"); }},
+      {FsOp::close, [](MemoryFileSystem& fs, std::string_view p) { fs.create(p)->close(); }},
+      {FsOp::remove, [](MemoryFileSystem& fs, std::string_view p) { fs.remove(p); }},
+      {FsOp::rename,
+       [](MemoryFileSystem& fs, std::string_view p) { fs.rename(p, "\\PLUMO\\RENAMED"); }},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.add_file("\\PLUMO\\FAILS.DAT", "data");
+    fs.add_file("\\PLUMO\\WORKS.DAT", "data");
+    fs.fault = [&](FsOp op, std::string_view path) {
+      return op == c.op && dos_name_equal(path, "\\PLUMO\\FAILS.DAT") ? code::device_io_error : 0;
+    };
+    EXPECT_EQ(code_of([&] { c.action(fs, "\\PLUMO\\FAILS.DAT"); }), code::device_io_error)
+        << static_cast<int>(c.op);
+    EXPECT_EQ(code_of([&] { c.action(fs, "\\PLUMO\\WORKS.DAT"); }), 0) << static_cast<int>(c.op);
+  }
+}
+
+TEST(MemoryFileSystem, WritesStopAtTheFreeBytes) {
+  MemoryFileSystem fs;
+  fs.add_dir("\\PLUMO");
+  fs.free_bytes = 5;
+  auto f = fs.create("\\PLUMO\\LOG3.LST");
+  EXPECT_EQ(code_of([&] { f->write("abc"); }), 0);
+  EXPECT_EQ(code_of([&] { f->write("defg"); }), code::disk_full);
+  // What fitted stays on the drive, as on a real full disk.
+  EXPECT_EQ(fs.contents("\\PLUMO\\LOG3.LST"), "abcde");
+  EXPECT_EQ(code_of([&] { f->write("h"); }), code::disk_full);
+  EXPECT_EQ(fs.contents("\\PLUMO\\LOG3.LST"), "abcde");
+  f->close();
+  EXPECT_EQ(code_of([&] { f->write("i"); }), code::bad_file_mode);
+}
+
+}  // namespace
+}  // namespace vortalux

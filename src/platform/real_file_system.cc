@@ -1,0 +1,384 @@
+#include "platform/real_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+
+namespace vortalux {
+
+namespace {
+
+// The code of a failed open, unlink or rename.
+int path_error_code(int err) {
+  switch (err) {
+    case ENOENT:
+      return code::file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return code::path_not_found;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case ENXIO:
+    case EWOULDBLOCK:
+    case ENOTEMPTY:
+    case EEXIST:
+    case EXDEV:
+    case EINVAL:
+      return code::path_file_access_error;
+    case ENOSPC:
+    case EDQUOT:
+      return code::disk_full;
+    default:
+      return code::device_io_error;
+  }
+}
+
+// The code of a failed write or close.
+int write_error_code(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
+}
+
+// DOS knows one read-only attribute; on the host a file is read-only when nobody may write
+// it by its mode bits, or when this process may not write it. The mode bits count even for
+// the superuser, so that a read-only file stays protected whoever runs the program.
+bool is_read_only(const std::string& host, const struct stat& st) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+// The host name of the entry called `name` case-blind in directory `dir`: the exact name
+// when it exists, else the first match in byte order (so that a directory holding two
+// case variants always gives the same one).
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+  if (has_nul(name)) return std::nullopt;
+  struct stat st;
+  if (fstatat(AT_FDCWD, join(dir, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (entry == "." || entry == "..") continue;
+    if (dos_name_equal(entry, name) && (!found || entry < *found)) found = std::string(entry);
+  }
+  closedir(d);
+  return found;
+}
+
+using Activity = std::shared_ptr<const std::function<void()>>;
+
+void report(const Activity& a) {
+  if (a) (*a)();
+}
+
+int open_checked(const std::string& host, int flags) {
+  // O_NONBLOCK keeps a FIFO placed in the tree from stalling the open; only regular files
+  // are accepted afterwards.
+  int fd;
+  do {
+    fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail(path_error_code(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(code::path_file_access_error);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+class RealInputFile : public InputFile {
+ public:
+  RealInputFile(int fd, size_t buffer_size, Activity activity)
+      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]), activity_(std::move(activity)) {}
+  ~RealInputFile() override { ::close(fd_); }
+
+  size_t read(char* out, size_t n) override {
+    size_t done = 0;
+    while (done < n) {
+      if (pos_ < end_) {
+        size_t k = std::min(n - done, end_ - pos_);
+        std::memcpy(out + done, buf_.get() + pos_, k);
+        pos_ += k;
+        done += k;
+        continue;
+      }
+      offset_ += end_;
+      pos_ = end_ = 0;
+      if (n - done >= cap_) {
+        // A large request goes straight into the caller's memory.
+        size_t r = read_some(out + done, n - done);
+        if (r == 0) break;
+        offset_ += r;
+        done += r;
+      } else {
+        size_t r = read_some(buf_.get(), cap_);
+        if (r == 0) break;
+        end_ = r;
+      }
+    }
+    return done;
+  }
+
+  void seek(uint64_t offset) override {
+    if (offset >= offset_ && offset <= offset_ + end_) {
+      pos_ = static_cast<size_t>(offset - offset_);
+      return;
+    }
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(code::device_io_error);
+    offset_ = offset;
+    pos_ = end_ = 0;
+  }
+
+  uint64_t size() override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) fail(code::device_io_error);
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+ private:
+  size_t read_some(char* to, size_t n) {
+    report(activity_);
+    for (;;) {
+      ssize_t r = ::read(fd_, to, n);
+      if (r >= 0) return static_cast<size_t>(r);
+      if (errno != EINTR) fail(code::device_io_error);
+    }
+  }
+
+  int fd_;
+  size_t cap_;
+  std::unique_ptr<char[]> buf_;
+  Activity activity_;
+  // The descriptor stands at offset_ + end_; buf_[pos_] is the byte at offset_ + pos_.
+  uint64_t offset_ = 0;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+class RealOutputFile : public OutputFile {
+ public:
+  RealOutputFile(int fd, size_t buffer_size, Activity activity)
+      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]), activity_(std::move(activity)) {}
+
+  ~RealOutputFile() override {
+    if (closed_) return;
+    closed_ = true;
+    try {
+      flush();
+    } catch (const Failure&) {
+    }
+    ::close(fd_);
+  }
+
+  void write(std::string_view bytes) override {
+    if (closed_) fail(code::bad_file_mode);
+    if (len_ + bytes.size() <= cap_) {
+      std::memcpy(buf_.get() + len_, bytes.data(), bytes.size());
+      len_ += bytes.size();
+      return;
+    }
+    flush();
+    if (bytes.size() >= cap_) {
+      write_all(bytes.data(), bytes.size());
+    } else {
+      std::memcpy(buf_.get(), bytes.data(), bytes.size());
+      len_ = bytes.size();
+    }
+  }
+
+  void close() override {
+    if (closed_) return;
+    closed_ = true;
+    int failed = 0;
+    try {
+      flush();
+    } catch (const Failure& f) {
+      failed = f.code;
+    }
+    if (::close(fd_) != 0 && !failed && errno != EINTR) failed = write_error_code(errno);
+    if (failed) fail(failed);
+  }
+
+ private:
+  // Writes the buffer out; after a failure the bytes not yet written stay in it.
+  void flush() {
+    size_t written = 0;
+    try {
+      write_all(buf_.get(), len_, &written);
+    } catch (const Failure&) {
+      std::memmove(buf_.get(), buf_.get() + written, len_ - written);
+      len_ -= written;
+      throw;
+    }
+    len_ = 0;
+  }
+
+  void write_all(const char* data, size_t n, size_t* written = nullptr) {
+    if (n > 0) report(activity_);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::write(fd_, data + done, n - done);
+      if (r > 0) {
+        done += static_cast<size_t>(r);
+        if (written) *written = done;
+      } else if (r < 0 && errno == EINTR) {
+        continue;
+      } else {
+        fail(r < 0 ? write_error_code(errno) : code::device_io_error);
+      }
+    }
+  }
+
+  int fd_;
+  size_t cap_;
+  std::unique_ptr<char[]> buf_;
+  Activity activity_;
+  size_t len_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size) {
+  return std::make_unique<RealOutputFile>(fd, std::max<size_t>(buffer_size, 1), nullptr);
+}
+
+// Where a DOS path leads on the host.
+struct RealFileSystem::Resolved {
+  bool is_root = false;
+  bool parent_found = true;  // every directory above the last component exists
+  bool entry_found = false;  // the last component names an entry of its directory
+  bool exists = false;       // ... and that entry can be examined (not a dangling link)
+  std::string host;          // the entry's host path, a new name in upper case when missing
+  struct stat st {};
+};
+
+RealFileSystem::RealFileSystem(std::string root, size_t buffer_size)
+    : root_(std::move(root)), buffer_size_(std::max<size_t>(buffer_size, 1)) {
+  if (root_.empty()) root_.push_back('.');
+  // Kept without a trailing slash; the host root "/" becomes "", which join() turns back
+  // into "/NAME".
+  while (!root_.empty() && root_.back() == '/') root_.pop_back();
+}
+
+void RealFileSystem::set_activity_hook(std::function<void()> hook) {
+  activity_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
+RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
+  report(activity_);
+  // split_dos_path never yields "." or ".." or a separator, so every host path built here
+  // stays below the root.
+  std::vector<std::string> parts = split_dos_path(dos_path);
+  Resolved r;
+  std::string dir = root_;
+  if (parts.empty()) {
+    r.is_root = true;
+    r.entry_found = r.exists = true;
+    r.host = root_.empty() ? "/" : root_;
+    stat(r.host.c_str(), &r.st);
+    return r;
+  }
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::optional<std::string> name = find_entry(dir, parts[i]);
+    struct stat st;
+    if (!name || stat(join(dir, *name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      r.parent_found = false;
+      return r;
+    }
+    dir = join(dir, *name);
+  }
+  std::optional<std::string> name = find_entry(dir, parts.back());
+  r.entry_found = name.has_value();
+  r.host = join(dir, name ? *name : dos_upper(parts.back()));
+  r.exists = r.entry_found && stat(r.host.c_str(), &r.st) == 0;
+  return r;
+}
+
+std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) {
+  Resolved r = resolve(dos_path);
+  if (r.is_root) fail(code::path_file_access_error);
+  if (!r.parent_found) fail(code::path_not_found);
+  if (!r.exists) fail(code::file_not_found);
+  if (!S_ISREG(r.st.st_mode)) fail(code::path_file_access_error);
+  int fd = open_checked(r.host, O_RDONLY);
+  return std::make_unique<RealInputFile>(fd, buffer_size_, activity_);
+}
+
+std::unique_ptr<OutputFile> RealFileSystem::create(std::string_view dos_path) {
+  Resolved r = resolve(dos_path);
+  if (r.is_root) fail(code::path_file_access_error);
+  if (!r.parent_found) fail(code::path_not_found);
+  // A dangling link is not followed: it could lead out of the drive.
+  if (r.entry_found && !r.exists) fail(code::path_file_access_error);
+  if (r.exists && (!S_ISREG(r.st.st_mode) || is_read_only(r.host, r.st))) {
+    fail(code::path_file_access_error);
+  }
+  if (has_nul(r.host)) fail(code::path_file_access_error);
+  int fd = open_checked(r.host, O_WRONLY | O_CREAT | O_TRUNC);
+  return std::make_unique<RealOutputFile>(fd, buffer_size_, activity_);
+}
+
+void RealFileSystem::remove(std::string_view dos_path) {
+  Resolved r = resolve(dos_path);
+  if (r.is_root) fail(code::path_file_access_error);
+  if (!r.parent_found) fail(code::path_not_found);
+  if (!r.entry_found) fail(code::file_not_found);
+  if (r.exists && (S_ISDIR(r.st.st_mode) || is_read_only(r.host, r.st))) {
+    fail(code::path_file_access_error);
+  }
+  if (unlink(r.host.c_str()) != 0) fail(path_error_code(errno));
+}
+
+void RealFileSystem::rename(std::string_view from, std::string_view to) {
+  Resolved f = resolve(from);
+  if (f.is_root) fail(code::path_file_access_error);
+  if (!f.parent_found) fail(code::path_not_found);
+  if (!f.exists) fail(code::file_not_found);
+  if (S_ISDIR(f.st.st_mode)) fail(code::path_file_access_error);
+  Resolved t = resolve(to);
+  if (t.is_root) fail(code::path_file_access_error);
+  if (!t.parent_found) fail(code::path_not_found);
+  if (f.host == t.host) return;
+  if (t.entry_found && !t.exists) fail(code::path_file_access_error);
+  if (t.exists && (!S_ISREG(t.st.st_mode) || is_read_only(t.host, t.st))) {
+    fail(code::path_file_access_error);
+  }
+  if (has_nul(t.host)) fail(code::path_file_access_error);
+  if (::rename(f.host.c_str(), t.host.c_str()) != 0) fail(path_error_code(errno));
+}
+
+PathKind RealFileSystem::kind(std::string_view dos_path) {
+  Resolved r = resolve(dos_path);
+  if (!r.parent_found || !r.exists) return PathKind::missing;
+  if (S_ISDIR(r.st.st_mode)) return PathKind::directory;
+  return is_read_only(r.host, r.st) ? PathKind::read_only_file : PathKind::file;
+}
+
+std::optional<std::string> RealFileSystem::host_path(std::string_view dos_path) {
+  Resolved r = resolve(dos_path);
+  if (!r.parent_found || !r.entry_found) return std::nullopt;
+  return r.host;
+}
+
+}  // namespace vortalux

@@ -1,0 +1,53 @@
+// The DOS drive on the host file system: a directory of the host stands for the drive
+// root, and every DOS path is resolved below it with case-blind names.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace vortalux {
+
+class RealFileSystem : public FileSystem {
+ public:
+  static constexpr size_t default_buffer_size = 1 << 16;
+
+  // root: the host directory that is the root of the drive. buffer_size: the size of the
+  // read and write buffers of the files opened through this object.
+  explicit RealFileSystem(std::string root, size_t buffer_size = default_buffer_size);
+
+  std::unique_ptr<InputFile> open_read(std::string_view dos_path) override;
+  std::unique_ptr<OutputFile> create(std::string_view dos_path) override;
+  void remove(std::string_view dos_path) override;
+  void rename(std::string_view from, std::string_view to) override;
+  PathKind kind(std::string_view dos_path) override;
+
+  // The host path of something that exists at dos_path, or nothing when a component of
+  // the path is missing.
+  std::optional<std::string> host_path(std::string_view dos_path);
+
+  const std::string& root() const { return root_; }
+
+  // Called on every operation and on every read or write of a file buffer, so that a
+  // screen can draw what is pending while the run is busy with files.
+  void set_activity_hook(std::function<void()> hook);
+
+ private:
+  struct Resolved;
+  Resolved resolve(std::string_view dos_path);
+
+  std::string root_;
+  size_t buffer_size_;
+  // Shared with the open files, which may outlive this object.
+  std::shared_ptr<const std::function<void()>> activity_;
+};
+
+// An output file on a descriptor that is already open for writing, with the buffering and
+// failure codes of the files that RealFileSystem creates. Takes ownership of fd.
+std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size);
+
+}  // namespace vortalux

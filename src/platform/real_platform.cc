@@ -1,0 +1,33 @@
+#include "platform/real_platform.h"
+
+#include <unistd.h>
+
+namespace vortalux {
+
+namespace {
+
+std::unique_ptr<TerminalScreen> terminal_if_any() {
+  if (!isatty(STDOUT_FILENO)) return nullptr;
+  return std::make_unique<TerminalScreen>(STDOUT_FILENO);
+}
+
+}  // namespace
+
+RealPlatform::RealPlatform(std::string root)
+    : fs_(std::move(root)),
+      terminal_(terminal_if_any()),
+      quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(STDERR_FILENO)),
+      screen_(terminal_ ? static_cast<Screen*>(terminal_.get()) : quiet_.get()),
+      sound_(terminal_ ? std::unique_ptr<Sound>(std::make_unique<TerminalSound>(STDOUT_FILENO))
+                       : std::make_unique<SilentSound>()),
+      clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
+                       : std::function<void()>()),
+      programs_(fs_, *screen_) {
+  if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
+}
+
+Platform RealPlatform::platform() {
+  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_};
+}
+
+}  // namespace vortalux

@@ -1,0 +1,36 @@
+// The outside services of a run on the host: the drive below a host directory, the
+// terminal (or no screen at all when standard output is not a terminal), the print
+// queue and program replacement.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/real_devices.h"
+#include "platform/real_file_system.h"
+#include "platform/terminal_screen.h"
+
+namespace vortalux {
+
+class RealPlatform {
+ public:
+  // root: the host directory that stands for the root of the DOS drive.
+  explicit RealPlatform(std::string root);
+  RealPlatform(const RealPlatform&) = delete;
+  RealPlatform& operator=(const RealPlatform&) = delete;
+
+  Platform platform();
+
+ private:
+  RealFileSystem fs_;
+  std::unique_ptr<TerminalScreen> terminal_;  // when standard output is a terminal
+  std::unique_ptr<QuietScreen> quiet_;        // otherwise
+  Screen* screen_;
+  std::unique_ptr<Sound> sound_;
+  RealClock clock_;
+  LpPrinter printer_;
+  ExecProgramReplacer programs_;
+};
+
+}  // namespace vortalux

@@ -1,0 +1,84 @@
+// The text screen drawn on a terminal with ANSI sequences, and the quiet screen that is
+// used when standard output is not a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace vortalux {
+
+// The UTF-8 text of the glyph that code page 437 shows for byte b; byte 0 is a blank.
+std::string_view cp437_glyph(uint8_t b);
+
+// Keeps the screen's cells in a ScreenModel and draws them on a terminal descriptor. The
+// run may write to the screen once per log line, so drawing is rate-bounded: a change is
+// drawn when a frame interval has passed since the last frame, and only the rows that
+// differ from what the terminal shows are sent.
+class TerminalScreen : public Screen {
+ public:
+  // Nanoseconds of a monotonic clock.
+  using Now = std::function<uint64_t()>;
+  static constexpr uint64_t frame_interval_ns = 1'000'000'000 / 30;
+
+  // fd stays owned by the caller. now: the clock (a steady system clock when empty).
+  explicit TerminalScreen(int fd, Now now = {});
+  ~TerminalScreen() override;
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  void clear() override;
+  void set_colours(int foreground, int background) override;
+  void locate(int row, int col) override;
+  void write(std::string_view text) override;
+  void line_end() override;
+  // The message is on the screen already.
+  void notice(std::string_view) override {}
+  // Draws the last state and leaves the terminal's cursor on the line below the 25 rows
+  // with the attributes reset.
+  void flush() override;
+
+  // Draws the last state now, the terminal's cursor at the screen's cursor.
+  void draw_now();
+  // Draws what is pending when a frame interval has passed; for calls from work that does
+  // not write to the screen (file reads), so that the last change does not wait for the
+  // next write.
+  void draw_if_due();
+
+  const ScreenModel& model() const { return model_; }
+
+ private:
+  void changed();
+  void draw();
+  void send(const std::string& bytes);
+
+  int fd_;
+  Now now_;
+  ScreenModel model_;
+  std::array<std::array<Cell, screen_cols>, screen_rows> shown_{};
+  bool dirty_ = false;
+  bool full_redraw_ = true;  // the terminal must be cleared before the next frame
+  bool drawn_ = false;       // a frame was sent since the last parking of the cursor
+  bool have_frame_time_ = false;
+  uint64_t last_frame_ns_ = 0;
+  int term_fg_ = -1, term_bg_ = -1;  // the terminal's colours, -1 when unknown
+  bool broken_ = false;              // the terminal cannot be written: drawing has stopped
+};
+
+// The screen when there is no terminal: the cells are kept but nothing is drawn; a notice
+// becomes one plain line on the given descriptor (standard error by default), with control
+// bytes replaced by '?' and the bytes from 128 up as their code page 437 glyphs in UTF-8.
+class QuietScreen : public ScreenModel {
+ public:
+  explicit QuietScreen(int fd = 2) : fd_(fd) {}
+  void notice(std::string_view text) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace vortalux

@@ -1,0 +1,335 @@
+#include "platform/terminal_screen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace vortalux {
+namespace {
+
+// What the screen sent, kept in an anonymous temporary file.
+class Capture {
+ public:
+  Capture() : file_(std::tmpfile()) {}
+  ~Capture() { std::fclose(file_); }
+  int fd() const { return fileno(file_); }
+  std::string all() const {
+    std::string out;
+    char buf[4096];
+    off_t at = 0;
+    while (ssize_t n = pread(fd(), buf, sizeof buf, at)) {
+      if (n < 0) break;
+      out.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
+    return out;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// A terminal that understands exactly the sequences a frame may hold: cursor positions,
+// clearing, colours, CR and LF. Anything else, and any other control byte, is an error.
+struct Terminal {
+  struct Cell {
+    std::string glyph = " ";
+    int fg = 0, bg = 0;  // SGR numbers; 0 for the default
+  };
+  Cell cells[27][81];
+  int row = 1, col = 1;
+  int fg = 0, bg = 0;
+  std::set<int> rows_written;
+  int clears = 0;
+  std::string errors;
+
+  void feed(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+      auto b = static_cast<unsigned char>(s[i]);
+      if (b == 0x1b) {
+        i = sequence(s, i);
+      } else if (b == '\r') {
+        col = 1;
+        ++i;
+      } else if (b == '\n') {
+        if (row < 26) ++row;
+        ++i;
+      } else if (b < 0x20 || b == 0x7f) {
+        errors += "raw control " + std::to_string(b) + "; ";
+        ++i;
+      } else {
+        size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        if (row < 1 || row > 25 || col < 1 || col > 80) errors += "glyph off the screen; ";
+        Cell& c = cells[row][col];
+        c.glyph = s.substr(i, len);
+        c.fg = fg;
+        c.bg = bg;
+        rows_written.insert(row);
+        ++col;
+        i += len;
+      }
+    }
+  }
+
+  size_t sequence(const std::string& s, size_t i) {
+    if (i + 1 >= s.size() || s[i + 1] != '[') {
+      errors += "bare ESC; ";
+      return i + 1;
+    }
+    size_t j = i + 2;
+    std::vector<int> params{0};
+    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';')) {
+      if (s[j] == ';') {
+        params.push_back(0);
+      } else {
+        params.back() = params.back() * 10 + (s[j] - '0');
+      }
+      ++j;
+    }
+    if (j >= s.size()) {
+      errors += "cut sequence; ";
+      return j;
+    }
+    switch (s[j]) {
+      case 'H':
+        row = params[0] ? params[0] : 1;
+        col = params.size() > 1 && params[1] ? params[1] : 1;
+        break;
+      case 'J':
+        if (params[0] != 2) errors += "partial clear; ";
+        for (auto& r : cells) {
+          for (auto& c : r) c = Cell{" ", fg, bg};
+        }
+        ++clears;
+        break;
+      case 'm':
+        for (int p : params) {
+          if (p == 0) {
+            fg = bg = 0;
+          } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
+            fg = p;
+          } else if (p >= 40 && p <= 47) {
+            bg = p;
+          } else {
+            errors += "attribute " + std::to_string(p) + "; ";
+          }
+        }
+        break;
+      default:
+        errors += std::string("sequence ") + s[j] + "; ";
+    }
+    return j + 1;
+  }
+
+  std::string row_glyphs(int r) const {
+    std::string out;
+    for (int c = 1; c <= 80; ++c) out += cells[r][c].glyph;
+    return out;
+  }
+};
+
+// A clock that the test moves.
+struct TestClock {
+  uint64_t ns = 0;
+  TerminalScreen::Now now() {
+    return [this] { return ns; };
+  }
+};
+
+constexpr uint64_t ms = 1'000'000;
+
+std::string glyphs_of(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) out += cp437_glyph(static_cast<uint8_t>(c));
+  return out;
+}
+
+TEST(Cp437Glyphs, EveryByteIsOnePrintableCharacter) {
+  std::set<std::string> seen;
+  for (int b = 0; b < 256; ++b) {
+    std::string_view g = cp437_glyph(static_cast<uint8_t>(b));
+    ASSERT_FALSE(g.empty()) << b;
+    auto lead = static_cast<unsigned char>(g[0]);
+    size_t len = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : 2;
+    ASSERT_EQ(g.size(), len) << b;
+    uint32_t cp = len == 1 ? lead : len == 2 ? lead & 0x1F : lead & 0x0F;
+    for (size_t k = 1; k < len; ++k) {
+      ASSERT_EQ(static_cast<unsigned char>(g[k]) & 0xC0, 0x80) << b;
+      cp = (cp << 6) | (static_cast<unsigned char>(g[k]) & 0x3F);
+    }
+    EXPECT_FALSE(cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) << "control for byte " << b;
+    if (b >= 32 && b < 127) {
+      EXPECT_EQ(cp, static_cast<uint32_t>(b));
+    }
+    if (b != 0) {
+      EXPECT_TRUE(seen.insert(std::string(g)).second) << "two bytes share " << b;
+    }
+  }
+}
+
+TEST(Cp437Glyphs, KnownCharacters) {
+  struct Case {
+    int byte;
+    const char* utf8;
+  } cases[] = {
+      {0, " "},
+      {1, "\xE2\x98\xBA"},     // white smiling face
+      {7, "\xE2\x80\xA2"},     // bullet
+      {27, "\xE2\x86\x90"},    // leftwards arrow, never ESC
+      {127, "\xE2\x8C\x82"},   // house
+      {0x81, "\xC3\xBC"},      // u with diaeresis
+      {0x82, "\xC3\xA9"},      // e with acute
+      {0x9A, "\xC3\x9C"},      // U with diaeresis
+      {0x9E, "\xE2\x82\xA7"},  // peseta sign
+      {177, "\xE2\x96\x92"},   // medium shade
+      {179, "\xE2\x94\x82"},   // box vertical
+      {196, "\xE2\x94\x80"},   // box horizontal
+      {205, "\xE2\x95\x90"},   // double horizontal
+      {219, "\xE2\x96\x88"},   // full block
+      {220, "\xE2\x96\x84"},   // lower half block
+      {0xE1, "\xC3\x9F"},      // sharp s
+      {0xE6, "\xC2\xB5"},      // micro sign
+      {0xFB, "\xE2\x88\x9A"},  // square root
+      {0xFF, "\xC2\xA0"},      // no-break space
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp437_glyph(static_cast<uint8_t>(c.byte)), c.utf8) << c.byte;
+  }
+}
+
+TEST(TerminalScreen, DrawsTheHeaderInItsColours) {
+  Capture out;
+  TestClock clock;
+  {
+    TerminalScreen s(out.fd(), clock.now());
+    s.clear();
+    s.set_colours(colour_black, colour_light_grey);
+    s.write("[TITLE]");
+    s.line_end();
+    s.set_colours(colour_light_grey, colour_black);
+    s.write(std::string(76, static_cast<char>(196)));
+    s.line_end();
+    s.flush();
+  }
+  std::string bytes = out.all();
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J\x1b[H", 0), 0u) << "the first frame clears and homes";
+  Terminal t;
+  t.feed(bytes);
+  EXPECT_EQ(t.errors, "");
+  EXPECT_EQ(t.clears, 1);
+  EXPECT_EQ(t.row_glyphs(1), "[TITLE]" + std::string(73, ' '));
+  for (int c = 1; c <= 7; ++c) {
+    EXPECT_EQ(t.cells[1][c].fg, 30) << c;  // black
+    EXPECT_EQ(t.cells[1][c].bg, 47) << c;  // on light grey
+  }
+  EXPECT_EQ(t.cells[1][8].bg, 40);  // the rest of the row was cleared light grey on black
+  EXPECT_EQ(t.row_glyphs(2), glyphs_of(std::string(76, static_cast<char>(196))) + "    ");
+  EXPECT_EQ(t.cells[2][1].fg, 37);
+  EXPECT_EQ(t.cells[2][1].bg, 40);
+  // Left below the 25 rows with the attributes reset.
+  EXPECT_EQ(t.row, 26);
+  EXPECT_EQ(t.col, 1);
+  EXPECT_EQ(t.fg, 0);
+  EXPECT_EQ(t.bg, 0);
+}
+
+TEST(TerminalScreen, BytesFromDataAreDrawnAsGlyphs) {
+  Capture out;
+  TestClock clock;
+  std::string name = "\x1b[2J\x1b]0;owned\x07\r\n\x9b" "1m\x7f";
+  name.push_back('\0');
+  {
+    TerminalScreen s(out.fd(), clock.now());
+    s.clear();
+    s.locate(5, 1);
+    s.write(name);
+  }
+  std::string bytes = out.all();
+  Terminal t;
+  t.feed(bytes);
+  EXPECT_EQ(t.errors, "");
+  EXPECT_EQ(t.clears, 1);
+  EXPECT_EQ(bytes.find('\x07'), std::string::npos);
+  EXPECT_EQ(t.row_glyphs(5), glyphs_of(name) + std::string(80 - name.size(), ' '));
+  EXPECT_EQ(t.row_glyphs(5).substr(0, 11), "\xE2\x86\x90[2J\xE2\x86\x90]0");
+}
+
+TEST(TerminalScreen, DrawsAtABoundedRateAndOnlyChangedRows) {
+  Capture out;
+  TestClock clock;
+  TerminalScreen s(out.fd(), clock.now());
+  s.locate(3, 1);
+  s.write("one");  // the first text drawn at once
+  Terminal t;
+  std::string first = out.all();
+  t.feed(first);
+  EXPECT_EQ(t.row_glyphs(3).substr(0, 3), "one");
+
+  clock.ns += 10 * ms;
+  s.locate(4, 1);
+  s.write("two");
+  EXPECT_EQ(out.all(), first) << "drawn again within a frame interval";
+
+  clock.ns += 30 * ms;  // 40 ms after the first frame
+  s.locate(5, 1);
+  s.write("three");
+  std::string second = out.all().substr(first.size());
+  ASSERT_FALSE(second.empty());
+  t.rows_written.clear();
+  t.feed(second);
+  EXPECT_EQ(t.rows_written, (std::set<int>{4, 5}));
+  EXPECT_EQ(t.row_glyphs(4).substr(0, 3), "two");
+  EXPECT_EQ(t.row_glyphs(5).substr(0, 5), "three");
+  EXPECT_EQ(t.row, 5);  // the cursor stands where the screen's cursor is
+  EXPECT_EQ(t.col, 6);
+
+  // Many writes in one interval: nothing is drawn until flush, which draws the last state.
+  size_t before = out.all().size();
+  for (int i = 0; i < 500; ++i) {
+    clock.ns += 1000;
+    s.write("line " + std::to_string(i));
+    s.line_end();
+  }
+  EXPECT_EQ(out.all().size(), before);
+  s.flush();
+  t.feed(out.all().substr(before));
+  EXPECT_EQ(t.errors, "");
+  for (int r = 1; r <= screen_rows; ++r) {
+    EXPECT_EQ(t.row_glyphs(r), glyphs_of(s.model().row_text(r))) << r;
+  }
+  EXPECT_EQ(t.row, 26);
+}
+
+TEST(TerminalScreen, AFrameAfterTheEndStartsAfresh) {
+  Capture out;
+  TestClock clock;
+  TerminalScreen s(out.fd(), clock.now());
+  s.write("first");
+  s.flush();
+  size_t before = out.all().size();
+  clock.ns += 1000 * ms;
+  s.write(" second");
+  std::string later = out.all().substr(before);
+  // Parking the cursor may have scrolled the terminal: the whole screen is drawn again.
+  EXPECT_EQ(later.rfind("\x1b[0m\x1b[2J\x1b[H", 0), 0u);
+  Terminal t;
+  t.feed(later);
+  EXPECT_EQ(t.row_glyphs(1).substr(0, 12), "first second");
+}
+
+TEST(QuietScreen, NoticesArePlainLines) {
+  Capture out;
+  QuietScreen s(out.fd());
+  s.write("drawn nowhere");
+  s.notice("FILE NOT FOUND!      ");
+  s.notice("bad\x1b[31m\x07\x7f\x82\r");
+  EXPECT_EQ(out.all(), "FILE NOT FOUND!      \nbad?[31m??\xC3\xA9?\n");
+  EXPECT_EQ(s.row_text(1).substr(0, 13), "drawn nowhere");
+}
+
+}  // namespace
+}  // namespace vortalux
