@@ -61,6 +61,7 @@ class BulletinReadership {
   // Group 0 is the list of bulletins 1 to 9; groups 1 to 5 pair two decades side by side.
   void make_bulletin_list(int group) {
     const bool first_list = group == 0;
+    // A list starts empty: rows beyond these counts are not read.
     left_candidate_count_ = right_candidate_count_ = 0;
     left_column_count_ = right_column_count_ = 0;
 
@@ -88,13 +89,6 @@ class BulletinReadership {
 
     for (long long r = 1; r <= list_row_limit_; ++r) write_row(r, first_list);
     if (left_column_count_ > 0 || right_column_count_ > 0) emit_rule(run_);
-
-    for (long long r = 1; r <= list_row_limit_; ++r) {
-      left_column_[r].clear();
-      left_column_counts_[r] = 0;
-      right_column_[r].clear();
-      right_column_counts_[r] = 0;
-    }
   }
 
   void write_closing_line() {
@@ -125,12 +119,12 @@ class BulletinReadership {
     counts[n] = read_counts_[from];
   }
 
-  // The candidates whose number is n, for each n of the range in rising order; texts that
-  // read as no number of the range stay out.
-  void fill_column(Table<std::string>& names, Table<Count>& counts, long long n, int from, int to,
+  // For each number v of the range in rising order, the candidates that read as v, in
+  // candidate order; texts that read as no number of the range stay out.
+  void fill_column(Table<std::string>& names, Table<Count>& counts, long long candidates, int from, int to,
                    Table<std::string>& column, Table<Count>& column_counts, long long& filled) {
     for (int v = from; v <= to; ++v) {
-      for (long long i = 1; i <= n; ++i) {
+      for (long long i = 1; i <= candidates; ++i) {
         if (round_even(number_value(names[i])) != v) continue;
         ++filled;
         column[filled] = names[i];
