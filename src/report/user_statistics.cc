@@ -1,7 +1,249 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/failure.h"
+#include "report/bulletin_file.h"
+#include "report/cumulative_file.h"
+#include "report/fields.h"
+#include "report/number_text.h"
+#include "report/output.h"
 #include "report/report.h"
+#include "stats/collation.h"
 
 namespace vortalux {
 
-void write_user_statistics(RunState&) {}  // placeholder
+namespace {
+
+constexpr const char* table_heading =
+    "  #   User                  Calls     Msgs     U/L     D/L     Drop CXR";
+
+// Fills category_row with user i's five counts and gives the ranking key. A high_category
+// outside 0..5 names no count: it reads slot 0, which stays 0, so every user gets the key
+// 0 and the table lists everybody in roster order, as high_category 0 does.
+Count ranking_key(RunState& run, long long i) {
+  StatsStore& st = run.store;
+  auto& row = st.category_row;
+  row[1] = st.user_calls[i];
+  row[2] = st.user_messages[i];
+  row[3] = st.user_uploads[i];
+  row[4] = st.user_downloads[i];
+  row[5] = st.user_drops[i];
+  int c = run.settings.high_category;
+  return row[c >= 0 && c <= 5 ? static_cast<size_t>(c) : 0];
+}
+
+// Where the screen's cursor stands after text of n characters written from column col:
+// a text that does not fit into the rest of the row starts on the next one, and a longer
+// text runs on from row to row.
+long long screen_column_after(long long col, size_t n) {
+  if (n == 0) return col;
+  if (n <= static_cast<size_t>(screen_cols) && col - 1 + static_cast<long long>(n) > screen_cols) col = 1;
+  for (size_t k = 0; k < n; ++k) {
+    if (col > screen_cols) col = 1;
+    ++col;
+  }
+  return col;
+}
+
+enum class Output { bulletin, screen, printer };
+
+// One output of the table rows. Each output keeps its own column, so a name too long
+// for the calls column breaks the line on that output alone when they differ.
+class RowWriter {
+ public:
+  RowWriter(RunState& run, Output out) : run_(run), out_(out) {}
+
+  void put(std::string_view text) {
+    switch (out_) {
+      case Output::bulletin:
+        bulletin_write(run_, text);
+        column_ += static_cast<long long>(text.size());
+        break;
+      case Output::screen:
+        run_.platform.screen.write(text);
+        column_ = screen_column_after(column_, text.size());
+        break;
+      case Output::printer:
+        printer_write(run_, text);
+        column_ += static_cast<long long>(text.size());
+        break;
+    }
+  }
+
+  // Pads with blanks up to col; an output already past it goes to a new line first.
+  void move_to(long long col) {
+    if (column_ > col) end_line();
+    put(std::string(static_cast<size_t>(col - column_), ' '));
+  }
+
+  void end_line() {
+    if (out_ == Output::screen) {
+      run_.platform.screen.line_end();
+    } else if (out_ == Output::bulletin) {
+      bulletin_write(run_, "\r\n");
+    } else {
+      printer_write(run_, "\r\n");
+    }
+    column_ = 1;
+  }
+
+ private:
+  RunState& run_;
+  Output out_;
+  long long column_ = 1;
+};
+
+// Three characters, right-aligned; a wider count keeps its last three digits. A zero in
+// any column but the calls shows as "-".
+std::string count3(Count v, bool dash_for_zero) {
+  std::string f = count_field(v, 3);
+  if (dash_for_zero && f == "  0") return "  -";
+  return f;
+}
+
+void write_row(RunState& run, Output out, long long row_number, long long user) {
+  const StatsStore& st = run.store;
+  RowWriter w(run, out);
+  w.put(last_chars("      " + plain_number_text(static_cast<double>(row_number)) + " - ", 6));
+  w.put(st.user_names[user]);
+  w.move_to(29);
+  w.put(count3(st.user_calls[user], false));
+  w.move_to(39);
+  w.put(count3(st.user_messages[user], true));
+  w.move_to(48);
+  w.put(count3(st.user_uploads[user], true));
+  w.move_to(56);
+  w.put(count3(st.user_downloads[user], true));
+  w.move_to(67);
+  w.put(count3(st.user_drops[user], true));
+  w.end_line();
+}
+
+void write_user_row(RunState& run, long long row_number, long long user) {
+  write_row(run, Output::bulletin, row_number, user);
+  write_row(run, Output::screen, row_number, user);
+  if (run.settings.print_copy) write_row(run, Output::printer, row_number, user);
+}
+
+// The rows in falling key order from category_maximum down to 0, users with equal keys in
+// roster order; a negative key is never listed. This is the order of one pass over the
+// users for each key value, with the row limit checked after every user examined. As the
+// row counter changes only when a row is written, that check can end the table only right
+// after a row, or after the very first user examined: a limit of 0 when user 1 does not
+// hold the top key gives no rows at all, and when user 1 does, the limit is never met.
+//
+// The row counter is wider than 16 bits: the roster is not limited to 32767 users, and a
+// 16-bit counter would turn negative there, numbering the rows backwards and meeting a
+// negative limit. Only the last three digits of a row number are shown anyway.
+void write_ranking(RunState& run) {
+  StatsStore& st = run.store;
+  const Count top = st.category_maximum;
+  std::vector<std::pair<Count, long long>> ranked;
+  Count first_key = 0;
+  for (long long i = 1; i <= st.user_count; ++i) {
+    Count key = ranking_key(run, i);
+    if (i == 1) first_key = key;
+    if (key >= 0 && key <= top) ranked.emplace_back(key, i);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+
+  const bool limited = run.settings.limit_user_list != 0;
+  const long long limit = run.settings.user_list_limit;
+  if (limited && limit == 0 && st.user_count > 0 && first_key != top) return;
+  long long rows = 0;
+  for (const auto& [key, user] : ranked) {
+    ++rows;
+    write_user_row(run, rows, user);
+    if (limited && rows == limit) return;
+  }
+}
+
+void write_table(RunState& run) {
+  run.report_line = "[ " + run.settings.high_category_label + " selected as high category ]";
+  emit_centred_ruled(run);
+  run.report_line = table_heading;
+  emit_line_ruled(run);
+  write_ranking(run);
+}
+
+void add_total(Count& count, Count more) {
+  int sum = count + more;
+  if (sum < -32768 || sum > 32767) fail(code::overflow);
+  count = static_cast<Count>(sum);
+}
+
+}  // namespace
+
+bool merge_cumulative_stats(RunState& run) {
+  // From here to the end of the run only a missing file is forgiven; a printer failure
+  // too ends the run.
+  run.handling = Handling::cumulative;
+  std::unique_ptr<InputFile> in;
+  try {
+    in = run.platform.fs.open_read(cumulative_file_path);
+  } catch (const Failure& f) {
+    if (f.code != code::file_not_found) throw;
+    return false;
+  }
+
+  StatsStore& st = run.store;
+  std::unordered_map<std::string, long long> first_user;  // a name's first roster entry
+  for (long long i = 1; i <= st.user_count; ++i) first_user.emplace(st.user_names[i], i);
+
+  CumulativeFile file(*in);
+  CumulativeRecord record;
+  while (file.next_record(record)) {
+    auto it = first_user.find(record.name);
+    if (it == first_user.end()) continue;
+    long long i = it->second;
+    add_total(st.user_calls[i], record.counts[0]);
+    add_total(st.user_messages[i], record.counts[1]);
+    add_total(st.user_uploads[i], record.counts[2]);
+    add_total(st.user_downloads[i], record.counts[3]);
+    add_total(st.user_drops[i], record.counts[4]);
+  }
+  find_category_maximum(run);
+  in.reset();
+
+  emit_rule(run);
+  run.report_line = " ";
+  emit_line(run);
+  run.report_line = std::string(26, ' ') + "[ Cumulative User Stats ]";
+  emit_line(run);
+  emit_rule(run);
+  return true;
+}
+
+void write_user_statistics(RunState& run) {
+  Settings& s = run.settings;
+  if (s.limit_user_list) {
+    run.report_line = std::string(10, ' ') + "Your SysOp has elected to list ONLY the high" +
+                      number_text(s.user_list_limit) + " Users.";
+    emit_line(run);
+    run.report_line = " ";
+    emit_line(run);
+  }
+  if (s.show_cumulative_stats) {
+    run.report_line = std::string(11, ' ') + "[ Current User Stats -- Cumulative User Stats Follow ]";
+    emit_line(run);
+    run.report_line = " ";
+    emit_line(run);
+  }
+
+  write_table(run);
+  if (s.show_cumulative_stats) {
+    bool merged = merge_cumulative_stats(run);
+    s.show_cumulative_stats = 0;
+    if (merged) write_table(run);
+  }
+
+  emit_rule(run);
+  commit_bulletin(run);
+}
 
 }  // namespace vortalux

@@ -538,8 +538,8 @@ TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
   } cases[] = {
       {0, 0, 0, 0}, {1, 0, 7, 0}, {2, 0, 5, 0}, {3, 0, 3, 0}, {4, 0, 9, 0}, {5, 0, 6, 0},
       {1, 8, 8, 0},  // raised, never lowered
-      {6, 0, 0, code::subscript_out_of_range},
-      {-1, 0, 0, code::subscript_out_of_range},
+      {6, 0, 0, 0},  // outside 0 to 5: slot 0, which stays 0
+      {-1, 0, 0, 0},
   };
   const int counts[3][5] = {{4, 1, 0, 9, 2}, {7, 0, 3, 1, 2}, {1, 5, 3, 0, 6}};
   for (const auto& c : cases) {
