@@ -176,7 +176,7 @@ TEST(SystemStatistics, WholeSection) {
   EXPECT_FALSE(t.run.store.calls_by_weekday.exists());
 }
 
-TEST(SystemStatistics, SettingsLeaveOutTheirParts) {
+TEST(SystemStatistics, SettingsLeaveLinesOut) {
   struct Case {
     int16_t system_stats, call_breakdown, weekday_seen;
     Lines expected;
