@@ -1,7 +1,177 @@
+#include "report/charts.h"
+
+#include <string>
+#include <string_view>
+
+#include "report/fields.h"
+#include "report/number_text.h"
+#include "report/output.h"
 #include "report/report.h"
+#include "stats/int16.h"
 
 namespace vortalux {
 
-void draw_functions_chart(RunState&) {}  // placeholder
+namespace {
+
+// The three texts a cell can show; an empty small text means the column has no small cell.
+struct CellForms {
+  std::string_view blank, full, small;
+};
+
+// "\xDB" full block, "\xDC" lower half block, "\xB1" medium shade.
+constexpr CellForms hourly_cells{"   ", " \xDB ", " \xDC "};
+constexpr CellForms weekday_cells{"          ", "   \xDB\xDB\xDB    ", "   \xDC\xDC\xDC    "};
+constexpr CellForms functions_cells{"           ", "  \xDB\xDB\xDB\xDB\xDB\xDB   ",
+                                    "  \xDC\xDC\xDC\xDC\xDC\xDC   "};
+constexpr CellForms hidden_cells{"", "", ""};
+constexpr CellForms upload_cells{"    ", " \xDB\xDB ", " \xDC\xDC "};
+constexpr CellForms download_cells{"      ", "\xB1\xB1    ", ""};
+
+struct Column {
+  int count;
+  int share;
+  const CellForms* forms;
+  bool always_blank = false;  // a transfer direction without any transfer
+};
+
+struct ChartStyle {
+  bool wide_labels;        // the functions chart's labels carry one blank more
+  bool hourly_small_rule;  // the hourly chart's second small-value rule
+};
+
+int rounded_share(int count, int base, double extra) {
+  return store16(divide(count, base) * 100 + extra);
+}
+
+void draw_rows(RunState& run, int m, const std::vector<Column>& columns, ChartStyle style) {
+  const int k = static_cast<int>(round_even(m / 25.0));
+  for (int r : chart_row_values(m)) {
+    if (run.chart_label_flag == 0) {
+      run.report_line = last_chars(number_text(r), 2) + (style.wide_labels ? "% : " : "% :");
+      run.chart_label_flag = 1;
+    } else {
+      run.report_line = style.wide_labels ? "    : " : "    :";
+      run.chart_label_flag = 0;
+    }
+    emit_text(run);
+    for (const Column& c : columns) {
+      std::string_view cell = c.forms->blank;
+      if (!c.always_blank) {
+        if (r - 1 < c.share) cell = c.forms->full;
+        bool small = r == 1 && c.count != 0 && c.share == 0;
+        if (style.hourly_small_rule && k != 0 && (r == 1 || r == 2) && c.count != 0 &&
+            c.share < 2) {
+          small = true;
+        }
+        if (small && !c.forms->small.empty()) cell = c.forms->small;
+      }
+      run.report_line = cell;
+      emit_text(run);
+    }
+    run.report_line = " ";
+    emit_line(run);
+  }
+}
+
+void blank_then_ruled_blank(RunState& run) {
+  run.report_line = " ";
+  emit_line(run);
+  run.report_line = " ";
+  emit_line_ruled(run);
+}
+
+void period_title(RunState& run, std::string_view head) {
+  run.report_line = std::string(head) + number_text(run.store.day_count) + " day reporting period.";
+  emit_centred_ruled(run);
+}
+
+}  // namespace
+
+std::vector<int> chart_row_values(int m) {
+  const int s = 1 + static_cast<int>(round_even(m / 25.0));
+  std::vector<int> rows;
+  for (int r = m + 1; r >= 1; r -= s) rows.push_back(r);
+  return rows;
+}
+
+void draw_hourly_chart(RunState& run) {
+  StatsStore& st = run.store;
+  std::vector<Column> columns;
+  int m = 0;
+  for (int h = 1; h <= 24; ++h) {
+    int share = rounded_share(st.calls_by_hour[h], st.function_counts[7], 0);
+    if (share > m) m = share;
+    columns.push_back({st.calls_by_hour[h], share, &hourly_cells});
+  }
+  draw_rows(run, m, columns, {false, true});
+  emit_rule(run);
+  run.report_line = "Hr:  ";
+  emit_text(run);
+  for (int h = 1; h <= 24; ++h) {
+    run.report_line = st.hour_labels[h] + " ";
+    emit_text(run);
+  }
+  run.report_line = " ";
+  emit_line_ruled(run);
+}
+
+void draw_weekday_chart(RunState& run) {
+  StatsStore& st = run.store;
+  blank_then_ruled_blank(run);
+  period_title(run, "Daily call percentages over the");
+  std::vector<Column> columns;
+  int m = 0;
+  for (int d = 1; d <= 7; ++d) {
+    int share = rounded_share(st.calls_by_weekday[d], st.total_calls, 0);
+    if (share > m) m = share;
+    columns.push_back({st.calls_by_weekday[d], share, &weekday_cells});
+  }
+  draw_rows(run, m, columns, {false, false});
+  emit_rule(run);
+  run.report_line = "        Sun       Mon       Tue       Wed       Thu       Fri       Sat";
+  emit_line(run);
+  emit_rule(run);
+}
+
+void draw_functions_chart(RunState& run) {
+  StatsStore& st = run.store;
+  blank_then_ruled_blank(run);
+  period_title(run, "System functions compared over the");
+  Count base = 0;
+  for (int i = 1; i <= 7; ++i) add16(base, st.function_counts[i]);
+  std::vector<Column> columns;
+  int m = 0;
+  for (int i = 1; i <= 7; ++i) {
+    int count = st.function_counts[i];
+    // The scale is set by the shares without the 0.05 that the cells add, so a cell can
+    // reach the top row.
+    int scale_share = rounded_share(count, base, 0);
+    if (scale_share > m) m = scale_share;
+    columns.push_back({count, rounded_share(count, base, 0.05),
+                       i == 2 ? &hidden_cells : &functions_cells});
+  }
+  draw_rows(run, m, columns, {true, false});
+  emit_rule(run);
+  run.report_line = "      Bulletins   Messages   Downloads   Uploads    Online     Total";
+  emit_line(run);
+  run.report_line = std::string(8, ' ') + "Read      Written" + std::string(28, ' ') + "Prgs      Calls";
+  emit_line_ruled(run);
+  blank_then_ruled_blank(run);
+}
+
+void draw_transfer_chart(RunState& run, int m) {
+  StatsStore& st = run.store;
+  const Count uploads = st.function_counts[5];
+  const Count downloads = st.function_counts[4];
+  std::vector<Column> columns;
+  for (int k = 1; k <= 14; k += 2) {
+    int up = st.transfer_counts[k];
+    int down = st.transfer_counts[k + 1];
+    columns.push_back({up, uploads ? rounded_share(up, uploads, 0.05) : 0, &upload_cells, uploads == 0});
+    columns.push_back(
+        {down, downloads ? rounded_share(down, downloads, 0.05) : 0, &download_cells, downloads == 0});
+  }
+  draw_rows(run, m, columns, {false, false});
+}
 
 }  // namespace vortalux

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace vortalux {
 
 namespace {
@@ -17,6 +19,8 @@ std::string trim_zeros(std::string digits) {
 }  // namespace
 
 std::string number_text(double v) {
+  // Only a division by zero could give these, and divide() refuses it first.
+  if (!std::isfinite(v)) fail(code::overflow);
   std::string out = std::signbit(v) && v != 0 ? "-" : " ";
   double a = std::fabs(v);
   if (a == std::floor(a) && a < 4503599627370496.0) {  // whole and below 2^52

@@ -1,7 +1,148 @@
+#include <string>
+
+#include "report/charts.h"
+#include "report/fields.h"
+#include "report/formatters.h"
+#include "report/number_text.h"
+#include "report/output.h"
 #include "report/report.h"
+#include "stats/int16.h"
 
 namespace vortalux {
 
-void write_system_statistics(RunState&) {}  // placeholder
+namespace {
+
+void line(RunState& run, std::string text) {
+  run.report_line = std::move(text);
+  emit_line(run);
+}
+
+void piece(RunState& run, std::string text) {
+  run.report_line = std::move(text);
+  emit_text(run);
+}
+
+// Blanks that centre a text of length len in width columns, ties to even.
+std::string centring(size_t len, int width) {
+  double n = round_even((width - static_cast<double>(len)) / 2.0);
+  return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' ');
+}
+
+// The left text with its centring blanks, filled up to 36 characters.
+std::string left_column(const std::string& text) {
+  std::string s = centring(text.size(), 37) + text;
+  if (s.size() < 36) s += std::string(36 - s.size(), ' ');
+  return s;
+}
+
+std::string five(int v) { return padded(number_text(v), 5); }
+
+// The label of the slot after `slot`; after the last slot, "24" closes the day.
+std::string slot_end_label(const RunState& run, int slot) {
+  return slot < 24 ? run.store.hour_labels[slot + 1] : "24";
+}
+
+std::string average_text(RunState& run, int count) {
+  run.fmt_value = static_cast<int16_t>(count);
+  run.fmt_base = run.store.day_count;
+  run.fmt_mode = 1;
+  run.report_line = "Averaging ";
+  format_average(run);
+  return run.report_line + " calls per day";
+}
+
+void write_busiest_and_quietest(RunState& run) {
+  StatsStore& st = run.store;
+  // The earliest slot with the largest count and the earliest with the smallest. A scan
+  // that keeps a slot only when it beats the running count finds no busiest slot when all
+  // slots are 0 and no quietest when all are equal; then every slot ties and the first,
+  // "00", is shown with its own count, so the block keeps its layout.
+  int busiest = 1, quietest = 1;
+  for (int h = 2; h <= 24; ++h) {
+    if (st.calls_by_hour[h] > st.calls_by_hour[busiest]) busiest = h;
+    if (st.calls_by_hour[h] < st.calls_by_hour[quietest]) quietest = h;
+  }
+  const int most = st.calls_by_hour[busiest];
+  const int least = st.calls_by_hour[quietest];
+
+  line(run, ":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
+  line(run, ":         [ " + st.hour_labels[busiest] + ":00 to " + slot_end_label(run, busiest) +
+                ":00 ]         :         [ " + st.hour_labels[quietest] + ":00 to " +
+                slot_end_label(run, quietest) + ":00 ]          :");
+
+  piece(run, ":");
+  piece(run, left_column(average_text(run, most)) + ":");
+  std::string right = average_text(run, least);
+  piece(run, centring(right.size(), 36) + right);
+  line(run, std::string(6, ' ') + ":");
+
+  piece(run, ":");
+  piece(run, left_column("for a total of " + plain_number_text(most) + " calls.") + ":");
+  right = "for a total of " + plain_number_text(least) + " calls. ";
+  piece(run, centring(right.size(), 36) + right);
+  run.report_line = std::string(7, ' ') + ":";
+  emit_line_ruled(run);
+}
+
+void write_call_breakdown(RunState& run) {
+  StatsStore& st = run.store;
+  run.fmt_mode = -1;
+  run.fmt_base = st.total_calls;
+  run.report_line = std::string(21, ' ');
+  const std::pair<const char*, Count> classes[] = {
+      {"300:", st.calls_300}, {"1200:", st.calls_1200}, {"2400:", st.calls_2400}, {"9600:", st.calls_9600}};
+  for (const auto& [label, calls] : classes) {
+    run.report_line += label;
+    run.fmt_value = calls;
+    format_percent_baud(run);
+  }
+  run.fmt_mode = 0;
+  emit_line_ruled(run);
+  if (st.weekday_seen != 0) {
+    st.weekday_seen = 0;
+    draw_weekday_chart(run);
+  }
+}
+
+}  // namespace
+
+void write_system_statistics(RunState& run) {
+  const Settings& set = run.settings;
+  StatsStore& st = run.store;
+  st.total_calls = wrap16(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
+
+  if (set.show_system_stats || set.show_call_breakdown) {
+    line(run, std::string(27, ' ') + "[ System  Statistics ]");
+    line(run, " ");
+  }
+  emit_rule(run);
+  run.report_line = "=> Most active day was " + st.busiest_day + ", with a total of" +
+                    number_text(st.busiest_day_calls) + " calls. <=";
+  emit_centred_ruled(run);
+  line(run, std::string(16, ' ') + "Total calls received during reporting period");
+  run.report_line = std::string(16, ' ') + "was" + number_text(st.total_calls) +
+                    " with an hourly break-down as follows:";
+  emit_line_ruled(run);
+
+  draw_hourly_chart(run);
+  line(run, " ");
+  line(run, " ");
+  run.report_line = " ";
+  emit_line_ruled(run);
+
+  write_busiest_and_quietest(run);
+  run.fmt_mode = 0;
+  st.hour_labels.release();
+  st.calls_by_hour.release();
+
+  if (set.show_system_stats) {
+    run.report_line = "Total calls:" + five(st.total_calls) + "    300:" + five(st.calls_300) +
+                      "    1200:" + five(st.calls_1200) + "    2400:" + five(st.calls_2400) +
+                      "    9600:" + number_text(st.calls_9600);
+    emit_line_ruled(run);
+  }
+  if (set.show_call_breakdown) write_call_breakdown(run);
+  st.calls_by_weekday.release();
+}
 
 }  // namespace vortalux

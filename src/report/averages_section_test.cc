@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "report/bulletin_file.h"
+#include "report/report.h"
+#include "report/test_bulletin.h"
+#include "run/control.h"
+
+namespace vortalux {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines plus(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string dots(size_t n) { return std::string(n, '.'); }
+std::string blanks(size_t n) { return std::string(n, ' '); }
+
+void set_up_period(StatsStore& st) {
+  st.function_counts.create(23);
+  st.transfer_counts.create(14);
+  // Two days, ten calls of 95 minutes in all.
+  st.day_count = 2;
+  st.total_calls = 10;
+  st.total_minutes = 95;
+  auto& fc = st.function_counts;
+  fc[1] = 3;   // bulletins read
+  fc[3] = 4;   // messages
+  fc[4] = 5;   // downloads
+  fc[5] = 2;   // uploads
+  fc[6] = 1;   // on-line programs
+  fc[8] = 1;   // Xmodem up
+  fc[22] = 1;  // external up
+  fc[12] = 2;  // Xmodem down
+  fc[14] = 3;  // 1K-Xmodem down
+  st.message_length_total = 30;
+  st.message_length_count = 4;
+  st.daytime_minutes = 60;
+  st.nighttime_minutes = 35;
+  st.weekday_minutes = 95;
+  st.weekday_day_count = 2;
+  st.weekend_minutes = 0;
+  st.weekend_day_count = 0;
+  st.peak_day = "10/02/87";
+  st.peak_day_minutes = 70;
+  st.illegal_logon_count = 2;
+  st.forced_off_count = 1;
+}
+
+struct AveragesRun : TestBulletin {
+  AveragesRun() { set_up_period(run.store); }
+};
+
+const std::string zero = "    0%";
+
+Lines table_lines() {
+  return {
+      "  <*> AVERAGES PER DAY (FUNCTIONS) <*>  : FILE TRANSFER TOTALS       PERCENT",
+      "Calls " + dots(29) + "   5" + " : -----------------------    -------",
+      " (min. per call) " + dots(18) + "  10" + " : All UPloads ......." + "   2" + "      .....",  // 9.5 to 10
+      "Messages written " + dots(18) + "   2" + " :   Imodem .........." + "   0" + blanks(5) + zero,
+      " (message length) " + dots(17) + "   8" + " " + ":   Xmodem .........." + "   1" + blanks(5) + " 50.0%",  // 7.5 to 8
+      "UPloads " + dots(27) + "   1" + " :   Xmodem/CRC ......" + "   0" + blanks(5) + zero,
+      "DOWNloads " + dots(25) + "   2" + " :   1K-Xmodem ......." + "   0" + blanks(5) + zero,   // 2.5 to 2
+      "Bulletins read " + dots(20) + "   2" + " :   Ymodem-G ........" + "   0" + blanks(5) + zero,  // 1.5 to 2
+      "Online programs run " + dots(15) + "   0" + " :   Ascii ..........." + "   0" + blanks(5) + zero,  // 0.5 to 0
+      std::string(40, '-') + ":   External ........" + "   1" + blanks(5) + " 50.0%",
+      std::string("   <*> AVERAGE SYSTEM EFFICIENCY <*>    : All DOWNloads .....") + "   5" + "      .....",
+      "Overall " + dots(25) + "  3.2%" + " :   Imodem .........." + "   0" + blanks(5) + zero,
+      "Daytime " + dots(25) + "    2%" + " :   Xmodem .........." + "   2" + blanks(5) + " 40.0%",
+      "Nighttime " + dots(23) + "  1.2%" + " :   Xmodem/CRC ......" + "   0" + blanks(5) + zero,
+      "Weekday " + dots(25) + "  3.2%" + " :   1K-Xmodem ......." + "   3" + blanks(5) + " 60.0%",
+      "Weekend " + dots(25) + " (N/A)" + " :   Ymodem-G ........" + "   0" + blanks(5) + zero,
+      "PEAK efficiency:  10/02/87 ......" + std::string("  4.8%") + " :   Ascii ..........." + "   0" + blanks(5) + zero,
+      blanks(40) + ":   External ........" + "   0" + blanks(5) + zero,
+      test_rule,
+  };
+}
+
+const Lines events = {
+    blanks(11) + "ILLEGAL logon attempts " + dots(25) + "   2",  // no sysop line, so no "Other "
+    blanks(11) + "Users FORCED off by SysOp " + dots(22) + "   1",
+    test_rule,
+    " ",
+};
+
+std::string transfer_row(const std::string& label, const std::string& pattern) {
+  std::string s = label;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (i % 2 == 0) {
+      s += pattern[i] == '#' ? " \xDB\xDB " : "    ";
+    } else {
+      s += pattern[i] == '#' ? "\xB1\xB1    " : "      ";
+    }
+  }
+  return s + " ";
+}
+
+Lines chart(const Lines& rows) {
+  return plus(plus({" ", test_rule, blanks(8) + "Transfer functions compared over the 2 day reporting period.", test_rule},
+                   rows),
+              {test_rule, "      UP/DN     UP/DN     UP/DN     UP/DN     UP/DN     UP/DN     UP/DN",
+               "      Imodem    Xmodem    Xmod/CRC  1K-Xmod   Ymod-G    Ascii     External", test_rule, " ", " ",
+               test_rule});
+}
+
+const std::string section_title = blanks(9) + "All system areas reviewed over the 2 day reporting period.";
+
+TEST(AveragesSection, WholeSection) {
+  AveragesRun t;
+  t.run.fmt_mode = 0;
+  write_averages_section(t.run);
+  // Shares: Xmodem and external up 50, Xmodem down 40, 1K-Xmodem down 60: M 60, step 3.
+  const std::string xk = ".......#......", three = "..#....#....#.", four = "..##...#....#.";
+  const Lines rows = {
+      transfer_row("61% :", ".............."), transfer_row("    :", xk),    transfer_row("55% :", xk),
+      transfer_row("    :", xk),             transfer_row("49% :", three), transfer_row("    :", three),
+      transfer_row("43% :", three),          transfer_row("    :", four),  transfer_row("37% :", four),
+      transfer_row("    :", four),           transfer_row("31% :", four),  transfer_row("    :", four),
+      transfer_row("25% :", four),           transfer_row("    :", four),  transfer_row("19% :", four),
+      transfer_row("    :", four),           transfer_row("13% :", four),  transfer_row("    :", four),
+      transfer_row(" 7% :", four),           transfer_row("    :", four),  transfer_row(" 1% :", four),
+  };
+  const Lines expected = plus(plus(plus({section_title, test_rule}, table_lines()), events), chart(rows));
+  EXPECT_EQ(t.lines(), expected);
+  const Lines lines = t.lines();
+  for (size_t i = 2; i < 20; ++i) {
+    EXPECT_EQ(lines[i].size(), 76u) << "table line " << i - 1;
+    EXPECT_EQ(lines[i][40], ':') << "table line " << i - 1;
+  }
+  EXPECT_FALSE(t.run.store.transfer_counts.exists());
+}
+
+TEST(AveragesSection, TableVariants) {
+  struct Case {
+    const char* what;
+    void (*set_up)(StatsStore&);
+    int line;  // 1 to 18
+    std::string text;
+  } cases[] = {
+      {"no message lengths: 40 blanks, one piece",
+       [](StatsStore& st) { st.message_length_total = st.message_length_count = 0; }, 5,
+       blanks(40) + ":   Xmodem .........." + "   1" + blanks(5) + " 50.0%"},
+      {"no uploads: zero shares", [](StatsStore& st) { st.function_counts[5] = 0; }, 5,
+       " (message length) " + dots(17) + "   8" + " " + ":   Xmodem .........." + "   1" + blanks(5) + zero},
+      {"no downloads: zero shares", [](StatsStore& st) { st.function_counts[4] = 0; }, 15,
+       "Weekday " + dots(25) + "  3.2%" + " :   1K-Xmodem ......." + "   3" + blanks(5) + zero},
+      {"no week-day minutes", [](StatsStore& st) { st.weekday_minutes = 0; }, 15,
+       "Weekday " + dots(25) + " (N/A)" + " :   1K-Xmodem ......." + "   3" + blanks(5) + " 60.0%"},
+      {"weekend minutes over one weekend day",
+       [](StatsStore& st) {
+         st.weekend_minutes = 720;
+         st.weekend_day_count = 1;
+       },
+       16, "Weekend " + dots(25) + "   50%" + " :   Ymodem-G ........" + "   0" + blanks(5) + zero},
+      {"a count of five digits shows its last four",
+       [](StatsStore& st) {
+         st.function_counts[5] = 20000;
+         st.function_counts[8] = 12345;
+       },
+       5, " (message length) " + dots(17) + "   8" + " " + ":   Xmodem .........." + "2345" + blanks(5) + " 61.7%"},
+      {"a short peak day moves the rest left", [](StatsStore& st) { st.peak_day = "1/2/87"; }, 17,
+       "PEAK efficiency:  1/2/87 ......" + std::string("  4.8%") + " :   Ascii ..........." + "   0" + blanks(5) + zero},
+  };
+  for (const auto& c : cases) {
+    AveragesRun t;
+    c.set_up(t.run.store);
+    write_averages_section(t.run);
+    EXPECT_EQ(t.lines()[static_cast<size_t>(c.line) + 1], c.text) << c.what;
+  }
+}
+
+TEST(AveragesSection, SystemEvents) {
+  struct Case {
+    const char* what;
+    Count sysop, illegal, forced, time_limit, inactivity, new_users;
+    Lines lines;
+  } cases[] = {
+      {"none: no lines and no rule", 0, 0, 0, 0, 0, 0, {" "}},
+      {"all six, illegal logons after the sysop line as Other",
+       1,
+       2,
+       3,
+       4,
+       5,
+       6,
+       {blanks(11) + "Users ATTEMPTING to logon as SysOp " + dots(13) + "   1",
+        blanks(11) + "Other ILLEGAL logon attempts " + dots(19) + "   2",
+        blanks(11) + "Users FORCED off by SysOp " + dots(22) + "   3",
+        blanks(11) + "Users EXCEEDING their time limit " + dots(15) + "   4",
+        blanks(11) + "Users logged off after 5 min. for NO ACTIVITY " + dots(2) + "   5",
+        blanks(11) + "New users logging on " + dots(27) + "   6", test_rule, " "}},
+      {"only new users, a count of five digits",
+       0,
+       0,
+       0,
+       0,
+       0,
+       12345,
+       {blanks(11) + "New users logging on " + dots(27) + "2345", test_rule, " "}},
+  };
+  for (const auto& c : cases) {
+    AveragesRun t;
+    StatsStore& st = t.run.store;
+    st.function_counts[4] = st.function_counts[5] = 0;  // no chart after the events
+    st.sysop_attempt_count = c.sysop;
+    st.illegal_logon_count = c.illegal;
+    st.forced_off_count = c.forced;
+    st.time_limit_count = c.time_limit;
+    st.inactivity_count = c.inactivity;
+    st.new_user_count = c.new_users;
+    write_averages_section(t.run);
+    const Lines lines = t.lines();
+    EXPECT_EQ(Lines(lines.begin() + 21, lines.end()), c.lines) << c.what;
+    for (size_t i = 21; i + 2 < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 63u) << c.what;
+  }
+}
+
+TEST(AveragesSection, NoTransfersNoChart) {
+  AveragesRun t;
+  t.run.store.function_counts[4] = 0;
+  t.run.store.function_counts[5] = 0;
+  write_averages_section(t.run);
+  const Lines lines = t.lines();
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines.back(), " ");
+  EXPECT_FALSE(t.run.store.transfer_counts.exists());
+}
+
+TEST(AveragesSection, UploadsOnly) {
+  AveragesRun t;
+  StatsStore& st = t.run.store;
+  st.function_counts[4] = 0;
+  st.function_counts[12] = st.function_counts[14] = 0;
+  write_averages_section(t.run);
+  // Xmodem and external up 50 each: M 50, step 3.
+  const std::string up = "..#.........#.";
+  const Lines rows = {
+      transfer_row("51% :", ".............."), transfer_row("    :", up), transfer_row("45% :", up),
+      transfer_row("    :", up), transfer_row("39% :", up), transfer_row("    :", up),
+      transfer_row("33% :", up), transfer_row("    :", up), transfer_row("27% :", up),
+      transfer_row("    :", up), transfer_row("21% :", up), transfer_row("    :", up),
+      transfer_row("15% :", up), transfer_row("    :", up), transfer_row(" 9% :", up),
+      transfer_row("    :", up), transfer_row(" 3% :", up),
+  };
+  const Lines lines = t.lines();
+  ASSERT_GT(lines.size(), 25u);
+  EXPECT_EQ(Lines(lines.begin() + 25, lines.end()), chart(rows));
+  for (int line : {12, 13, 14, 15, 16, 17, 18}) {
+    EXPECT_EQ(lines[static_cast<size_t>(line) + 1].substr(70), zero) << line;
+  }
+}
+
+TEST(AveragesSection, FailuresEndTheRun) {
+  struct Case {
+    const char* what;
+    void (*set_up)(StatsStore&);
+    int code;
+  } cases[] = {
+      {"no days", [](StatsStore& st) { st.day_count = 0; }, code::division_by_zero},
+      {"no counted calls for the minutes per call", [](StatsStore& st) { st.total_calls = 0; }, code::division_by_zero},
+      {"week-day minutes without week-days", [](StatsStore& st) { st.weekday_day_count = 0; }, code::division_by_zero},
+      {"weekend minutes without weekend days", [](StatsStore& st) { st.weekend_minutes = 10; },
+       code::division_by_zero},
+      {"a protocol share above 32767 for the chart",
+       [](StatsStore& st) {
+         st.function_counts[5] = 1;
+         st.function_counts[8] = 400;
+       },
+       code::overflow},
+  };
+  for (const auto& c : cases) {
+    AveragesRun t;
+    c.set_up(t.run.store);
+    try {
+      write_averages_section(t.run);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, c.code) << c.what;
+    }
+  }
+}
+
+// A failure in the report goes through the error exit, which throws the unfinished
+// bulletin away: the old one stays as it was.
+TEST(AveragesSection, FailureKeepsTheOldBulletin) {
+  FakePlatform fake;
+  fake.fs.add_file("\\BBS\\BULLET1.BBS", "OLD BULLETIN\r\n");
+  RunState run(fake.platform());
+  build_start_texts(run);
+  run.settings.bbs_path = "\\BBS";
+  run.settings.bulletin_number = "1";
+  run.settings.exit_to_dos = 1;
+  run.handling = Handling::bulletin;
+  set_up_period(run.store);
+  run.store.day_count = 0;
+  open_bulletin(run);
+  RunResult result;
+  try {
+    write_averages_section(run);
+    FAIL() << "no failure";
+  } catch (const Failure& f) {
+    result = error_exit(run, f.code);
+  }
+  EXPECT_EQ(result.status, code::division_by_zero);
+  EXPECT_EQ(fake.fs.contents("\\BBS\\BULLET1.BBS"), "OLD BULLETIN\r\n");
+  EXPECT_EQ(fake.fs.files(), std::vector<std::string>{"BBS\\BULLET1.BBS"});
+}
+
+}  // namespace
+}  // namespace vortalux

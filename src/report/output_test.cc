@@ -1,0 +1,190 @@
+#include "report/output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "report/test_bulletin.h"
+
+namespace vortalux {
+namespace {
+
+const std::string screen_rule_text(76, '\xC4');
+
+std::string screen_row(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+TEST(Output, TextThenLineIsOneLineEverywhere) {
+  TestBulletin t;
+  t.run.settings.print_copy = 1;
+  t.run.report_line = "Hello, ";
+  emit_text(t.run);
+  t.run.report_line = "world";
+  emit_line(t.run);
+  EXPECT_EQ(t.bytes(), "Hello, world\r\n");
+  EXPECT_EQ(t.fake.printer.printed, "Hello, world\r\n");
+  EXPECT_EQ(t.fake.screen.row_text(1), screen_row("Hello, world"));
+  EXPECT_EQ(t.fake.screen.cursor_row(), 2);
+  EXPECT_EQ(t.fake.screen.cursor_col(), 1);
+}
+
+TEST(Output, TextLeavesTheCursorAfterIt) {
+  TestBulletin t;
+  t.run.report_line = "abc";
+  emit_text(t.run);
+  EXPECT_EQ(t.bytes(), "abc");
+  EXPECT_EQ(t.fake.screen.cursor_row(), 1);
+  EXPECT_EQ(t.fake.screen.cursor_col(), 4);
+}
+
+TEST(Output, RuleIsHyphensInTheFileAndOnPaperAndBoxLinesOnScreen) {
+  TestBulletin t;
+  t.run.settings.print_copy = 1;
+  emit_rule(t.run);
+  EXPECT_EQ(t.bytes(), std::string(76, '-') + "\r\n");
+  EXPECT_EQ(t.fake.printer.printed, std::string(76, '-') + "\r\n");
+  EXPECT_EQ(t.fake.screen.row_text(1), screen_row(screen_rule_text));
+  EXPECT_EQ(t.fake.screen.cursor_row(), 2);
+}
+
+TEST(Output, LineRuledIsTheLineThenTheRule) {
+  TestBulletin t;
+  t.run.settings.print_copy = 1;
+  t.run.report_line = "x";
+  emit_line_ruled(t.run);
+  const std::string expected = "x\r\n" + std::string(76, '-') + "\r\n";
+  EXPECT_EQ(t.bytes(), expected);
+  EXPECT_EQ(t.fake.printer.printed, expected);
+  EXPECT_EQ(t.fake.screen.row_text(1), screen_row("x"));
+  EXPECT_EQ(t.fake.screen.row_text(2), screen_row(screen_rule_text));
+}
+
+TEST(Output, CentringOnTheRulesWidthTiesToEven) {
+  struct Case {
+    size_t length;
+    size_t blanks;
+  } cases[] = {
+      {60, 8},  // 8
+      {61, 8},  // 7.5 goes to 8
+      {62, 7},
+      {63, 6},  // 6.5 goes to 6
+      {75, 0},  // 0.5 goes to 0
+      {76, 0},
+      {77, 0},  // -0.5 goes to 0
+      {0, 38},
+  };
+  for (const auto& c : cases) {
+    TestBulletin t;
+    t.run.settings.print_copy = 1;
+    const std::string text(c.length, 'x');
+    t.run.report_line = text;
+    emit_centred_ruled(t.run);
+    const std::string centred = std::string(c.blanks, ' ') + text;
+    EXPECT_EQ(t.run.report_line, centred) << c.length;
+    EXPECT_EQ(t.lines(), (std::vector<std::string>{centred, test_rule})) << c.length;
+    EXPECT_EQ(t.fake.printer.printed, centred + "\r\n" + test_rule + "\r\n") << c.length;
+    EXPECT_EQ(t.fake.screen.row_text(2), screen_row(screen_rule_text)) << c.length;
+  }
+}
+
+TEST(Output, CentringALineOf78OrMoreEndsTheRun) {
+  for (size_t length : {78, 79, 120}) {
+    TestBulletin t;
+    t.run.report_line = std::string(length, 'x');
+    try {
+      emit_centred_ruled(t.run);
+      ADD_FAILURE() << length << ": no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, code::illegal_argument) << length;
+    }
+    EXPECT_EQ(t.bytes(), "") << length;
+  }
+}
+
+TEST(Output, NothingIsPrintedWithoutPrintCopy) {
+  TestBulletin t;
+  t.run.handling = Handling::printer;
+  t.run.report_line = "some text of sixty characters or so, to be centred on rules";
+  emit_text(t.run);
+  emit_line(t.run);
+  emit_rule(t.run);
+  emit_line_ruled(t.run);
+  emit_centred_ruled(t.run);
+  EXPECT_EQ(t.fake.printer.printed, "");
+  EXPECT_EQ(t.lines().size(), 6u);
+}
+
+// Under the printer handling, a failing printer switches printing off and the report goes
+// on with the file and the screen; the line that failed stays partly printed.
+TEST(Output, PrinterFailingMidReportSwitchesPrintingOff) {
+  for (int c : {code::device_timeout, code::device_fault, code::out_of_paper, code::bad_file_mode,
+                code::device_io_error, code::device_unavailable}) {
+    TestBulletin t;
+    t.run.handling = Handling::printer;
+    t.run.settings.print_copy = 1;
+    t.fake.printer.fail_code = c;
+    t.fake.printer.fail_at_byte = 8;  // inside the second line
+    t.run.report_line = "one";
+    emit_line(t.run);
+    t.run.report_line = "second";
+    emit_line(t.run);
+    emit_rule(t.run);
+    t.run.report_line = "third";
+    emit_line(t.run);
+    EXPECT_EQ(t.run.settings.print_copy, 0) << c;
+    EXPECT_EQ(t.fake.printer.printed, "one\r\nsec") << c;
+    EXPECT_EQ(t.lines(), (std::vector<std::string>{"one", "second", test_rule, "third"})) << c;
+    EXPECT_EQ(t.fake.screen.row_text(4), screen_row("third")) << c;
+  }
+}
+
+TEST(Output, PrinterFailuresOutsideThePrinterHandlingEndTheRun) {
+  struct Case {
+    Handling handling;
+    int code;
+  } cases[] = {
+      {Handling::cumulative, code::out_of_paper},  // the cumulative table ends the run on any failure
+      {Handling::bulletin, code::device_timeout},
+      {Handling::printer, code::disk_full},  // not a printer code
+  };
+  for (const auto& c : cases) {
+    TestBulletin t;
+    t.run.handling = c.handling;
+    t.run.settings.print_copy = 1;
+    t.fake.printer.fail_code = c.code;
+    t.fake.printer.fail_at_byte = 1;
+    t.run.report_line = "line";
+    try {
+      emit_line(t.run);
+      ADD_FAILURE() << c.code << ": no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, c.code);
+    }
+    EXPECT_EQ(t.run.settings.print_copy, 1) << c.code;
+    // The file and the screen come first and already hold the line.
+    EXPECT_EQ(t.bytes(), "line\r\n") << c.code;
+    EXPECT_EQ(t.fake.screen.row_text(1), screen_row("line")) << c.code;
+  }
+}
+
+TEST(Output, AFullDiskEndsTheRunBeforeScreenAndPrinter) {
+  TestBulletin t;
+  t.run.settings.print_copy = 1;
+  t.run.report_line = "first";
+  emit_line(t.run);
+  t.fake.fs.free_bytes = 3;
+  t.run.report_line = "second";
+  try {
+    emit_line(t.run);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code, code::disk_full);
+  }
+  EXPECT_EQ(t.bytes(), "first\r\nsec");  // what was written stays
+  EXPECT_EQ(t.fake.printer.printed, "first\r\n");
+  EXPECT_EQ(t.fake.screen.row_text(2), screen_row(""));
+}
+
+}  // namespace
+}  // namespace vortalux
