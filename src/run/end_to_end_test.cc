@@ -36,6 +36,53 @@ void put(const fs::path& p, const std::string& data) {
   std::ofstream(p, std::ios::binary) << data;
 }
 
+// The colours in force at each character of a captured terminal row, by the SGR sequences
+// before it: 30..37 / 40..47 as set, 39 / 49 for the terminal's default.
+struct Coloured {
+  std::string text;  // the row's bytes without escape sequences
+  std::vector<std::pair<int, int>> colours;  // per byte of text: foreground, background
+};
+
+Coloured parse_sgr_row(const std::string& row) {
+  Coloured c;
+  int fg = 39, bg = 49;
+  for (size_t i = 0; i < row.size();) {
+    if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+      size_t end = row.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+      if (end == std::string::npos) break;
+      if (row[end] == 'm') {
+        std::vector<int> params;
+        std::stringstream ps(row.substr(i + 2, end - i - 2));
+        for (std::string p; std::getline(ps, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
+        if (params.empty()) params.push_back(0);
+        for (size_t k = 0; k < params.size(); ++k) {
+          int p = params[k];
+          if (p == 0) {
+            fg = 39;
+            bg = 49;
+          } else if ((p >= 30 && p <= 37) || p == 39 || (p >= 90 && p <= 97)) {
+            fg = p;
+          } else if ((p >= 40 && p <= 47) || p == 49 || (p >= 100 && p <= 107)) {
+            bg = p;
+          } else if ((p == 38 || p == 48) && k + 1 < params.size()) {
+            int kind = params[k + 1];
+            int value = kind == 5 && k + 2 < params.size() ? params[k + 2] : -1;
+            if (p == 38) fg = 1000 + value;
+            if (p == 48) bg = 1000 + value;
+            k += kind == 5 ? 2 : 4;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    c.text.push_back(row[i]);
+    c.colours.emplace_back(fg, bg);
+    ++i;
+  }
+  return c;
+}
+
 std::string crlf(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\r\n";
@@ -210,6 +257,44 @@ TEST_F(EndToEnd, ACompletedRunHandsOver) {
     EXPECT_FALSE(fs::exists(drive_ / "BBS" / "BULLET1.$$$")) << what;
     EXPECT_TRUE(fs::exists(drive_ / "PLUMO" / "LOG3.LST")) << what;
     EXPECT_TRUE(fs::exists(drive_ / "PLUMO" / "HF.DAT")) << what;
+  }
+}
+
+TEST_F(EndToEnd, TheHeaderInARealTerminal) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  // A private tmux server; the menu stand-in tells the test when vortalux has handed over
+  // and then keeps the pane open.
+  std::string tmux = "env -u TMUX tmux -S '" + (top_ / "tmux").string() + "' -f /dev/null ";
+  fs::path menu = drive_ / "PLUMO" / "MENU.EXE";
+  put(menu, "#!/bin/sh\n" + tmux + "wait-for -S started\nexec cat\n");
+  ASSERT_EQ(chmod(menu.c_str(), 0755), 0);
+  std::string start = tmux + "new-session -d -x 80 -y 30 -c '" + drive_.string() + "' '" + binary_ + "'";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  int waited = std::system(("timeout 60 " + tmux + "wait-for started").c_str());
+  std::string captured = top_ / "pane";
+  std::system((tmux + "capture-pane -p -e -t 0 > '" + captured + "'").c_str());
+  std::system((tmux + "kill-server").c_str());
+  std::string pane = slurp(captured);
+  ASSERT_EQ(waited, 0) << "the menu program was not started:\n" << pane;
+
+  std::vector<std::string> rows;
+  std::stringstream ps(pane);
+  for (std::string r; std::getline(ps, r);) rows.push_back(r);
+  ASSERT_GE(rows.size(), 2u) << pane;
+  Coloured title = parse_sgr_row(rows[0]);
+  ASSERT_GE(title.text.size(), 76u) << rows[0];
+  EXPECT_EQ(title.text.substr(0, 15), "[VORTALUX! 1.0m");
+  EXPECT_EQ(title.text.substr(45, 31), " (system analyzer for WILDCAT!)");
+  for (size_t i = 0; i < 76; ++i) {
+    EXPECT_EQ(title.colours[i], (std::pair<int, int>{30, 47})) << "title column " << i + 1;
+  }
+  Coloured rule = parse_sgr_row(rows[1]);
+  std::string line;
+  for (int i = 0; i < 76; ++i) line += "\u2500";
+  EXPECT_EQ(rule.text.substr(0, line.size()), line) << rows[1];
+  for (size_t i = 0; i < std::min(rule.colours.size(), line.size()); ++i) {
+    EXPECT_TRUE(rule.colours[i].first == 37 || rule.colours[i].first == 39) << i;
+    EXPECT_TRUE(rule.colours[i].second == 40 || rule.colours[i].second == 49) << i;
   }
 }
 
