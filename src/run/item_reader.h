@@ -41,7 +41,6 @@ class ItemReader {
   int16_t read_number();
 
   bool at_end() const { return pos_ >= end_; }
-  size_t position() const { return pos_; }
 
  private:
   bool is(size_t at, char c) const { return at < end_ && data_[at] == c; }
