@@ -10,10 +10,6 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-bool ends_with(std::string_view s, std::string_view t) {
-  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
 void count(RunState& run, int function) { add16(run.store.function_counts[function]); }
 
 void upload(RunState& run, ScanState& scan, std::string_view line, size_t u,
@@ -123,7 +119,7 @@ void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
   } else if (text_at(line, 9, "Bull") && is_digit_char(char_at(line, 19))) {
     out.bulletin(mid(line, 19, 2));
     count(run, 1);
-  } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) && !ends_with(line, "ysop")) {
+  } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) && !line.ends_with("ysop")) {
     out.named(caller_name, event_list::message_marker);
     count(run, 3);
     read_message_length(scan, line);
@@ -146,7 +142,7 @@ void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
     add16(st.inactivity_count);
   } else if (text_at(line, 4, "ILLEG")) {
     std::string_view sysop = run.settings.sysop_name;
-    bool sysop_attempt = ends_with(line, ".") && ends_with(line.substr(0, line.size() - 1), sysop);
+    bool sysop_attempt = line.ends_with(".") && line.substr(0, line.size() - 1).ends_with(sysop);
     add16(sysop_attempt ? st.sysop_attempt_count : st.illegal_logon_count);
   }
 }

@@ -156,6 +156,28 @@ TEST(EventLines, ProtocolNames) {
   }
 }
 
+TEST(EventLines, TransfersWithEverySpelling) {
+  struct Case {
+    std::string name;
+    std::string up, down;
+  } cases[] = {
+      {"Xmodem", "x", "X"},     {"Xmodem/CRC", "c", "C"},  {"Xmodem\\CRC", "c", "C"},
+      {"Xmodem/CRC ", "c", "C"}, {"XmodemCRC", "c", "C"},  {"Ymodem", "y", "Y"},
+      {"1K-Xmodem", "y", "Y"},  {"ASCII", "a", "A"},      {"using ASCII", "a", "A"},
+      {"Imodem", "i", "I"},     {"Ymodem-G", "g", "G"},   {"External-Z", "e", "E"},
+      {"via DSZ", "e", "E"},
+  };
+  for (const auto& c : cases) {
+    Events up, down;
+    up.handle("      * File [A.ZIP] UPLOADED " + c.name + " in 42 seconds");
+    down.handle("      * File [B.ZIP] downloaded from area [A] using " + c.name);
+    EXPECT_EQ(up.written(), (Lines{"JOHN SMITH +", c.up})) << c.name;
+    EXPECT_EQ(down.written(), (Lines{"JOHN SMITH -", "B.ZIP >", c.down})) << c.name;
+    EXPECT_EQ(up.moved(), (Counters{{"function 5", 1}})) << c.name;
+    EXPECT_EQ(down.moved(), (Counters{{"function 4", 1}})) << c.name;
+  }
+}
+
 // Transfers keep the protocol code and the filter character from one line to the next.
 TEST(EventLines, TransferSequences) {
   struct Case {

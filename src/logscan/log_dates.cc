@@ -4,6 +4,7 @@
 
 namespace vortalux {
 
+// Any year, not only 80 to 89: a log written after 1989 has dates too.
 bool is_date_line(std::string_view line) {
   std::string_view end = right(line, 3);
   return end.size() >= 2 && end[0] == '/' && is_digit_char(end[1]);

@@ -143,7 +143,9 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
   TextReader reader(*scan.log, log_buffer);
 
   // The start and end tests depend on current_date alone, which only a log-on line
-  // changes: they are worked out there and hold for the lines after it.
+  // changes: they are worked out there and hold for the lines after it. Both compare in
+  // calendar order when both dates are MM/DD/YY digits (log_dates.h), so that logs after
+  // 1989 and periods across New Year are scanned from and to the right lines.
   bool before_start = date_before(scan.current_date, set.period_start);
   bool past_end = past_period_end(scan.current_date, set.period_end);
   bool check_period = calendar_key(set.period_start) >= 0 && calendar_key(set.period_end) >= 0;
