@@ -14,30 +14,8 @@
 namespace vortalux {
 
 namespace {
+
 constexpr const char* exclusion_list_path = "\\PLUMO\\DELOG3.LST";
-}  // namespace
-
-void load_exclusion_list(RunState& run) {
-  const long long count = run.settings.excluded_user_count;
-  if (count == 0) return;
-  std::unique_ptr<InputFile> file;
-  try {
-    file = run.platform.fs.open_read(exclusion_list_path);
-  } catch (const Failure& f) {
-    if (f.code != code::file_not_found) throw;
-    return;  // nobody is excluded
-  }
-  Table<std::string>& names = run.store.excluded_users;
-  names.create(count);
-  TextReader reader(*file);
-  std::string_view line;
-  // Left to the implementer: lines past excluded_user_count are not read at all; only
-  // the first excluded_user_count names take part in the look-up.
-  for (long long k = 1; k <= count && reader.next_line(line); ++k) names[k] = line;
-}
-
-namespace {
-
 constexpr size_t npos = std::string_view::npos;
 constexpr size_t log_buffer = 1 << 20;
 constexpr std::string_view start_prior_message = "START DATE PRIOR TO ACTIVITY LOG!";
@@ -201,11 +179,29 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
     if (timed) add_time_logged(run, scan, line);
     if (details) progress.show(run.platform.screen, scan);
   }
-  scan.caller_state = CallerState::fresh;
   return ScanEnd::log_ran_out;
 }
 
 }  // namespace
+
+void load_exclusion_list(RunState& run) {
+  const long long count = run.settings.excluded_user_count;
+  if (count == 0) return;
+  std::unique_ptr<InputFile> file;
+  try {
+    file = run.platform.fs.open_read(exclusion_list_path);
+  } catch (const Failure& f) {
+    if (f.code != code::file_not_found) throw;
+    return;  // nobody is excluded
+  }
+  Table<std::string>& names = run.store.excluded_users;
+  names.create(count);
+  TextReader reader(*file);
+  std::string_view line;
+  // Left to the implementer: lines past excluded_user_count are not read at all; only
+  // the first excluded_user_count names take part in the look-up.
+  for (long long k = 1; k <= count && reader.next_line(line); ++k) names[k] = line;
+}
 
 void scan_activity_log(RunState& run) {
   ScanState scan;
