@@ -1,7 +1,100 @@
 #include "logscan/calendar.h"
 
+#include "logscan/line_text.h"
+#include "logscan/log_dates.h"
+#include "platform/failure.h"
+#include "stats/int16.h"
+
 namespace vortalux {
 
-void create_calendar_tables(RunState&) {}  // placeholder
+void create_calendar_tables(RunState& run) {
+  StatsStore& st = run.store;
+  st.hour_labels.create(24);
+  st.calls_by_hour.create(24);
+  st.calls_by_weekday.create(7);
+  st.function_counts.create(23);
+  st.transfer_counts.create(14);
+  st.weekday_names = "  SunMonTueWedThuFriSat";
+  for (int k = 1; k <= 24; ++k) {
+    std::string label = std::to_string(k - 1);
+    if (label.size() < 2) label.insert(0, "0");
+    st.hour_labels[k] = label;
+  }
+}
+
+int weekday_number(const StatsStore& store, std::string_view weekday) {
+  for (int k = 1; k <= 7; ++k) {
+    if (weekday.size() == 3 && text_at(store.weekday_names, 3 * k, weekday)) return k;
+  }
+  return 0;
+}
+
+namespace {
+
+bool is_weekend(int k) { return k == 1 || k == 7; }
+bool is_weekday(int k) { return k >= 2 && k <= 6; }
+
+}  // namespace
+
+void close_day(RunState& run, ScanState& scan) {
+  StatsStore& st = run.store;
+  if (st.busiest_day_calls < scan.day_calls) {
+    st.busiest_day_calls = scan.day_calls;
+    st.busiest_day = scan.current_day;
+  }
+  if (st.peak_day_minutes < scan.day_minutes) {
+    st.peak_day_minutes = scan.day_minutes;
+    st.peak_day = scan.current_day;
+  }
+  int k = weekday_number(st, scan.current_weekday);
+  if (is_weekend(k)) add16(st.weekend_day_count);
+  if (is_weekday(k)) add16(st.weekday_day_count);
+  scan.day_calls = 0;
+}
+
+void count_call_hour(RunState& run, std::string_view hour) {
+  // The same as matching the labels "00" to "23"; anything else (" 9") counts in no hour.
+  if (hour.size() != 2 || !is_digit_char(hour[0]) || !is_digit_char(hour[1])) return;
+  int h = (hour[0] - '0') * 10 + (hour[1] - '0');
+  if (h < 24) add16(run.store.calls_by_hour[h + 1]);
+}
+
+void count_call_weekday(RunState& run, const ScanState& scan) {
+  StatsStore& st = run.store;
+  int k = weekday_number(st, scan.current_weekday);
+  if (k == 0) return;
+  add16(st.calls_by_weekday[k]);
+  st.weekday_seen = 1;
+}
+
+void add_time_logged(RunState& run, ScanState& scan, std::string_view line) {
+  size_t t = line.find("Time Logged:");
+  if (t == std::string_view::npos) return;
+  // The second to fourth characters after the colon.
+  Count minutes = store16(leading_number(mid(line, t + 1 + 13, 3)));
+  scan.logged_minutes = minutes;
+  StatsStore& st = run.store;
+  std::string_view hour = mid(line, 1, 2);
+  add16(hour > "05" && hour < "18" ? st.daytime_minutes : st.nighttime_minutes, minutes);
+  add16(st.total_minutes, minutes);
+  add16(scan.day_minutes, minutes);
+  int k = weekday_number(st, scan.current_weekday);
+  if (is_weekend(k)) add16(st.weekend_minutes, minutes);
+  if (is_weekday(k)) add16(st.weekday_minutes, minutes);
+}
+
+void end_scan(RunState& run, ScanState& scan, ScanEnd how) {
+  std::string& period_end = run.settings.period_end;
+  // The log ran out before period_end: the period ends on the last date seen. In calendar
+  // order, so that a log ending in an earlier month moves it back as well.
+  if (how == ScanEnd::log_ran_out && log_ended_before(scan.current_date, period_end)) {
+    period_end = scan.current_date;
+  }
+  scan.log.reset();
+  scan.events.close();
+  close_day(run, scan);
+  if (run.settings.excluded_user_count != 0) run.store.excluded_users.release();
+  if (run.store.busiest_day_calls == 0) throw QuietExit();
+}
 
 }  // namespace vortalux

@@ -49,5 +49,8 @@ inline constexpr char ascii = 'a';
 inline constexpr char imodem = 'i';
 inline constexpr char ymodem_g = 'g';
 inline constexpr char external = 'e';
+// The download code line of a download whose protocol is unknown while no transfer of
+// the run has named one yet: a line that no reader counts for any protocol.
+inline constexpr std::string_view unknown_protocol_line = "?";
 
 }  // namespace vortalux::event_list

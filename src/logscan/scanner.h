@@ -10,7 +10,9 @@ namespace vortalux {
 // missing file excludes nobody.
 void load_exclusion_list(RunState& run);
 // Opens the activity log, creates the event list and runs the line loop and the end of
-// the scan. Throws QuietExit when the period holds no call.
+// the scan. Opening failures throw Failure with the file's code. Throws QuietExit when
+// the period holds no call, and after "START DATE PRIOR TO ACTIVITY LOG!" when the whole
+// period lies before the log.
 void scan_activity_log(RunState& run);
 
 }  // namespace vortalux

@@ -1,0 +1,150 @@
+#include "logscan/event_lines.h"
+
+#include "logscan/event_list.h"
+#include "logscan/line_text.h"
+#include "stats/int16.h"
+
+namespace vortalux {
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+void count(RunState& run, int function) { add16(run.store.function_counts[function]); }
+
+void upload(RunState& run, ScanState& scan, std::string_view line, size_t u,
+            std::string_view caller_name) {
+  scan.events.named(caller_name, event_list::upload_marker);
+  count(run, 5);
+  // What follows "UPLOADED" and one character, up to the first " in".
+  std::string_view name = mid(line, u + 1 + 9);
+  name = name.substr(0, name.find(" in"));
+  decode_protocol(scan, name);
+  // An unknown name leaves the code of the last transfer, or no code at all.
+  scan.events.line(scan.protocol_code);
+}
+
+// The code line of a download. A lower-case code becomes its upper-case letter. Left to
+// the implementer: an unknown name right after a download finds the code in upper case
+// already and keeps it, so the transfer counts as the previous one did, the same rule
+// that an unknown upload follows; with no code decoded yet in the run the line holds
+// unknown_protocol_line, which counts in no protocol (an empty line would count as an
+// Xmodem upload).
+void write_download_code(ScanState& scan) {
+  std::string& code = scan.protocol_code;
+  if (code.empty()) {
+    scan.events.line(event_list::unknown_protocol_line);
+    return;
+  }
+  if (code[0] >= 'a' && code[0] <= 'z') code[0] = static_cast<char>(code[0] - 32);
+  scan.events.line(code);
+}
+
+void download(RunState& run, ScanState& scan, std::string_view line,
+              std::string_view caller_name) {
+  if (check_download_filter(run, scan, line)) return;
+  scan.events.named(caller_name, event_list::download_marker);
+  std::string_view file = mid(line, 15, 12);
+  scan.events.named(file.substr(0, file.find(']')), event_list::file_marker);
+  count(run, 4);
+  write_download_code(scan);
+}
+
+}  // namespace
+
+void decode_protocol(ScanState& scan, std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    char code;
+  };
+  static constexpr Entry entries[] = {
+      {"Xmodem", event_list::xmodem},        {"Xmodem/CRC", event_list::xmodem_crc},
+      {"Xmodem\\CRC", event_list::xmodem_crc}, {"Xmodem/CRC ", event_list::xmodem_crc},
+      {"XmodemCRC", event_list::xmodem_crc},   {"Ymodem", event_list::ymodem},
+      {"1K-Xmodem", event_list::ymodem},       {"ASCII", event_list::ascii},
+      {"using ASCII", event_list::ascii},      {"Imodem", event_list::imodem},
+      {"Ymodem-G", event_list::ymodem_g},
+  };
+  for (const Entry& e : entries) {
+    if (name == e.name) {
+      scan.protocol_code.assign(1, e.code);
+      return;
+    }
+  }
+  if (name.starts_with("Ex") || name.starts_with("via")) {
+    scan.protocol_code.assign(1, event_list::external);
+  }
+}
+
+bool check_download_filter(RunState& run, ScanState& scan, std::string_view line) {
+  size_t g = line.find("using");
+  if (g != npos) {
+    // g counts from 0 here: the character three positions before "using".
+    scan.filter_char.assign(g >= 3 ? line.substr(g - 3, 1) : std::string_view());
+    decode_protocol(scan, mid(line, g + 1 + 6));
+  }
+  const std::string& filter = run.settings.download_filter;
+  // An empty filter_char is found in every filter: such a download is left out.
+  return !filter.empty() && filter.find(scan.filter_char) != std::string::npos;
+}
+
+void read_message_length(ScanState& scan, std::string_view line) {
+  size_t q = line.find("line");
+  // Left to the implementer: without "line", or with it before position 5 where no count
+  // can stand in front of it, the last length read stays, and the message adds that to
+  // the total, as it would with the same count written out.
+  if (q == npos || q < 4) return;
+  char digits[3] = {line[q - 4], line[q - 3], line[q - 2]};
+  if (digits[0] == ' ' && digits[1] == '0') {
+    digits[0] = '1';
+    digits[1] = '0';
+  }
+  scan.message_length = store16(leading_number(std::string_view(digits, 3)));
+}
+
+void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
+                       std::string_view caller_name) {
+  StatsStore& st = run.store;
+  EventWriter& out = scan.events;
+  if (text_at(line, 14, "DROP")) {
+    out.named(caller_name, event_list::drop_marker);
+    count(run, 2);
+  } else if (text_at(line, 18, "NORM")) {
+    out.line(event_list::normal_logoff_line);
+  } else if (text_at(line, 9, "Sysop pag")) {
+    out.line(event_list::sysop_page_line);
+  } else if (text_at(line, 9, "LIVE")) {
+    out.line(event_list::online_program_line);
+    count(run, 6);
+  } else if (text_at(line, 9, "Bull") && is_digit_char(char_at(line, 19))) {
+    out.bulletin(mid(line, 19, 2));
+    count(run, 1);
+  } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) && !line.ends_with("ysop")) {
+    out.named(caller_name, event_list::message_marker);
+    count(run, 3);
+    read_message_length(scan, line);
+    add16(st.message_length_count);
+    add16(st.message_length_total, scan.message_length);
+  } else if (text_at(line, 9, "File")) {
+    size_t u = line.find("UPLOADED");
+    if (u != npos) {
+      upload(run, scan, line, u, caller_name);
+    } else {
+      download(run, scan, line, caller_name);
+    }
+  } else if (text_at(line, 9, "New user a")) {
+    add16(st.new_user_count);
+  } else if (text_at(line, 7, "FORCE")) {
+    add16(st.forced_off_count);
+  } else if (text_at(line, 7, "EXCEE")) {
+    add16(st.time_limit_count);
+  } else if (text_at(line, 23, "NO AC")) {
+    add16(st.inactivity_count);
+  } else if (text_at(line, 4, "ILLEG")) {
+    std::string_view sysop = run.settings.sysop_name;
+    bool sysop_attempt = line.ends_with(".") && line.substr(0, line.size() - 1).ends_with(sysop);
+    add16(sysop_attempt ? st.sysop_attempt_count : st.illegal_logon_count);
+  }
+}
+
+}  // namespace vortalux

@@ -1,0 +1,614 @@
+#include "logscan/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logscan/calendar.h"
+#include "platform/failure.h"
+#include "platform/fake_platform.h"
+#include "run/control.h"
+
+namespace vortalux {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A log-on line; without a week-day, the older form. The speed stands right-aligned in
+// four characters.
+std::string logon(std::string_view time, std::string_view name, std::string_view baud,
+                  std::string_view weekday, std::string_view date) {
+  std::string s = std::string(time) + "  " + std::string(name) + " at " + std::string(baud) +
+                  " baud on ";
+  if (!weekday.empty()) s += std::string(weekday) + ", ";
+  return s + std::string(date);
+}
+
+std::string join(const Lines& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+Lines split(const std::string& all) {
+  Lines out;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find("\r\n", at);
+    if (end == std::string::npos) end = all.size();
+    out.push_back(all.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+const std::string separator(40, '-');
+const std::string live = "      * LIVE Program: TRADEWARS";
+const std::string message = "      * 12 line message left in \"General\"";
+
+// One scan over a log on a fake drive, from the calendar tables to the end of the scan.
+struct Scan {
+  FakePlatform fp;
+  RunState run{fp.platform()};
+  bool quiet = false;  // ended through QuietExit
+
+  Scan() {
+    run.settings.bbs_path = "\\BBS";
+    run.settings.period_start = "10/01/87";
+    run.settings.period_end = "10/31/87";
+    run.settings.sysop_name = "SYSOP NAME";
+    fp.fs.add_dir("\\PLUMO");
+    fp.fs.add_dir("\\BBS");
+  }
+  void period(std::string_view start, std::string_view end) {
+    run.settings.period_start = start;
+    run.settings.period_end = end;
+  }
+  void exclude(const Lines& names, int16_t count) {
+    fp.fs.add_file("\\PLUMO\\DELOG3.LST", join(names));
+    run.settings.excluded_user_count = count;
+  }
+  Lines scan_raw(const std::string& log) {
+    fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log);
+    create_calendar_tables(run);
+    load_exclusion_list(run);
+    try {
+      scan_activity_log(run);
+    } catch (const QuietExit&) {
+      quiet = true;
+    }
+    return split(fp.fs.contents("\\PLUMO\\LOG3.LST").value_or("<no list>"));
+  }
+  Lines scan(const Lines& log) { return scan_raw(join(log)); }
+  const StatsStore& st() const { return run.store; }
+};
+
+TEST(Scanner, LogOnLineClasses) {
+  struct Case {
+    const char* what;
+    Lines log;
+    Lines list;
+    Count calls;
+    int hour_entry;     // the entry of calls_by_hour counted, 0 for none
+    int weekday_entry;  // the entry of calls_by_weekday counted, 0 for none
+  } cases[] = {
+      {"class 2, tail of 21", {logon("14:22", "JOHN SMITH", "2400", "Tue", "10/06/87")},
+       {"JOHN SMITH 4"}, 1, 15, 3},
+      {"class 1, tail of 16", {logon("09:05", "JOHN SMITH", "1200", "", "10/06/87")},
+       {"JOHN SMITH 2"}, 1, 10, 0},
+      {"300 baud", {logon("00:01", "A B", " 300", "Sat", "10/03/87")}, {"A B 3"}, 1, 1, 7},
+      {"9600 baud", {logon("23:59", "C D", "9600", "Sun", "10/04/87")}, {"C D 6"}, 1, 24, 1},
+      {"tail of 17: the date and the caller, no call",
+       {logon("14:22", "JOHN SMITH", "2400", " ", "10/06/87"), message},
+       {"JOHN SMITH ^"}, 0, 0, 0},
+      {"hour without two digits", {" 9:05  JOHN SMITH at 2400 baud on Tue, 10/06/87"},
+       {"JOHN SMITH 4"}, 1, 0, 3},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    EXPECT_EQ(s.scan(c.log), c.list) << c.what;
+    EXPECT_EQ(s.st().busiest_day_calls, c.calls) << c.what;
+    EXPECT_EQ(s.quiet, c.calls == 0) << c.what;
+    for (int e = 1; e <= 24; ++e) {
+      EXPECT_EQ(s.st().calls_by_hour[e], e == c.hour_entry ? 1 : 0) << c.what << " hour " << e;
+    }
+    for (int e = 1; e <= 7; ++e) {
+      EXPECT_EQ(s.st().calls_by_weekday[e], e == c.weekday_entry ? 1 : 0) << c.what << " day " << e;
+    }
+    EXPECT_EQ(s.st().weekday_seen, c.weekday_entry != 0 ? 1 : 0) << c.what;
+  }
+}
+
+TEST(Scanner, CallerNames) {
+  struct Case {
+    const char* what;
+    Lines log;
+    Lines list;
+  } cases[] = {
+      {"a name followed by a lower-case word",
+       {logon("14:22", "JOHN SMITH", "2400", "Tue", "10/06/87")}, {"JOHN SMITH 4"}},
+      {"no character above Z in the name field: its first 19, less one blank each side",
+       {"14:22  JOHN SMITH         AT 2400 baud on Tue, 10/06/87"}, {"JOHN SMITH        4"}},
+      {"a high byte ends the prefix early: the whole field, less one blank each side",
+       {"14:22  J\x99RG SMITH at 2400 baud on Tue, 10/06/87"}, {"J\x99RG SMITH at 2400 4"}},
+      {"a local log-on changes the caller but not the date or the calls",
+       {logon("14:22", "JOHN SMITH", "2400", "Tue", "10/06/87"),
+        "14:30  SYSOP NAME on locally, Tue, 10/06/87", message},
+       {"JOHN SMITH 4", "SYSOP NAME ^"}},
+      {"character 8 blank: the caller stays",
+       {logon("14:22", "JOHN SMITH", "2400", "Tue", "10/06/87"),
+        "14:30   ON AGAIN at 2400 baud on Tue, 10/06/87", message},
+       {"JOHN SMITH 4", "JOHN SMITH 4", "JOHN SMITH ^"}},
+      {"a prefix of two characters: the whole field, untrimmed, not looked up",
+       {logon("14:22", "JOHN SMITH", "2400", "Tue", "10/06/87"),
+        "14:30  Ab at 2400 baud on Tue, 10/06/87"},
+       {"JOHN SMITH 4", " Ab at 2400 baud on  4"}},
+      {"character 6 not blank: the date line is skipped",
+       {logon("14:22", "JOHN SMITH", "2400", "Tue", "10/06/87"),
+        "14:30:00 MARY JONES at 2400 baud on Tue, 10/06/87", message},
+       {"JOHN SMITH 4", "JOHN SMITH ^"}},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    EXPECT_EQ(s.scan(c.log), c.list) << c.what;
+  }
+}
+
+TEST(Scanner, ExcludedCallers) {
+  Scan s;
+  s.exclude({"BAD GUY", "JOHN SMITH ", "Mary Jones"}, 3);
+  Lines list = s.scan({
+      logon("10:00", "BAD GUY", "2400", "Tue", "10/06/87"),
+      message,
+      "10:20 Signed off NORMALLY.  Time Logged: 20 with 40 minutes remaining.",
+      separator,
+      logon("11:00", "JOHN SMITH", "1200", "Wed", "10/07/87"),
+      "11:10 Signed off NORMALLY.  Time Logged: 10 with 50 minutes remaining.",
+      logon("12:00", "MARY JONES", "2400", "Wed", "10/07/87"),
+      logon("13:00", "BAD GUY", "2400", "Thu", "10/08/87"),
+      live,
+  });
+  // Neither a trailing blank nor other case matches the extracted name.
+  EXPECT_EQ(list, (Lines{"JOHN SMITH 2", "@", "MARY JONES 4"}));
+  const StatsStore& st = s.st();
+  // The excluded caller's days count, with no calls and no minutes.
+  EXPECT_EQ(st.day_count, 3);
+  EXPECT_EQ(st.weekday_day_count, 4);
+  EXPECT_EQ(st.total_minutes, 10);
+  EXPECT_EQ(st.busiest_day, "10/07/87");
+  EXPECT_EQ(st.busiest_day_calls, 2);
+  EXPECT_EQ(st.function_counts[3], 0);
+  EXPECT_EQ(st.function_counts[6], 0);
+  EXPECT_EQ(st.calls_by_hour[11], 0);
+  EXPECT_EQ(st.calls_by_weekday[3], 0);
+  EXPECT_FALSE(st.excluded_users.exists());  // released at the end of the scan
+}
+
+TEST(Scanner, ExcludedCallerStartsAndEndsThePeriod) {
+  Scan s;
+  s.exclude({"BAD GUY"}, 1);
+  Lines list = s.scan({
+      logon("10:00", "JOHN SMITH", "2400", "Wed", "09/30/87"),
+      logon("10:00", "BAD GUY", "2400", "Thu", "10/01/87"),
+      live,
+      logon("11:00", "JOHN SMITH", "2400", "Thu", "10/01/87"),
+      logon("12:00", "BAD GUY", "2400", "Sun", "11/01/87"),
+      logon("13:00", "JOHN SMITH", "2400", "Sun", "11/01/87"),
+  });
+  EXPECT_EQ(list, (Lines{"JOHN SMITH 4"}));
+  EXPECT_EQ(s.st().day_count, 1);
+  EXPECT_EQ(s.st().weekday_day_count, 1);
+  EXPECT_EQ(s.st().weekend_day_count, 1);  // the Sunday that ended the scan
+}
+
+TEST(Scanner, ExclusionListLoading) {
+  struct Case {
+    const char* what;
+    bool file;
+    Lines names;
+    int16_t count;
+    long long upper;  // of excluded_users after loading, -1 when not created
+    Lines entries;
+  } cases[] = {
+      {"count 0: the file is not read", true, {"BAD GUY"}, 0, -1, {}},
+      {"the file missing: nobody is excluded", false, {}, 2, -1, {}},
+      {"more lines than the count: the first ones", true, {"A", "B", "C"}, 2, 2, {"A", "B"}},
+      {"fewer lines: the rest stay empty", true, {"A"}, 3, 3, {"A", "", ""}},
+      {"lines are taken whole", true, {" A B ", ""}, 2, 2, {" A B ", ""}},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    if (c.file) s.exclude(c.names, c.count);
+    s.run.settings.excluded_user_count = c.count;
+    load_exclusion_list(s.run);
+    const Table<std::string>& t = s.st().excluded_users;
+    EXPECT_EQ(t.upper(), c.upper) << c.what;
+    for (size_t k = 0; k < c.entries.size(); ++k) EXPECT_EQ(t[k + 1], c.entries[k]) << c.what;
+  }
+}
+
+TEST(Scanner, ExclusionListOtherFailuresPropagate) {
+  Scan s;
+  s.exclude({"A"}, 1);
+  s.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::open_read ? 75 : 0; };
+  try {
+    load_exclusion_list(s.run);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code, 75);
+  }
+}
+
+// A first log-on line with a blank at 8 reads no name: the caller is the empty name,
+// which an entry that the file left empty excludes.
+TEST(Scanner, EmptyEntriesExcludeAnEmptyName) {
+  const Lines log = {"14:22   X at 2400 baud on Tue, 10/06/87", live,
+                     logon("14:30", "JOHN SMITH", "2400", "Tue", "10/06/87")};
+  struct Case {
+    Lines names;
+    int16_t count;
+    Lines list;
+  } cases[] = {
+      {{"A"}, 1, {" 4", "!", "JOHN SMITH 4"}},
+      {{"A"}, 2, {"JOHN SMITH 4"}},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    s.exclude(c.names, c.count);
+    EXPECT_EQ(s.scan(log), c.list) << c.count;
+  }
+}
+
+TEST(Scanner, ReportingPeriod) {
+  struct Case {
+    const char* what;
+    std::string_view start, end;
+    std::vector<std::string_view> dates;  // one caller per date, named after its position
+    Lines callers;                        // the dates whose call was written
+    std::string_view period_end;          // after the scan
+  } cases[] = {
+      {"within one year", "10/01/87", "10/31/87",
+       {"09/30/87", "10/01/87", "10/31/87", "11/01/87", "11/02/87"},
+       {"10/01/87", "10/31/87"}, "10/31/87"},
+      {"the log runs out before period_end", "10/01/87", "10/31/87",
+       {"10/05/87", "10/20/87"}, {"10/05/87", "10/20/87"}, "10/20/87"},
+      {"the log runs out in an earlier month", "09/01/87", "10/15/87",
+       {"09/10/87", "09/20/87"}, {"09/10/87", "09/20/87"}, "09/20/87"},
+      {"the log runs out on period_end", "10/01/87", "10/31/87",
+       {"10/05/87", "10/31/87"}, {"10/05/87", "10/31/87"}, "10/31/87"},
+      {"earlier dates after the start are not compared again", "10/01/87", "10/31/87",
+       {"10/05/87", "09/15/87", "10/06/87", "11/01/87"},
+       {"10/05/87", "09/15/87", "10/06/87"}, "10/31/87"},
+      {"across New Year", "12/15/87", "01/15/88",
+       {"12/14/87", "12/15/87", "12/31/87", "01/05/88", "01/15/88", "01/16/88", "01/20/88"},
+       {"12/15/87", "12/31/87", "01/05/88", "01/15/88"}, "01/15/88"},
+      {"1999 to 2000", "12/20/99", "01/10/00",
+       {"12/19/99", "12/20/99", "01/01/00", "01/10/00", "01/11/00"},
+       {"12/20/99", "01/01/00", "01/10/00"}, "01/10/00"},
+      {"2025 to 2026", "12/01/25", "12/31/25",
+       {"11/30/25", "12/01/25", "12/31/25", "01/01/26", "01/02/26"},
+       {"12/01/25", "12/31/25"}, "12/31/25"},
+      {"a month at the end of a long log", "10/01/88", "10/31/88",
+       {"10/01/87", "11/02/87", "12/31/87", "10/01/88", "10/15/88"},
+       {"10/01/88", "10/15/88"}, "10/15/88"},
+      {"a log running out in the new year", "12/01/25", "01/31/26",
+       {"12/05/25", "01/03/26"}, {"12/05/25", "01/03/26"}, "01/03/26"},
+      {"an empty period_start starts at the first line", "", "10/31/87",
+       {"09/30/87", "10/05/87", "11/01/87"}, {"09/30/87", "10/05/87"}, "10/31/87"},
+      {"an empty period_end ends at the first log-on line", "10/01/87", "",
+       {"10/05/87", "10/06/87"}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    s.period(c.start, c.end);
+    Lines log;
+    for (std::string_view d : c.dates) {
+      log.push_back(logon("12:00", "CALLER " + std::string(d), "2400", "", d));
+      log.push_back(live);
+    }
+    Lines expected;
+    for (const auto& d : c.callers) {
+      expected.push_back("CALLER " + d + " 4");
+      expected.push_back("!");
+    }
+    if (c.callers.empty()) expected.clear();
+    EXPECT_EQ(s.scan(log), expected) << c.what;
+    EXPECT_EQ(s.quiet, c.callers.empty()) << c.what;
+    EXPECT_EQ(s.run.settings.period_end, c.period_end) << c.what;
+    EXPECT_EQ(s.st().day_count, static_cast<Count>(c.callers.size())) << c.what;
+  }
+}
+
+// Tuesday to Thursday: the day counts of a period that runs out and of one that a
+// Friday log-on line ends.
+TEST(Scanner, WeekdayDayCounts) {
+  struct Case {
+    const char* what;
+    std::string_view start, end;
+    Lines log;
+    Count days, weekdays, weekends;
+  } cases[] = {
+      {"the log runs out", "10/06/87", "10/08/87",
+       {logon("10:00", "A", "2400", "Tue", "10/06/87"), logon("10:00", "B", "2400", "Wed", "10/07/87"),
+        logon("10:00", "C", "2400", "Thu", "10/08/87")},
+       3, 4, 0},
+      {"a Friday ends the scan", "10/06/87", "10/08/87",
+       {logon("10:00", "A", "2400", "Tue", "10/06/87"), logon("10:00", "B", "2400", "Wed", "10/07/87"),
+        logon("10:00", "C", "2400", "Thu", "10/08/87"), logon("10:00", "D", "2400", "Fri", "10/09/87")},
+       3, 4, 0},
+      {"Saturday to Monday", "10/03/87", "10/05/87",
+       {logon("10:00", "A", "2400", "Sat", "10/03/87"), logon("10:00", "B", "2400", "Sun", "10/04/87"),
+        logon("10:00", "C", "2400", "Mon", "10/05/87")},
+       3, 2, 2},
+      {"no week-day fields", "10/03/87", "10/05/87",
+       {logon("10:00", "A", "2400", "", "10/03/87"), logon("10:00", "B", "2400", "", "10/04/87")},
+       2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    s.period(c.start, c.end);
+    s.scan(c.log);
+    EXPECT_EQ(s.st().day_count, c.days) << c.what;
+    EXPECT_EQ(s.st().weekday_day_count, c.weekdays) << c.what;
+    EXPECT_EQ(s.st().weekend_day_count, c.weekends) << c.what;
+  }
+}
+
+const Lines sample_log = {
+    "-- This callers log was created on 09/28/87",
+    separator,
+    ">> Incoming Call at 10:00",
+    logon("10:00", "OLD CALLER", "2400", "Mon", "09/28/87"),
+    "      * 5 line message left in \"General\"",
+    "10:20 Signed off NORMALLY.  Time Logged: 20 with 40 minutes remaining.",
+    separator,
+    logon("14:22", "JOHN SMITH", "2400", "Thu", "10/01/87"),
+    "      * Bulletin #5 read.",
+    "      * Bulletin #12 read.",
+    message,
+    "      *  3 line message left for Sysop",
+    "      * File [GAME.ZIP] UPLOADED Xmodem/CRC in 42 seconds",
+    "      * File [GAME.ZIP] downloaded from area [A] using Xmodem",
+    live,
+    "      * Sysop paged at 14:30",
+    "14:40 Signed off NORMALLY.  Time Logged: 18 with 42 minutes remaining.",
+    separator,
+    logon("20:05", "MARY JONES", "1200", "Fri", "10/02/87"),
+    "      * New user added",
+    "      * File [README.TXT] downloaded from area [A] using ASCII",
+    "20:30 Off by DROPPING CARRIER.  Time Logged:  7 with 53 minutes remaining.",
+    "=> ILLEGAL LOGON ATTEMPT, Incorrect password given for SYSOP NAME.",
+    separator,
+    logon("08:00", "JOHN SMITH", "9600", "Sun", "11/01/87"),
+    message,
+    "08:10 Signed off NORMALLY.  Time Logged: 10 with 50 minutes remaining.",
+};
+
+TEST(Scanner, EndToEnd) {
+  Scan s;
+  Lines list = s.scan(sample_log);
+  EXPECT_FALSE(s.quiet);
+  EXPECT_EQ(list, (Lines{"JOHN SMITH 4", "B5  <", "B12 <", "JOHN SMITH ^", "JOHN SMITH +", "c",
+                         "JOHN SMITH -", "GAME.ZIP >", "X", "!", "/", "@", "MARY JONES 2",
+                         "MARY JONES -", "README.TXT >", "A", "MARY JONES *"}));
+  const StatsStore& st = s.st();
+  EXPECT_EQ(st.day_count, 2);
+  EXPECT_EQ(st.busiest_day, "10/01/87");
+  EXPECT_EQ(st.busiest_day_calls, 1);
+  EXPECT_EQ(st.peak_day, "10/01/87");
+  EXPECT_EQ(st.peak_day_minutes, 18);
+  EXPECT_EQ(st.weekday_day_count, 2);
+  EXPECT_EQ(st.weekend_day_count, 1);  // the Sunday that ended the scan
+  EXPECT_EQ(st.total_minutes, 25);
+  EXPECT_EQ(st.daytime_minutes, 18);
+  EXPECT_EQ(st.nighttime_minutes, 7);
+  EXPECT_EQ(st.weekday_minutes, 25);
+  EXPECT_EQ(st.weekend_minutes, 0);
+  const Count functions[] = {0, 2, 1, 1, 2, 1, 1};
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(st.function_counts[k], functions[k]) << k;
+  for (int k = 7; k <= 23; ++k) EXPECT_EQ(st.function_counts[k], 0) << k;
+  EXPECT_EQ(st.message_length_count, 1);
+  EXPECT_EQ(st.message_length_total, 12);
+  EXPECT_EQ(st.new_user_count, 1);
+  EXPECT_EQ(st.sysop_attempt_count, 1);
+  EXPECT_EQ(st.illegal_logon_count, 0);
+  EXPECT_EQ(st.calls_by_hour[15], 1);
+  EXPECT_EQ(st.calls_by_hour[21], 1);
+  EXPECT_EQ(st.calls_by_hour[9], 0);  // the call after the period
+  EXPECT_EQ(st.calls_by_weekday[5], 1);
+  EXPECT_EQ(st.calls_by_weekday[6], 1);
+  EXPECT_EQ(st.calls_by_weekday[1], 0);
+  EXPECT_EQ(s.run.settings.period_end, "10/31/87");
+  EXPECT_EQ(s.fp.fs.files(), (std::vector<std::string>{"BBS\\ACTIVITY.LOG", "PLUMO\\LOG3.LST"}));
+}
+
+TEST(Scanner, ProgressDisplay) {
+  auto row3 = [](std::string_view text) {
+    std::string row(80, ' ');
+    row.replace(0, text.size(), text);
+    return row;
+  };
+  {
+    Scan s;
+    s.scan(sample_log);
+    EXPECT_EQ(s.fp.screen.row_text(3), row3("Working..."));
+  }
+  {
+    Scan s;
+    s.run.settings.show_details = 1;
+    s.scan(sample_log);
+    std::string row = row3("Working on day:              User:");
+    row.replace(16, 8, "10/02/87");
+    row.replace(35, 20, "MARY JONES          ");
+    EXPECT_EQ(s.fp.screen.row_text(3), row);
+  }
+  {
+    // Skipped lines change nothing: the excluded caller's date is not shown.
+    Scan s;
+    s.run.settings.show_details = 1;
+    s.exclude({"BAD GUY"}, 1);
+    s.scan({logon("10:00", "A VERY LONG NAME INDEED", "2400", "Thu", "10/01/87"),
+            logon("10:00", "BAD GUY", "2400", "Fri", "10/02/87"), live});
+    std::string row = row3("Working on day:              User:");
+    row.replace(16, 8, "10/01/87");
+    row.replace(35, 20, "A VERY LONG NAME I  ");
+    EXPECT_EQ(s.fp.screen.row_text(3), row);
+  }
+  {
+    // Nothing in the period: the status row keeps what the run showed before.
+    Scan s;
+    s.fp.screen.locate(3, 1);
+    s.fp.screen.write("Searching for date...");
+    s.scan({logon("10:00", "A", "2400", "Wed", "09/30/87"), logon("10:00", "B", "2400", "Sun", "11/01/87")});
+    EXPECT_TRUE(s.quiet);
+    EXPECT_EQ(s.fp.screen.row_text(3), row3("Searching for date..."));
+  }
+}
+
+TEST(Scanner, PeriodBeforeTheLog) {
+  struct Case {
+    const char* what;
+    std::string_view start, end;
+    Lines log;
+    bool told;
+    Count calls;
+  } cases[] = {
+      {"the log begins after period_end", "10/01/87", "10/31/87",
+       {logon("10:00", "A", "2400", "Sun", "11/01/87"), live}, true, 0},
+      {"a log of the 1990s", "10/01/87", "10/31/87",
+       {logon("10:00", "A", "2400", "Tue", "10/03/95"), live}, true, 0},
+      {"the log begins in the next year", "12/01/87", "12/31/87",
+       {logon("10:00", "A", "2400", "Fri", "01/01/88"), live}, true, 0},
+      {"the log begins inside the period: a bulletin of the days it holds", "10/01/87",
+       "10/31/87", {logon("10:00", "A", "2400", "Sat", "10/03/87"), live}, false, 1},
+      {"the log's own first line dates it back into the period", "10/01/87", "10/31/87",
+       {"-- This callers log was created on 10/30/87", logon("10:00", "A", "2400", "Sun", "11/01/87")},
+       false, 0},
+      {"a local log-on dates it too", "10/01/87", "10/31/87",
+       {"09:00  SYSOP NAME on locally, Fri, 10/30/87", logon("10:00", "A", "2400", "Sun", "11/01/87")},
+       false, 0},
+      {"a log of the year before", "10/01/87", "10/31/87",
+       {logon("10:00", "A", "2400", "Fri", "10/03/86")}, false, 0},
+      {"no calendar date in period_start", "", "10/31/87",
+       {logon("10:00", "A", "2400", "Sun", "11/01/87")}, false, 0},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    s.period(c.start, c.end);
+    s.scan(c.log);
+    const std::string message = "START DATE PRIOR TO ACTIVITY LOG!";
+    EXPECT_EQ(s.fp.screen.row_text(3).substr(0, message.size()) == message, c.told) << c.what;
+    EXPECT_EQ(s.fp.sound.beeps, c.told ? 2 : 0) << c.what;
+    EXPECT_EQ(s.fp.screen.notices, c.told ? Lines{message} : Lines{}) << c.what;
+    EXPECT_EQ(s.quiet, c.calls == 0) << c.what;
+    EXPECT_EQ(s.st().busiest_day_calls, c.calls) << c.what;
+  }
+}
+
+TEST(Scanner, FileErrors) {
+  struct Case {
+    const char* what;
+    std::function<void(Scan&)> setup;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"no activity log", [](Scan&) {}, 53, "FILE NOT FOUND!      "},
+      {"no BBS directory", [](Scan& s) { s.run.settings.bbs_path = "\\NOPE"; }, 76,
+       "PATH NOT FOUND!      "},
+      {"the activity log is a directory", [](Scan& s) { s.fp.fs.add_dir("\\BBS\\ACTIVITY.LOG"); },
+       75, "PATH/FILE ACCESS ERROR!"},
+      {"the event list cannot be created",
+       [](Scan& s) {
+         s.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", join(sample_log));
+         s.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::create ? 75 : 0; };
+       },
+       75, "PATH/FILE ACCESS ERROR!"},
+      {"reading the log fails",
+       [](Scan& s) {
+         s.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", join(sample_log));
+         s.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::read ? 75 : 0; };
+       },
+       75, "PATH/FILE ACCESS ERROR!"},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    s.run.settings.exit_to_dos = 1;
+    c.setup(s);
+    create_calendar_tables(s.run);
+    s.run.handling = Handling::file_error_display;
+    RunResult result;
+    try {
+      scan_activity_log(s.run);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, c.code) << c.what;
+      result = show_file_error(s.run, f.code);
+    }
+    EXPECT_EQ(result.status, c.code) << c.what;
+    EXPECT_EQ(s.fp.screen.row_text(3).substr(0, c.message.size()), c.message) << c.what;
+    EXPECT_EQ(s.fp.sound.beeps, 2) << c.what;
+    EXPECT_EQ(s.fp.clock.waited, std::vector<int>{18}) << c.what;
+  }
+}
+
+TEST(Scanner, DiskFullWhileWritingTheList) {
+  Scan s;
+  s.fp.fs.free_bytes = 10;
+  s.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", join(sample_log));
+  create_calendar_tables(s.run);
+  try {
+    scan_activity_log(s.run);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code, code::disk_full);
+  }
+}
+
+TEST(Scanner, BadInput) {
+  const std::string john = logon("14:22", "JOHN SMITH", "2400", "Tue", "10/06/87");
+  struct Case {
+    const char* what;
+    std::string log;
+    Lines list;
+    Count minutes;
+  } cases[] = {
+      {"a line over 255 characters is read as two",
+       john + "\r\n14:40 Signed off NORMALLY." + std::string(229, ' ') +
+           "Time Logged: 18 with\r\n" + live + "\r\n",
+       {"JOHN SMITH 4", "@", "!"}, 0},
+      {"binary bytes in a name and a line",
+       "14:22  \x01\x02\x03 at 2400 baud on Tue, 10/06/87\r\n" + std::string("\xff\xfe\0\x01 Time", 9) +
+           "\r\n" + live + "\r\n",
+       {"\x01\x02\x03 4", "!"}, 0},
+      {"a log without any CR is one line", std::string("      * LIVE\n") + john,
+       {" 4"}, 0},
+      {"Ctrl-Z ends the log", john + "\r\n" + live + "\r\n\x1a" + message + "\r\n", {"JOHN SMITH 4", "!"}, 0},
+      {"short lines", john + "\r\n\r\n/\r\n/5\r\nbaud/5\r\n:\r\n12:\r\n" + live + "\r\n",
+       {"JOHN SMITH 4", "!"}, 0},
+      {"\"baud\" at the start of a class 1 line: a call without a baud character",
+       john + "\r\nbaud  8 10/06/87\r\n" + live + "\r\n", {"JOHN SMITH 4", "JOHN SMITH ", "!"}, 0},
+      {"Time Logged at the very end", john + "\r\n14:40 x Time Logged:\r\n", {"JOHN SMITH 4"}, 0},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    EXPECT_EQ(s.scan_raw(c.log), c.list) << c.what;
+    EXPECT_EQ(s.st().total_minutes, c.minutes) << c.what;
+  }
+}
+
+TEST(Scanner, LongLogIsWrittenWhole) {
+  Lines log, expected;
+  for (int i = 0; i < 6000; ++i) {
+    std::string name = "CALLER " + std::to_string(i);
+    log.push_back(logon("12:00", name, "2400", "", "10/06/87"));
+    log.push_back(live);
+    expected.push_back(name + " 4");
+    expected.push_back("!");
+  }
+  Scan s;
+  EXPECT_EQ(s.scan(log), expected);
+  EXPECT_EQ(s.st().busiest_day_calls, 6000);
+}
+
+}  // namespace
+}  // namespace vortalux
