@@ -4,7 +4,7 @@
 
 #include "report/fields.h"
 #include "report/number_text.h"
-#include "report/number_value.h"
+#include "run/item_reader.h"
 #include "report/output.h"
 #include "report/report.h"
 #include "stats/int16.h"
@@ -125,7 +125,7 @@ class BulletinReadership {
                    Table<std::string>& column, Table<Count>& column_counts, long long& filled) {
     for (int v = from; v <= to; ++v) {
       for (long long i = 1; i <= candidates; ++i) {
-        if (round_even(number_value(names[i])) != v) continue;
+        if (round_even(decimal_value(names[i])) != v) continue;
         ++filled;
         column[filled] = names[i];
         column_counts[filled] = counts[i];

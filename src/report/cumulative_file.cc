@@ -1,7 +1,7 @@
 #include "report/cumulative_file.h"
 
 #include "platform/failure.h"
-#include "report/number_value.h"
+#include "run/item_reader.h"
 #include "stats/int16.h"
 
 namespace vortalux {
@@ -76,7 +76,7 @@ Count CumulativeFile::number_item() {
     text += static_cast<char>(get());
   }
   end_item();
-  return store16(number_value(text));
+  return store16(decimal_value(text));
 }
 
 void CumulativeFile::end_item() {
