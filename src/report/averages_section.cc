@@ -13,16 +13,6 @@ namespace vortalux {
 
 namespace {
 
-void line(RunState& run, std::string text) {
-  run.report_line = std::move(text);
-  emit_line(run);
-}
-
-void line_ruled(RunState& run, std::string text) {
-  run.report_line = std::move(text);
-  emit_line_ruled(run);
-}
-
 std::string dotted(std::string_view label, size_t w) {
   return first_chars(std::string(label) + std::string(34, '.'), w);
 }
@@ -54,44 +44,44 @@ void write_table(RunState& run) {
   const int days = st.day_count;
   const int up = fc[5], down = fc[4];
 
-  line(run, "  <*> AVERAGES PER DAY (FUNCTIONS) <*>  : FILE TRANSFER TOTALS       PERCENT");
-  line(run, dotted("Calls ", 35) + average4(st.total_calls, days) + " : -----------------------    -------");
-  line(run, dotted(" (min. per call) ", 35) + average4(st.total_minutes, st.total_calls) +
+  emit_line(run, "  <*> AVERAGES PER DAY (FUNCTIONS) <*>  : FILE TRANSFER TOTALS       PERCENT");
+  emit_line(run, dotted("Calls ", 35) + average4(st.total_calls, days) + " : -----------------------    -------");
+  emit_line(run, dotted(" (min. per call) ", 35) + average4(st.total_minutes, st.total_calls) +
                 " : All UPloads ......." + count4(up) + "      .....");
-  line(run, dotted("Messages written ", 35) + average4(fc[3], days) +
+  emit_line(run, dotted("Messages written ", 35) + average4(fc[3], days) +
                 protocol(run, " :   Imodem ..........", 18, up));
   if (st.message_length_total != 0) {
     run.report_line = dotted(" (message length) ", 35) +
                       average4(st.message_length_total, st.message_length_count) + " ";
     emit_text(run);
-    line(run, protocol(run, ":   Xmodem ..........", 8, up));
+    emit_line(run, protocol(run, ":   Xmodem ..........", 8, up));
   } else {
-    line(run, std::string(40, ' ') + protocol(run, ":   Xmodem ..........", 8, up));
+    emit_line(run, std::string(40, ' ') + protocol(run, ":   Xmodem ..........", 8, up));
   }
-  line(run, dotted("UPloads ", 35) + average4(fc[5], days) + protocol(run, " :   Xmodem/CRC ......", 9, up));
-  line(run, dotted("DOWNloads ", 35) + average4(fc[4], days) + protocol(run, " :   1K-Xmodem .......", 10, up));
-  line(run, dotted("Bulletins read ", 35) + average4(fc[1], days) +
+  emit_line(run, dotted("UPloads ", 35) + average4(fc[5], days) + protocol(run, " :   Xmodem/CRC ......", 9, up));
+  emit_line(run, dotted("DOWNloads ", 35) + average4(fc[4], days) + protocol(run, " :   1K-Xmodem .......", 10, up));
+  emit_line(run, dotted("Bulletins read ", 35) + average4(fc[1], days) +
                 protocol(run, " :   Ymodem-G ........", 19, up));
-  line(run, dotted("Online programs run ", 35) + average4(fc[6], days) +
+  emit_line(run, dotted("Online programs run ", 35) + average4(fc[6], days) +
                 protocol(run, " :   Ascii ...........", 11, up));
-  line(run, std::string(40, '-') + protocol(run, ":   External ........", 22, up));
-  line(run, "   <*> AVERAGE SYSTEM EFFICIENCY <*>    : All DOWNloads ....." + count4(down) + "      .....");
-  line(run, dotted("Overall ", 33) + appended(run, format_day_share, st.total_minutes, days) +
+  emit_line(run, std::string(40, '-') + protocol(run, ":   External ........", 22, up));
+  emit_line(run, "   <*> AVERAGE SYSTEM EFFICIENCY <*>    : All DOWNloads ....." + count4(down) + "      .....");
+  emit_line(run, dotted("Overall ", 33) + appended(run, format_day_share, st.total_minutes, days) +
                 protocol(run, " :   Imodem ..........", 20, down));
-  line(run, dotted("Daytime ", 33) + appended(run, format_day_share, st.daytime_minutes, days) +
+  emit_line(run, dotted("Daytime ", 33) + appended(run, format_day_share, st.daytime_minutes, days) +
                 protocol(run, " :   Xmodem ..........", 12, down));
-  line(run, dotted("Nighttime ", 33) + appended(run, format_day_share, st.nighttime_minutes, days) +
+  emit_line(run, dotted("Nighttime ", 33) + appended(run, format_day_share, st.nighttime_minutes, days) +
                 protocol(run, " :   Xmodem/CRC ......", 13, down));
-  line(run, dotted("Weekday ", 33) +
+  emit_line(run, dotted("Weekday ", 33) +
                 appended(run, format_weekday_share, st.weekday_minutes, st.weekday_day_count) +
                 protocol(run, " :   1K-Xmodem .......", 14, down));
-  line(run, dotted("Weekend ", 33) +
+  emit_line(run, dotted("Weekend ", 33) +
                 appended(run, format_weekend_share, st.weekend_minutes, st.weekend_day_count) +
                 protocol(run, " :   Ymodem-G ........", 21, down));
-  line(run, "PEAK efficiency:  " + st.peak_day + " ......" +
+  emit_line(run, "PEAK efficiency:  " + st.peak_day + " ......" +
                 appended(run, format_day_share, st.peak_day_minutes, 1) +
                 protocol(run, " :   Ascii ...........", 15, down));
-  line_ruled(run, std::string(40, ' ') + protocol(run, ":   External ........", 23, down));
+  emit_line_ruled(run, std::string(40, ' ') + protocol(run, ":   External ........", 23, down));
 }
 
 void write_events(RunState& run) {
@@ -101,7 +91,7 @@ void write_events(RunState& run) {
   auto event = [&](std::string label, Count count) {
     if (count == 0) return;
     any = true;
-    line(run, first_chars(std::string(11, ' ') + label + std::string(59, '.'), 59) + count4(count));
+    emit_line(run, first_chars(std::string(11, ' ') + label + std::string(59, '.'), 59) + count4(count));
   };
   event("Users ATTEMPTING to logon as SysOp ", st.sysop_attempt_count);
   if (st.sysop_attempt_count != 0) prefix = "Other ";
@@ -111,7 +101,7 @@ void write_events(RunState& run) {
   event("Users logged off after 5 min. for NO ACTIVITY ", st.inactivity_count);
   event("New users logging on ", st.new_user_count);
   if (any) emit_rule(run);
-  line(run, " ");
+  emit_line(run, " ");
 }
 
 // The upload and download counters of each protocol, in the chart's column order.
@@ -120,7 +110,7 @@ constexpr int transfer_pairs[7][2] = {{18, 20}, {8, 12}, {9, 13}, {10, 14}, {19,
 void write_transfer_chart(RunState& run) {
   StatsStore& st = run.store;
   const int up = st.function_counts[5], down = st.function_counts[4];
-  line_ruled(run, " ");
+  emit_line_ruled(run, " ");
   for (int p = 0; p < 7; ++p) {
     st.transfer_counts[2 * p + 1] = st.function_counts[transfer_pairs[p][0]];
     st.transfer_counts[2 * p + 2] = st.function_counts[transfer_pairs[p][1]];
@@ -136,10 +126,10 @@ void write_transfer_chart(RunState& run) {
   emit_centred_ruled(run);
   draw_transfer_chart(run, m);
   emit_rule(run);
-  line(run, "      UP/DN     UP/DN     UP/DN     UP/DN     UP/DN     UP/DN     UP/DN");
-  line_ruled(run, "      Imodem    Xmodem    Xmod/CRC  1K-Xmod   Ymod-G    Ascii     External");
-  line(run, " ");
-  line_ruled(run, " ");
+  emit_line(run, "      UP/DN     UP/DN     UP/DN     UP/DN     UP/DN     UP/DN     UP/DN");
+  emit_line_ruled(run, "      Imodem    Xmodem    Xmod/CRC  1K-Xmod   Ymod-G    Ascii     External");
+  emit_line(run, " ");
+  emit_line_ruled(run, " ");
 }
 
 }  // namespace

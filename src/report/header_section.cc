@@ -14,16 +14,6 @@ namespace {
 // A count right-aligned in three characters; of 1000 or more only the last three digits.
 std::string count3(int v) { return count_field(v, 3); }
 
-void line(RunState& run, std::string text) {
-  run.report_line = std::move(text);
-  emit_line(run);
-}
-
-void line_ruled(RunState& run, std::string text) {
-  run.report_line = std::move(text);
-  emit_line_ruled(run);
-}
-
 struct High {
   int count = 0;
   std::string name;
@@ -34,14 +24,14 @@ void write_title(RunState& run) {
   const Settings& set = run.settings;
   bulletin_write(run, "\f\r\n");
   run.platform.screen.clear();
-  line_ruled(run, run.title_line);
-  line(run, " ");
+  emit_line_ruled(run, run.title_line);
+  emit_line(run, " ");
   if (set.header_line_count != 0) {
-    line(run, set.header_line_1);
-    if (set.header_line_count > 1) line(run, set.header_line_2);
-    line(run, " ");
+    emit_line(run, set.header_line_1);
+    if (set.header_line_count > 1) emit_line(run, set.header_line_2);
+    emit_line(run, " ");
   }
-  line(run, std::string(16, ' ') + "[ Reporting period:  " + set.period_start + " -- " +
+  emit_line(run, std::string(16, ' ') + "[ Reporting period:  " + set.period_start + " -- " +
                 set.period_end + " ]");
 }
 
@@ -71,46 +61,46 @@ void write_top_performers(RunState& run) {
     take(set.show_high_dropper, dropper, st.user_drops[i], i);
     if (set.show_dropper_list && st.user_drops[i] >= set.dropper_threshold) add_dropper(run, i);
   }
-  line_ruled(run, " ");
+  emit_line_ruled(run, " ");
   if (set.show_quotes) {
-    line(run, std::string(5, ' ') + "\"Each and every User has their own contribution to make to a BBS,");
-    line(run, "      which is subject to their outlook on life...\"");
-    line_ruled(run, std::string(39, ' ') + "(SysOp's Lament, book 2, pg. 227)");
-    line(run, "      The following Users have been singled out for their outstanding");
-    line_ruled(run, std::string(13, ' ') + "performances... (depending on your point of view)");
+    emit_line(run, std::string(5, ' ') + "\"Each and every User has their own contribution to make to a BBS,");
+    emit_line(run, "      which is subject to their outlook on life...\"");
+    emit_line_ruled(run, std::string(39, ' ') + "(SysOp's Lament, book 2, pg. 227)");
+    emit_line(run, "      The following Users have been singled out for their outstanding");
+    emit_line_ruled(run, std::string(13, ' ') + "performances... (depending on your point of view)");
   }
   auto performer = [&](const char* label, const High& h) {
     return std::string(10, ' ') + label + name_field(h.name) + " " + count3(h.count);
   };
-  if (set.show_high_caller) line(run, performer("High Caller ....... ", caller));
-  if (set.show_high_writer && writer.count > 0) line(run, performer("High Writer ....... ", writer));
+  if (set.show_high_caller) emit_line(run, performer("High Caller ....... ", caller));
+  if (set.show_high_writer && writer.count > 0) emit_line(run, performer("High Writer ....... ", writer));
   if (set.show_high_uploader && uploader.count > 0) {
-    line(run, performer("High Uploader ..... ", uploader) + "  (vs." + count3(uploader.other) + " D/L's)");
+    emit_line(run, performer("High Uploader ..... ", uploader) + "  (vs." + count3(uploader.other) + " D/L's)");
   }
   if (set.show_high_downloader && downloader.count > 0) {
-    line(run, performer("High Downloader ... ", downloader) + "  (vs." + count3(downloader.other) +
+    emit_line(run, performer("High Downloader ... ", downloader) + "  (vs." + count3(downloader.other) +
                   " U/L's)");
   }
-  if (set.show_high_dropper && dropper.count > 0) line(run, performer("High CXR Dropper .. ", dropper));
+  if (set.show_high_dropper && dropper.count > 0) emit_line(run, performer("High CXR Dropper .. ", dropper));
   emit_rule(run);
-  line(run, " ");
+  emit_line(run, " ");
 }
 
 void write_droppers(RunState& run) {
   const Settings& set = run.settings;
   StatsStore& st = run.store;
   if (!set.show_dropper_list || st.dropper_count == 0) {
-    line(run, " ");
+    emit_line(run, " ");
     return;
   }
   emit_rule(run);
   if (set.show_quotes) {
-    line(run, std::string(4, ' ') +
+    emit_line(run, std::string(4, ' ') +
                   "\"Dropping carrier (CXR) is like walking out of a good friend's house");
-    line_ruled(run, "     without saying goodbye...\" (SysOp's Lament, book 3, pg. 119)");
+    emit_line_ruled(run, "     without saying goodbye...\" (SysOp's Lament, book 3, pg. 119)");
   }
-  line(run, std::string(10, ' ') + "The following Users have dropped CXR more than the norm.");
-  line_ruled(run, std::string(26, ' ') + "* PLEASE USE CAUTION! *");
+  emit_line(run, std::string(10, ' ') + "The following Users have dropped CXR more than the norm.");
+  emit_line_ruled(run, std::string(26, ' ') + "* PLEASE USE CAUTION! *");
   // Highest count first, equal counts in roster order, counts below 0 left out: the same
   // order as walking the list once for every level from the highest count down to 0.
   std::vector<long long> order(static_cast<size_t>(st.dropper_count));
@@ -119,11 +109,11 @@ void write_droppers(RunState& run) {
                    [&](long long a, long long b) { return st.dropper_counts[a] > st.dropper_counts[b]; });
   for (long long e : order) {
     if (st.dropper_counts[e] < 0) break;
-    line(run, std::string(11, ' ') + name_field(st.dropper_names[e]) + " you have DROPPED CXR" +
+    emit_line(run, std::string(11, ' ') + name_field(st.dropper_names[e]) + " you have DROPPED CXR" +
                   count3(st.dropper_counts[e]) + " times.");
   }
   emit_rule(run);
-  line(run, " ");
+  emit_line(run, " ");
 }
 
 }  // namespace

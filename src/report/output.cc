@@ -64,4 +64,24 @@ void emit_centred_ruled(RunState& run) {
   emit_line_ruled(run);
 }
 
+void emit_line(RunState& run, std::string text) {
+  run.report_line = std::move(text);
+  emit_line(run);
+}
+
+void emit_text(RunState& run, std::string text) {
+  run.report_line = std::move(text);
+  emit_text(run);
+}
+
+void emit_line_ruled(RunState& run, std::string text) {
+  run.report_line = std::move(text);
+  emit_line_ruled(run);
+}
+
+void emit_centred_ruled(RunState& run, std::string text) {
+  run.report_line = std::move(text);
+  emit_centred_ruled(run);
+}
+
 }  // namespace vortalux

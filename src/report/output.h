@@ -2,6 +2,7 @@
 // in that order.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "run/run_state.h"
@@ -13,6 +14,12 @@ void emit_text(RunState& run);           // report_line without a line end
 void emit_rule(RunState& run);           // the rule line
 void emit_line_ruled(RunState& run);     // emit_line, then emit_rule
 void emit_centred_ruled(RunState& run);  // centres report_line, then emit_line_ruled
+
+// The same with the text put into report_line first.
+void emit_line(RunState& run, std::string text);
+void emit_text(RunState& run, std::string text);
+void emit_line_ruled(RunState& run, std::string text);
+void emit_centred_ruled(RunState& run, std::string text);
 
 // The pieces, for the few places that write to one output or field by field.
 void bulletin_write(RunState& run, std::string_view bytes);

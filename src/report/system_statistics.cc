@@ -12,16 +12,6 @@ namespace vortalux {
 
 namespace {
 
-void line(RunState& run, std::string text) {
-  run.report_line = std::move(text);
-  emit_line(run);
-}
-
-void piece(RunState& run, std::string text) {
-  run.report_line = std::move(text);
-  emit_text(run);
-}
-
 // Blanks that centre a text of length len in width columns, ties to even.
 std::string centring(size_t len, int width) {
   double n = round_even((width - static_cast<double>(len)) / 2.0);
@@ -65,21 +55,21 @@ void write_busiest_and_quietest(RunState& run) {
   const int most = st.calls_by_hour[busiest];
   const int least = st.calls_by_hour[quietest];
 
-  line(run, ":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
-  line(run, ":         [ " + st.hour_labels[busiest] + ":00 to " + slot_end_label(run, busiest) +
+  emit_line(run, ":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
+  emit_line(run, ":         [ " + st.hour_labels[busiest] + ":00 to " + slot_end_label(run, busiest) +
                 ":00 ]         :         [ " + st.hour_labels[quietest] + ":00 to " +
                 slot_end_label(run, quietest) + ":00 ]          :");
 
-  piece(run, ":");
-  piece(run, left_column(average_text(run, most)) + ":");
+  emit_text(run, ":");
+  emit_text(run, left_column(average_text(run, most)) + ":");
   std::string right = average_text(run, least);
-  piece(run, centring(right.size(), 36) + right);
-  line(run, std::string(6, ' ') + ":");
+  emit_text(run, centring(right.size(), 36) + right);
+  emit_line(run, std::string(6, ' ') + ":");
 
-  piece(run, ":");
-  piece(run, left_column("for a total of " + plain_number_text(most) + " calls.") + ":");
+  emit_text(run, ":");
+  emit_text(run, left_column("for a total of " + plain_number_text(most) + " calls.") + ":");
   right = "for a total of " + plain_number_text(least) + " calls. ";
-  piece(run, centring(right.size(), 36) + right);
+  emit_text(run, centring(right.size(), 36) + right);
   run.report_line = std::string(7, ' ') + ":";
   emit_line_ruled(run);
 }
@@ -112,21 +102,21 @@ void write_system_statistics(RunState& run) {
   st.total_calls = wrap16(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
 
   if (set.show_system_stats || set.show_call_breakdown) {
-    line(run, std::string(27, ' ') + "[ System  Statistics ]");
-    line(run, " ");
+    emit_line(run, std::string(27, ' ') + "[ System  Statistics ]");
+    emit_line(run, " ");
   }
   emit_rule(run);
   run.report_line = "=> Most active day was " + st.busiest_day + ", with a total of" +
                     number_text(st.busiest_day_calls) + " calls. <=";
   emit_centred_ruled(run);
-  line(run, std::string(16, ' ') + "Total calls received during reporting period");
+  emit_line(run, std::string(16, ' ') + "Total calls received during reporting period");
   run.report_line = std::string(16, ' ') + "was" + number_text(st.total_calls) +
                     " with an hourly break-down as follows:";
   emit_line_ruled(run);
 
   draw_hourly_chart(run);
-  line(run, " ");
-  line(run, " ");
+  emit_line(run, " ");
+  emit_line(run, " ");
   run.report_line = " ";
   emit_line_ruled(run);
 
