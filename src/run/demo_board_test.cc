@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1001,7 +1000,7 @@ class DemoBoard : public testing::Test {
 };
 
 TEST_F(DemoBoard, ACompleteRunWritesEverySectionFromTheFacts) {
-  generate();
+  ASSERT_NO_FATAL_FAILURE(generate());
   // The demo's own facts must reach every part of the report, or this run proves less.
   ASSERT_GT(facts_.fc(4), 1);
   ASSERT_GT(facts_.fc(5), 0);
@@ -1014,7 +1013,7 @@ TEST_F(DemoBoard, ACompleteRunWritesEverySectionFromTheFacts) {
 // FILEINFO.DAT is only ever read: a read-only database is ranked like any other, and a
 // missing one is an empty database that is not created.
 TEST_F(DemoBoard, TheFileDatabaseIsOnlyRead) {
-  generate();
+  ASSERT_NO_FATAL_FAILURE(generate());
   const fs::path db = drive_ / "BBS" / "FILEINFO.DAT";
   const std::string bytes = slurp(db);
   fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -1038,7 +1037,7 @@ void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 class DemoBoardSettings : public DemoBoard, public testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(DemoBoardSettings, LeaveOutWhatTheyTurnOff) {
-  generate(GetParam().sets);
+  ASSERT_NO_FATAL_FAILURE(generate(GetParam().sets));
   expect_complete_run(run());
   std::string bulletin = slurp(bulletin_path());
   for (const std::string& a : GetParam().absent) EXPECT_EQ(bulletin.find(a), std::string::npos) << a;
@@ -1104,7 +1103,7 @@ class DemoBoardHandOff : public DemoBoard, public testing::WithParamInterface<Ha
 
 TEST_P(DemoBoardHandOff, EndsAsTheSettingsSay) {
   const HandOffCase& c = GetParam();
-  generate(c.sets);
+  ASSERT_NO_FATAL_FAILURE(generate(c.sets));
   const std::string old_bulletin = "the bulletin of the month before\r\n";
   std::ofstream(bulletin_path(), std::ios::binary) << old_bulletin;
   if (c.prepare) c.prepare(drive_);
