@@ -20,6 +20,7 @@ void ScreenModel::locate(int row, int col) {
 
 void ScreenModel::scroll() {
   if (keep_scrolled) scrolled.push_back(row_text(1));
+  if (history) history->push_back(cells_[0]);
   for (int r = 0; r + 1 < screen_rows; ++r) cells_[r] = cells_[r + 1];
   cells_[screen_rows - 1].fill(Cell{' ', fg_, bg_});
 }

@@ -61,6 +61,8 @@ class ScreenModel : public Screen {
   // The lines that scrolled off the top, oldest first, when kept (tests of long reports).
   bool keep_scrolled = false;
   std::vector<std::string> scrolled;
+  // When set, every row that scrolls off the top is appended here with its colours.
+  std::vector<std::array<Cell, screen_cols>>* history = nullptr;
   std::vector<std::string> notices;
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/terminal_screen.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -130,11 +131,30 @@ std::string_view cp437_glyph(uint8_t b) {
   return std::string_view(e.bytes, e.len);
 }
 
-TerminalScreen::TerminalScreen(int fd, Now now) : fd_(fd), now_(std::move(now)) {}
+TerminalScreen::TerminalScreen(int fd, Now now) : fd_(fd), now_(std::move(now)) {
+  struct winsize ws {};
+  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > screen_rows) top_ = ws.ws_row - screen_rows + 1;
+  model_.history = &history_;
+}
 
 TerminalScreen::~TerminalScreen() { flush(); }
 
 void TerminalScreen::clear() {
+  // The screen that is cleared goes on into the scrollback, down to its last used row.
+  int last = 0;
+  for (int r = 1; r <= screen_rows; ++r) {
+    for (int c = 1; c <= screen_cols; ++c) {
+      if (model_.cell(r, c).ch != ' ' || model_.cell(r, c).bg != colour_black) {
+        last = r;
+        break;
+      }
+    }
+  }
+  for (int r = 1; r <= last; ++r) {
+    std::array<Cell, screen_cols> row;
+    for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
+    history_.push_back(row);
+  }
   model_.clear();
   changed();
 }
@@ -191,6 +211,21 @@ void TerminalScreen::flush() {
   term_fg_ = term_bg_ = -1;
 }
 
+void TerminalScreen::append_row(std::string& out, const std::array<Cell, screen_cols>& row) {
+  for (const Cell& cell : row) {
+    if (cell.fg != term_fg_ || cell.bg != term_bg_) {
+      out += "\x1b[";
+      append_number(out, (cell.fg & 8 ? 90 : 30) + ansi_colour[cell.fg & 7]);
+      out.push_back(';');
+      append_number(out, 40 + ansi_colour[cell.bg & 7]);
+      out.push_back('m');
+      term_fg_ = cell.fg;
+      term_bg_ = cell.bg;
+    }
+    out += cp437_glyph(cell.ch);
+  }
+}
+
 void TerminalScreen::draw() {
   dirty_ = false;
   std::string out;
@@ -199,30 +234,33 @@ void TerminalScreen::draw() {
     out += "\x1b[0m\x1b[2J\x1b[H";
     term_fg_ = term_bg_ = -1;
   }
+  // Each row that left the screen since the last frame is written over the top row, and
+  // the terminal is scrolled by one line from the bottom row, which moves it above the
+  // screen (or into the scrollback when the terminal is only 25 rows high).
+  bool repaint = full_redraw_ || !history_.empty();
+  for (const auto& row : history_) {
+    append_position(out, top_, 1);
+    append_row(out, row);
+    out += "\x1b[0m";
+    term_fg_ = term_bg_ = -1;
+    append_position(out, top_ + screen_rows - 1, 1);
+    out += "\r\n";
+  }
+  history_.clear();
   for (int r = 1; r <= screen_rows; ++r) {
     auto& shown = shown_[r - 1];
-    bool same = !full_redraw_;
+    bool same = !repaint;
     for (int c = 1; same && c <= screen_cols; ++c) same = shown[c - 1] == model_.cell(r, c);
     if (same) continue;
-    append_position(out, r, 1);
-    for (int c = 1; c <= screen_cols; ++c) {
-      const Cell& cell = model_.cell(r, c);
-      if (cell.fg != term_fg_ || cell.bg != term_bg_) {
-        out += "\x1b[";
-        append_number(out, (cell.fg & 8 ? 90 : 30) + ansi_colour[cell.fg & 7]);
-        out.push_back(';');
-        append_number(out, 40 + ansi_colour[cell.bg & 7]);
-        out.push_back('m');
-        term_fg_ = cell.fg;
-        term_bg_ = cell.bg;
-      }
-      out += cp437_glyph(cell.ch);
-      shown[c - 1] = cell;
-    }
+    append_position(out, top_ + r - 1, 1);
+    std::array<Cell, screen_cols> row;
+    for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
+    append_row(out, row);
+    shown = row;
   }
   full_redraw_ = false;
   int col = model_.cursor_col() > screen_cols ? screen_cols : model_.cursor_col();
-  append_position(out, model_.cursor_row(), col);
+  append_position(out, top_ + model_.cursor_row() - 1, col);
   send(out);
   drawn_ = true;
 }

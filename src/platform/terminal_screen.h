@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -55,6 +56,7 @@ class TerminalScreen : public Screen {
   void changed();
   void draw();
   void send(const std::string& bytes);
+  void append_row(std::string& out, const std::array<Cell, screen_cols>& row);
 
   int fd_;
   Now now_;
@@ -67,6 +69,11 @@ class TerminalScreen : public Screen {
   uint64_t last_frame_ns_ = 0;
   int term_fg_ = -1, term_bg_ = -1;  // the terminal's colours, -1 when unknown
   bool broken_ = false;              // the terminal cannot be written: drawing has stopped
+  // The 25 rows stand at the bottom of the terminal, from this row down. Rows that scroll
+  // off the screen, and a screen that is cleared, go on above them into the terminal's
+  // own scrollback, so that the whole bulletin can be read there after the run.
+  int top_ = 1;
+  std::vector<std::array<Cell, screen_cols>> history_;
 };
 
 // The screen when there is no terminal: the cells are kept but nothing is drawn; a notice

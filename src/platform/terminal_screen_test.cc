@@ -44,6 +44,10 @@ struct Terminal {
   int fg = 0, bg = 0;
   std::set<int> rows_written;
   int clears = 0;
+  // When set, a line feed on row 25 scrolls the rows up and row 1 goes to the history,
+  // as on a terminal of 25 rows.
+  bool scrolling = false;
+  std::vector<std::string> history;
   std::string errors;
 
   void feed(const std::string& s) {
@@ -56,7 +60,15 @@ struct Terminal {
         col = 1;
         ++i;
       } else if (b == '\n') {
-        if (row < 26) ++row;
+        if (scrolling && row == 25) {
+          history.push_back(row_glyphs(1));
+          for (int r = 1; r < 25; ++r) {
+            for (int c = 1; c <= 80; ++c) cells[r][c] = cells[r + 1][c];
+          }
+          for (int c = 1; c <= 80; ++c) cells[25][c] = Cell{" ", fg, bg};
+        } else if (row < 26) {
+          ++row;
+        }
         ++i;
       } else if (b < 0x20 || b == 0x7f) {
         errors += "raw control " + std::to_string(b) + "; ";
@@ -319,6 +331,40 @@ TEST(TerminalScreen, AFrameAfterTheEndStartsAfresh) {
   Terminal t;
   t.feed(later);
   EXPECT_EQ(t.row_glyphs(1).substr(0, 12), "first second");
+}
+
+// Rows that scroll off the screen, and a screen that is cleared, reach the terminal's
+// scrollback in order, however many of them a frame has to send.
+TEST(TerminalScreen, ScrolledAndClearedRowsGoToTheScrollback) {
+  Capture cap;
+  TestClock clock;
+  {
+    TerminalScreen screen(cap.fd(), clock.now());
+    screen.write("FIRST SCREEN");
+    screen.line_end();
+    screen.clear();
+    for (int i = 1; i <= 60; ++i) {
+      screen.write("line " + std::to_string(i));
+      screen.line_end();
+      if (i == 20) clock.ns += 40 * ms;  // one frame in the middle
+    }
+    screen.flush();
+  }
+  Terminal t;
+  t.scrolling = true;
+  t.feed(cap.all());
+  EXPECT_EQ(t.errors, "");
+  std::vector<std::string> seen;
+  for (const auto& h : t.history) seen.push_back(h);
+  for (int r = 1; r <= 25; ++r) seen.push_back(t.row_glyphs(r));
+  std::vector<std::string> text;
+  for (auto& l : seen) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    if (!l.empty()) text.push_back(l);
+  }
+  std::vector<std::string> expected{"FIRST SCREEN"};
+  for (int i = 1; i <= 60; ++i) expected.push_back("line " + std::to_string(i));
+  EXPECT_EQ(text, expected);
 }
 
 TEST(QuietScreen, NoticesArePlainLines) {
