@@ -550,5 +550,19 @@ TEST(PrinterFaults, AFailureWhileTheCumulativeTableIsPrintedEndsTheRun) {
   }
 }
 
+TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
+  // At the check (byte 0 and 1) and in the report, a code the printer handling does not
+  // take goes to the common error exit.
+  for (int c : {code::illegal_argument, code::file_not_found, code::disk_full, code::path_file_access_error}) {
+    for (long long at : {0LL, 1LL, 500LL}) {
+      PrinterRun r(DriveOptions{}, c, at);
+      const std::string what = "code " + std::to_string(c) + " at byte " + std::to_string(at);
+      EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
+      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vortalux
