@@ -187,20 +187,21 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
 void load_exclusion_list(RunState& run) {
   const long long count = run.settings.excluded_user_count;
   if (count == 0) return;
-  std::unique_ptr<InputFile> file;
+  Table<std::string>& names = run.store.excluded_users;
+  // A 53 while the list is opened or read, not only a missing file, leaves nobody
+  // excluded: the handling in force forgives that code for the whole step.
   try {
-    file = run.platform.fs.open_read(exclusion_list_path);
+    std::unique_ptr<InputFile> file = run.platform.fs.open_read(exclusion_list_path);
+    names.create(count);
+    TextReader reader(*file);
+    std::string_view line;
+    // Left to the implementer: lines past excluded_user_count are not read at all; only
+    // the first excluded_user_count names take part in the look-up.
+    for (long long k = 1; k <= count && reader.next_line(line); ++k) names[k] = line;
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
-    return;  // nobody is excluded
+    names.release();
   }
-  Table<std::string>& names = run.store.excluded_users;
-  names.create(count);
-  TextReader reader(*file);
-  std::string_view line;
-  // Left to the implementer: lines past excluded_user_count are not read at all; only
-  // the first excluded_user_count names take part in the look-up.
-  for (long long k = 1; k <= count && reader.next_line(line); ++k) names[k] = line;
 }
 
 void scan_activity_log(RunState& run) {

@@ -227,15 +227,38 @@ TEST(Scanner, ExclusionListLoading) {
   }
 }
 
-TEST(Scanner, ExclusionListOtherFailuresPropagate) {
-  Scan s;
-  s.exclude({"A"}, 1);
-  s.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::open_read ? 75 : 0; };
-  try {
-    load_exclusion_list(s.run);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code, 75);
+// Code 53 leaves nobody excluded wherever it strikes while the list is loaded, even after
+// names were taken; any other code goes on to the run.
+TEST(Scanner, ExclusionListFailures) {
+  struct Case {
+    FsOp op;
+    int code;
+    int thrown;  // 0: none, and no table is left
+  } cases[] = {
+      {FsOp::open_read, 75, 75},
+      {FsOp::read, 75, 75},
+      {FsOp::read, 57, 57},
+      {FsOp::read, 53, 0},
+  };
+  for (const auto& c : cases) {
+    Scan s;
+    s.exclude({"A", "B"}, 3);
+    int reads = 0;
+    // The first read hands over both names; the one after it, looking for a third, fails.
+    s.fp.fs.fault = [&](FsOp op, std::string_view) {
+      if (op != c.op) return 0;
+      return op == FsOp::read && reads++ == 0 ? 0 : c.code;
+    };
+    int thrown = 0;
+    try {
+      load_exclusion_list(s.run);
+    } catch (const Failure& f) {
+      thrown = f.code;
+    }
+    EXPECT_EQ(thrown, c.thrown) << static_cast<int>(c.op) << " " << c.code;
+    if (c.thrown == 0) {
+      EXPECT_FALSE(s.st().excluded_users.exists()) << c.code;
+    }
   }
 }
 

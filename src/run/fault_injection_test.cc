@@ -1,0 +1,568 @@
+// Whole runs over a complete small drive in which one file operation, the disk space or
+// the printer fails. The clean run's file operations are recorded first; then each of
+// them fails in turn with each code, and every run must end as the error handling in
+// force at that operation says, write nowhere but \PLUMO and the BBS directory, keep the
+// old bulletin unless the run completed, and leave no temporary bulletin behind.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+#include "platform/fake_platform.h"
+#include "run/control.h"
+#include "run/run.h"
+
+namespace vortalux {
+namespace {
+
+const std::string old_bulletin = "OLD BULLETIN, KEPT BYTE FOR BYTE\r\n\x1a";
+const std::string file_rule(76, '-');
+constexpr const char* bulletin_path = "\\BBS\\BULLET1.BBS";
+constexpr const char* temp_path = "\\BBS\\BULLET1.$$$";
+
+std::string lines(const std::vector<std::string>& ls) {
+  std::string s;
+  for (const auto& l : ls) s += l + "\r\n";
+  return s;
+}
+
+struct DriveOptions {
+  int exit_to_dos = 1;
+  int show_cumulative_stats = 1;
+};
+
+std::string parameter_file(const DriveOptions& o) {
+  return lines({"11/01/26", "11/30/26", "\\BBS", "1", "ELLA MARSH", "Calls",
+                "1",  // show_details
+                std::to_string(o.exit_to_dos),
+                "0",  // show_quotes
+                "0",  // header_line_count
+                "0",  // has_download_filter
+                "0",  // run_second_module
+                "1",  // excluded_user_count
+                "1",  // high_category
+                "1", "1", "1", "1", "1", "1",  // the high performers and the dropper list
+                "1",                           // dropper_threshold
+                "1", "1", "1", "1",            // system stats, breakdown, popular files, bulletins
+                "1",                           // bulletin_group_count
+                "0", "10",                     // limit_user_list, user_list_limit
+                std::to_string(o.show_cumulative_stats),
+                "1"});  // print_copy
+}
+
+// Calls of every kind in the period, one before it, one after it, an excluded caller, a
+// local log-on and illegal log-on attempts.
+const std::string activity_log = lines({
+    "-- This callers log was created on 10/31/26",
+    "----------------------------------------",
+    ">> Incoming Call at 21:02",
+    "21:03  JOHN SMITH at 2400 baud on Sat, 10/31/26",
+    "      * Bulletin #1 read.",
+    "21:20 Signed off NORMALLY.  Time Logged: 17 with 43 minutes remaining.",
+    "----------------------------------------",
+    "09:15  MARY JONES at 1200 baud on Sun, 11/01/26",
+    "      * Bulletin #1 read.",
+    "      * Bulletin #12 read.",
+    "      *  5 line message left in \"General\"",
+    "      * File [GAME.ZIP] downloaded from area [A] using Xmodem",
+    "09:41 Signed off NORMALLY.  Time Logged: 26 with 34 minutes remaining.",
+    "----------------------------------------",
+    "19:30  ELLA MARSH on locally, Sun, 11/01/26",
+    "      * Viewed File Statistics",
+    "----------------------------------------",
+    "20:12  JOHN SMITH at 2400 baud on Mon, 11/02/26",
+    "      * File [NEWS.TXT] UPLOADED Xmodem/CRC in 42 seconds",
+    "      * 12 line message left in \"General\"",
+    "      *  3 line message left for Sysop",
+    "      * Sysop paged at 20:20",
+    "20:31 Off by DROPPING CARRIER.  Time Logged: 19 with 41 minutes remaining.",
+    "----------------------------------------",
+    "=> ILLEGAL LOGON ATTEMPT, Incorrect password given for ELLA MARSH.",
+    "----------------------------------------",
+    "22:46  ANN LEE at 9600 baud on Tue, 11/03/26",
+    "      * New user added",
+    "      * Bulletin #2 read.",
+    "      * File [GAME.ZIP] downloaded from area [A] using Ymodem",
+    "      * File [README.TXT] downloaded from area [A] using ASCII",
+    "      * LIVE Program: TRADEWARS",
+    "23:30 EXCEEDED their Time.  Time Logged: 44 with 0 minutes remaining.",
+    "----------------------------------------",
+    "08:05  RAY DUNMORE at 300 baud on Wed, 11/04/26",
+    "      * Bulletin #3 read.",
+    "      * File [RAYS.ZIP] downloaded from area [A] using Imodem",
+    "08:20 FORCED OFF by the SYSOP.  Time Logged: 15 with 45 minutes remaining.",
+    "----------------------------------------",
+    "13:10  MARY JONES at 2400 baud on Thu, 11/05/26",
+    "      * File [TOOLS.ARC] UPLOADED Ymodem-G in 80 seconds",
+    "      * File [GAME.ZIP] downloaded from area [A] using 1K-Xmodem",
+    "13:40 Auto LogOff for NO ACTIVITY.  Time Logged: 30 with 30 minutes remaining.",
+    "----------------------------------------",
+    "=> ILLEGAL LOGON ATTEMPT, Incorrect password given for JOHN SMITH.",
+    "----------------------------------------",
+    "17:00  ANN LEE at 1200 baud on Tue, 11/10/26",
+    "      * Bulletin #12 read.",
+    "      * File [README.TXT] downloaded from area [A] using Ymodem-G",
+    "17:25 Off by DROPPING CARRIER.  Time Logged: 25 with 35 minutes remaining.",
+    "----------------------------------------",
+    "10:00  JOHN SMITH at 2400 baud on Tue, 12/01/26",
+    "10:05 Signed off NORMALLY.  Time Logged: 5 with 55 minutes remaining.",
+});
+
+std::string file_database() {
+  std::string db(164, '\0');
+  for (auto [name, count] : {std::pair<std::string, int>{"GAME.ZIP", 40}, {"NEWS.TXT", 7}, {"README.TXT", 12}}) {
+    std::string rec(162, '\0');
+    rec[0] = static_cast<char>(name.size());
+    rec.replace(1, name.size(), name);
+    rec[146] = static_cast<char>(count);
+    db += rec;
+  }
+  return db;
+}
+
+void build_drive(FakePlatform& fp, const DriveOptions& o = {}) {
+  fp.fs.add_file("\\PLUMO\\QZ.PRM", parameter_file(o));
+  fp.fs.add_file("\\PLUMO\\DELOG3.LST", lines({"RAY DUNMORE"}));
+  fp.fs.add_file("\\PLUMO\\ZAVIVO.DAT",
+                 lines({"\"MARY JONES\",10,4,1,6,0", "\"JOHN SMITH\",8,2,0,3,1", "\"ANN LEE\",3,0,0,2,2"}));
+  fp.fs.add_file("\\PLUMO\\LOG3.LST", lines({"AN OLD EVENT LIST 2"}));
+  fp.fs.add_file("\\PLUMO\\MENU.EXE", "menu");
+  fp.fs.add_file("\\BBS\\ACTIVITY.LOG", activity_log);
+  fp.fs.add_file("\\BBS\\FILEINFO.DAT", file_database());
+  fp.fs.add_file(bulletin_path, old_bulletin);
+}
+
+struct Op {
+  FsOp op;
+  std::string path;
+};
+
+std::string last_name(std::string_view path) {
+  auto parts = split_dos_path(path);
+  return parts.empty() ? std::string() : dos_upper(parts.back());
+}
+
+bool is_write(FsOp op) { return op == FsOp::create || op == FsOp::write || op == FsOp::remove || op == FsOp::rename; }
+
+std::map<std::string, std::string> snapshot(const MemoryFileSystem& fs) {
+  std::map<std::string, std::string> m;
+  for (const auto& f : fs.files()) m[f] = *fs.contents(f);
+  return m;
+}
+
+// One run over a fresh drive. Every file operation is counted and the one numbered
+// fail_op fails with fail_code; the paths written to are kept, and with record_ops every
+// operation.
+struct DriveRun {
+  explicit DriveRun(const DriveOptions& o = {}) {
+    build_drive(fp, o);
+    before = snapshot(fp.fs);
+    fp.fs.fault = [this](FsOp op, std::string_view path) {
+      size_t n = op_count++;
+      if (record_ops) ops.push_back({op, std::string(path)});
+      if (is_write(op) && (written.empty() || written.back() != path)) written.emplace_back(path);
+      if (n != fail_op) return 0;
+      failed = Op{op, std::string(path)};
+      return fail_code;
+    };
+  }
+  RunResult go() {
+    result = run(fp.platform());
+    return result;
+  }
+
+  FakePlatform fp;
+  std::map<std::string, std::string> before;
+  bool record_ops = false;
+  std::vector<Op> ops;
+  std::vector<std::string> written;
+  size_t op_count = 0;
+  size_t fail_op = static_cast<size_t>(-1);
+  int fail_code = 0;
+  Op failed{};
+  RunResult result;
+};
+
+// What every run must keep to, however it ended.
+void expect_kept_to_its_files(const DriveRun& r, bool completed, const std::string& what) {
+  for (const auto& path : r.written) {
+    auto parts = split_dos_path(path);
+    bool allowed = parts.size() == 2 && (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
+    EXPECT_TRUE(allowed) << what << ": wrote " << path;
+  }
+  auto after = snapshot(r.fp.fs);
+  for (const auto& [name, text] : r.before) {
+    std::string upper = dos_upper(name);
+    if (upper == "PLUMO\\LOG3.LST" || upper == "BBS\\BULLET1.BBS") continue;
+    EXPECT_EQ(after.count(name) ? after[name] : "<gone>", text) << what << ": " << name;
+  }
+  for (const auto& [name, text] : after) {
+    std::string upper = dos_upper(name);
+    bool known = r.before.count(name) || upper == "PLUMO\\HF.DAT" || upper == "PLUMO\\LOG3.LST";
+    EXPECT_TRUE(known) << what << ": left " << name;
+  }
+  EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+  auto bulletin = r.fp.fs.contents(bulletin_path);
+  ASSERT_TRUE(bulletin.has_value()) << what;
+  if (completed) {
+    EXPECT_EQ(bulletin->substr(0, 3), "\f\r\n") << what;
+    EXPECT_TRUE(bulletin->ends_with(file_rule + "\r\n")) << what;
+  } else {
+    EXPECT_EQ(*bulletin, old_bulletin) << what;
+  }
+}
+
+// The run without a failure, made once per test program.
+const DriveRun& clean_run() {
+  static DriveRun r;
+  static bool done = [] {
+    r.record_ops = true;
+    r.go();
+    return true;
+  }();
+  (void)done;
+  return r;
+}
+const std::vector<Op>& clean_ops() { return clean_run().ops; }
+const std::string& clean_bulletin() {
+  static const std::string b = clean_run().fp.fs.contents(bulletin_path).value_or("");
+  return b;
+}
+
+TEST(FaultInjection, TheCleanRunCompletesAndTouchesEveryFile) {
+  const DriveRun& r = clean_run();
+  EXPECT_EQ(r.result, (RunResult{0, ""}));
+  expect_kept_to_its_files(r, true, "clean run");
+  EXPECT_TRUE(r.fp.programs.attempted.empty());
+  EXPECT_EQ(r.fp.sound.beeps, 0);
+  // The excluded caller and his file are left out; the cumulative table is there.
+  EXPECT_EQ(clean_bulletin().find("RAY DUNMORE"), std::string::npos);
+  EXPECT_EQ(clean_bulletin().find("RAYS.ZIP"), std::string::npos);
+  EXPECT_NE(clean_bulletin().find("[ Cumulative User Stats ]"), std::string::npos);
+  EXPECT_NE(clean_bulletin().find("GAME.ZIP"), std::string::npos);
+  EXPECT_NE(clean_bulletin().find("MARY JONES"), std::string::npos);
+  // Every kind of operation on every file of the drive takes part.
+  auto seen = [&](FsOp op, const char* name) {
+    for (const auto& o : r.ops) {
+      if (o.op == op && last_name(o.path) == name) return true;
+    }
+    return false;
+  };
+  struct Want {
+    FsOp op;
+    const char* name;
+  } wants[] = {
+      {FsOp::open_read, "QZ.PRM"},       {FsOp::read, "QZ.PRM"},         {FsOp::open_read, "FILEINFO.DAT"},
+      {FsOp::read, "FILEINFO.DAT"},      {FsOp::create, "HF.DAT"},       {FsOp::write, "HF.DAT"},
+      {FsOp::close, "HF.DAT"},           {FsOp::open_read, "DELOG3.LST"}, {FsOp::read, "DELOG3.LST"},
+      {FsOp::remove, "LOG3.LST"},        {FsOp::open_read, "ACTIVITY.LOG"}, {FsOp::read, "ACTIVITY.LOG"},
+      {FsOp::create, "LOG3.LST"},        {FsOp::write, "LOG3.LST"},      {FsOp::close, "LOG3.LST"},
+      {FsOp::open_read, "LOG3.LST"},     {FsOp::read, "LOG3.LST"},       {FsOp::create, "BULLET1.$$$"},
+      {FsOp::write, "BULLET1.$$$"},      {FsOp::close, "BULLET1.$$$"},   {FsOp::rename, "BULLET1.$$$"},
+      {FsOp::open_read, "HF.DAT"},       {FsOp::read, "HF.DAT"},         {FsOp::open_read, "ZAVIVO.DAT"},
+      {FsOp::read, "ZAVIVO.DAT"},
+  };
+  for (const auto& w : wants) EXPECT_TRUE(seen(w.op, w.name)) << static_cast<int>(w.op) << " " << w.name;
+}
+
+enum class End {
+  completed,        // the failure was tolerated; the report was written and put in place
+  before_settings,  // exit_to_dos not read yet: the menu program, whatever the file says
+  error_exit,       // the common error exit, no message
+  file_error,       // the file error display, then the common error exit
+};
+
+// How a run whose operation i fails with code c ends, by the handling in force there:
+// the common error exit up to the exclusion list, which forgives 53, as do the deletion
+// of the old event list and the opening of the file database (a missing one is an empty
+// one); the file error display from the opening of the activity log to the end of the
+// first pass over the event list; then the bulletin handling, under which only a missing
+// cumulative file is forgiven.
+End expected_end(const std::vector<Op>& ops, size_t i, int c) {
+  size_t log_opened = ops.size(), bulletin_begun = ops.size();
+  for (size_t k = ops.size(); k-- > 0;) {
+    if (ops[k].op == FsOp::open_read && last_name(ops[k].path) == "ACTIVITY.LOG") log_opened = k;
+    if (ops[k].op == FsOp::create && last_name(ops[k].path) == "BULLET1.$$$") bulletin_begun = k;
+  }
+  const Op& o = ops[i];
+  const std::string name = last_name(o.path);
+  if (i < log_opened) {
+    if (name == "QZ.PRM") return End::before_settings;
+    if (c != code::file_not_found) return End::error_exit;
+    if (name == "FILEINFO.DAT" && o.op == FsOp::open_read) return End::completed;
+    if (name == "DELOG3.LST") return End::completed;
+    if (name == "LOG3.LST" && o.op == FsOp::remove) return End::completed;
+    return End::error_exit;
+  }
+  if (i < bulletin_begun) {
+    bool shown = c == code::file_not_found || c == code::path_file_access_error || c == code::path_not_found;
+    return shown ? End::file_error : End::error_exit;
+  }
+  if (name == "ZAVIVO.DAT" && o.op == FsOp::open_read && c == code::file_not_found) return End::completed;
+  return End::error_exit;
+}
+
+std::string file_error_message(int c) {
+  return c == code::file_not_found ? "FILE NOT FOUND!      "
+         : c == code::path_file_access_error ? "PATH/FILE ACCESS ERROR!"
+                                             : "PATH NOT FOUND!      ";
+}
+
+const char* op_name(FsOp op) {
+  switch (op) {
+    case FsOp::open_read: return "open_read";
+    case FsOp::read: return "read";
+    case FsOp::create: return "create";
+    case FsOp::write: return "write";
+    case FsOp::close: return "close";
+    case FsOp::remove: return "remove";
+    case FsOp::rename: return "rename";
+  }
+  return "?";
+}
+
+std::string describe(size_t i, int c) {
+  const Op& o = clean_ops()[i];
+  return "op " + std::to_string(i) + " " + op_name(o.op) + " " + o.path + " code " + std::to_string(c);
+}
+
+// One code per test, so that the codes run side by side.
+class EveryOperationFails : public testing::TestWithParam<int> {};
+
+TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
+  const int c = GetParam();
+  const auto& ops = clean_ops();
+  int tolerated = 0;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    DriveRun r;
+    r.fail_op = i;
+    r.fail_code = c;
+    RunResult result = r.go();
+    const End end = expected_end(ops, i, c);
+    const std::string what = describe(i, c);
+    // The run went the clean run's way up to the failure.
+    ASSERT_EQ(r.failed.path, ops[i].path) << what;
+    ASSERT_EQ(r.failed.op, ops[i].op) << what;
+    expect_kept_to_its_files(r, end == End::completed, what);
+    EXPECT_EQ(result.message, "") << what;
+    switch (end) {
+      case End::completed:
+        ++tolerated;
+        EXPECT_EQ(result.status, 0) << what;
+        EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
+        EXPECT_EQ(r.fp.sound.beeps, 0) << what;
+        break;
+      case End::before_settings:
+        EXPECT_EQ(result.status, 0) << what;
+        EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
+        EXPECT_EQ(snapshot(r.fp.fs), r.before) << what;
+        break;
+      case End::error_exit:
+        EXPECT_EQ(result.status, c) << what;
+        EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
+        EXPECT_EQ(r.fp.sound.beeps, 0) << what;
+        EXPECT_TRUE(r.fp.screen.notices.empty()) << what;
+        EXPECT_TRUE(r.fp.clock.waited.empty()) << what;
+        break;
+      case End::file_error: {
+        const std::string message = file_error_message(c);
+        EXPECT_EQ(result.status, c) << what;
+        EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
+        EXPECT_EQ(r.fp.sound.beeps, 2) << what;
+        EXPECT_EQ(r.fp.screen.notices, std::vector<std::string>{message}) << what;
+        EXPECT_EQ(r.fp.screen.row_text(3).substr(0, message.size()), message) << what;
+        EXPECT_EQ(r.fp.clock.waited, std::vector<int>{18}) << what;
+        break;
+      }
+    }
+    if (end == End::completed && ops[i].op == FsOp::remove) {
+      // A missing old event list changes nothing in the report.
+      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), clean_bulletin()) << what;
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+  // Only 53 is ever forgiven.
+  if (c == code::file_not_found) {
+    EXPECT_GT(tolerated, 0);
+  } else {
+    EXPECT_EQ(tolerated, 0);
+  }
+}
+
+// 53, 75 and 76 are what the handlers test; 61, 62, 57 and 5 they never do.
+INSTANTIATE_TEST_SUITE_P(FaultInjection, EveryOperationFails, testing::Values(53, 75, 76, 61, 62, 57, 5));
+
+TEST(FaultInjection, TheToleratedFailuresChangeWhatTheReportSays) {
+  struct Case {
+    const char* what;
+    FsOp op;
+    const char* name;
+    const char* appears;     // in the bulletin of that run, not in the clean one
+    const char* disappears;  // in the clean one, not in that run's
+  } cases[] = {
+      {"no exclusion list: nobody is left out", FsOp::open_read, "DELOG3.LST", "RAY DUNMORE", nullptr},
+      {"the exclusion list failing while read: nobody is left out", FsOp::read, "DELOG3.LST", "RAY DUNMORE",
+       nullptr},
+      {"no cumulative file: no cumulative table", FsOp::open_read, "ZAVIVO.DAT", nullptr,
+       "[ Cumulative User Stats ]"},
+  };
+  for (const auto& c : cases) {
+    size_t i = 0;
+    while (i < clean_ops().size() && !(clean_ops()[i].op == c.op && last_name(clean_ops()[i].path) == c.name)) ++i;
+    ASSERT_LT(i, clean_ops().size()) << c.what;
+    DriveRun r;
+    r.fail_op = i;
+    r.fail_code = code::file_not_found;
+    EXPECT_EQ(r.go(), (RunResult{0, ""})) << c.what;
+    std::string b = *r.fp.fs.contents(bulletin_path);
+    if (c.appears) {
+      EXPECT_EQ(clean_bulletin().find(c.appears), std::string::npos) << c.what;
+      EXPECT_NE(b.find(c.appears), std::string::npos) << c.what;
+    }
+    if (c.disappears) {
+      EXPECT_NE(clean_bulletin().find(c.disappears), std::string::npos) << c.what;
+      EXPECT_EQ(b.find(c.disappears), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
+  const auto& ops = clean_ops();
+  for (size_t i = 0; i < ops.size(); ++i) {
+    // 53 is forgiven in places, 75 never; neither ends the program itself.
+    for (int c : {code::file_not_found, code::path_file_access_error}) {
+      DriveRun r(DriveOptions{.exit_to_dos = 0});
+      r.fail_op = i;
+      r.fail_code = c;
+      RunResult result = r.go();
+      const std::string what = describe(i, c);
+      EXPECT_EQ(result, (RunResult{0, ""})) << what;
+      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
+      EXPECT_EQ(r.fp.programs.started, menu_program) << what;
+      expect_kept_to_its_files(r, expected_end(ops, i, c) == End::completed, what);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
+  // How much the run has written before each bulletin write, over every file, and how
+  // much that write holds: a disk with room for what comes before and half the write
+  // fills up in the middle of it.
+  std::vector<std::pair<long long, long long>> writes;  // bytes before, size
+  {
+    DriveRun sizes;
+    const long long unlimited = 1LL << 40;
+    sizes.fp.fs.free_bytes = unlimited;
+    // The hook runs before every operation, when the disk tells what the ones before used.
+    sizes.fp.fs.fault = [&](FsOp op, std::string_view path) {
+      long long used = unlimited - sizes.fp.fs.free_bytes;
+      if (!writes.empty() && writes.back().second < 0) writes.back().second = used - writes.back().first;
+      if (op == FsOp::write && last_name(path) == "BULLET1.$$$") writes.push_back({used, -1});
+      return 0;
+    };
+    ASSERT_EQ(sizes.go(), (RunResult{0, ""}));
+    ASSERT_FALSE(writes.empty());
+    ASSERT_GE(writes.back().second, 0);  // the bulletin's close and rename follow its last write
+  }
+  for (const auto& [before, size] : writes) {
+    if (size == 0) continue;  // an empty write needs no room
+    DriveRun r;
+    r.fp.fs.free_bytes = before + size / 2;
+    const std::string what = "room for " + std::to_string(before + size / 2) + " bytes";
+    EXPECT_EQ(r.go(), (RunResult{code::disk_full, ""})) << what;
+    expect_kept_to_its_files(r, false, what);
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+struct PrinterRun {
+  explicit PrinterRun(const DriveOptions& o, int code = 0, long long at = -1) {
+    build_drive(fp, o);
+    fp.printer.fail_code = code;
+    fp.printer.fail_at_byte = at;
+    result = run(fp.platform());
+  }
+  FakePlatform fp;
+  RunResult result;
+};
+
+TEST(PrinterFaults, PrintingStopsAndTheReportIsCompleted) {
+  const int printer_codes[] = {24, 25, 27, 54, 57, 68};
+  for (int cumulative : {1, 0}) {
+    DriveOptions o{.show_cumulative_stats = cumulative};
+    PrinterRun clean(o);
+    ASSERT_EQ(clean.result, (RunResult{0, ""}));
+    const std::string printed = clean.fp.printer.printed;
+    const std::string bulletin = *clean.fp.fs.contents(bulletin_path);
+    // The check line comes first; then the report, which the bulletin holds after its form
+    // feed line.
+    ASSERT_EQ(printed.substr(0, 3), " \r\n");
+    // Where the cumulative table begins, the cumulative handling takes over: from there on
+    // a printer failure ends the run.
+    const std::string cumulative_start = file_rule + "\r\n \r\n" + std::string(26, ' ') + "[ Cumulative User Stats ]";
+    const size_t handled_until = cumulative ? printed.find(cumulative_start) : printed.size();
+    ASSERT_NE(handled_until, std::string::npos);
+    ASSERT_GT(handled_until, 1000u);
+    const long long positions[] = {0, 1, 2, 3, 200, static_cast<long long>(handled_until / 2),
+                                   static_cast<long long>(handled_until) - 1};
+    for (int c : printer_codes) {
+      for (long long at : positions) {
+        PrinterRun r(o, c, at);
+        const std::string what =
+            "code " + std::to_string(c) + " at byte " + std::to_string(at) + " cumulative " + std::to_string(cumulative);
+        EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
+        EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
+        EXPECT_EQ(r.fp.printer.printed, printed.substr(0, static_cast<size_t>(at))) << what;
+        EXPECT_EQ(r.fp.printer.jobs_begun, 1) << what;
+        EXPECT_EQ(r.fp.printer.jobs_ended, at == 0 ? 0 : 1) << what;
+        EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+      }
+    }
+  }
+}
+
+TEST(PrinterFaults, AFailureWhileTheCumulativeTableIsPrintedEndsTheRun) {
+  DriveOptions o;
+  PrinterRun clean(o);
+  const std::string printed = clean.fp.printer.printed;
+  const std::string cumulative_start = file_rule + "\r\n \r\n" + std::string(26, ' ') + "[ Cumulative User Stats ]";
+  const size_t from = printed.find(cumulative_start);
+  ASSERT_NE(from, std::string::npos);
+  const long long positions[] = {static_cast<long long>(from), static_cast<long long>(from) + 80,
+                                 static_cast<long long>((from + printed.size()) / 2),
+                                 static_cast<long long>(printed.size()) - 1};
+  for (int c : {24, 25, 27, 54, 57, 68}) {
+    for (long long at : positions) {
+      PrinterRun r(o, c, at);
+      const std::string what = "code " + std::to_string(c) + " at byte " + std::to_string(at);
+      EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
+      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+      EXPECT_EQ(r.fp.printer.printed, printed.substr(0, static_cast<size_t>(at))) << what;
+      EXPECT_EQ(r.fp.printer.jobs_ended, 1) << what;
+      EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
+    }
+  }
+}
+
+TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
+  // At the check (byte 0 and 1) and in the report, a code the printer handling does not
+  // take goes to the common error exit.
+  for (int c : {code::illegal_argument, code::file_not_found, code::disk_full, code::path_file_access_error}) {
+    for (long long at : {0LL, 1LL, 500LL}) {
+      PrinterRun r(DriveOptions{}, c, at);
+      const std::string what = "code " + std::to_string(c) + " at byte " + std::to_string(at);
+      EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
+      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vortalux
