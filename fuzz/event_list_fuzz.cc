@@ -7,6 +7,7 @@
 #include "platform/fake_platform.h"
 #include "report/report.h"
 #include "run/control.h"
+#include "run/run.h"
 #include "stats/collation.h"
 #include "stats/int16.h"
 
@@ -75,19 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool completed = false;
   try {
-    run.handling = Handling::file_error_display;
-    read_user_data(run);
-    run.handling = Handling::bulletin;
-    open_bulletin_files(run);
-    collate_user_data(run);
-    write_header_section(run);
-    write_system_statistics(run);
-    draw_functions_chart(run);
-    write_averages_section(run);
-    write_popular_files_section(run);
-    write_bulletin_section(run);
-    write_user_profile(run);
-    write_user_statistics(run);
+    collate_and_report(run);
     completed = true;
   } catch (const Failure& f) {
     error_exit(run, f.code);

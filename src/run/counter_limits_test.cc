@@ -72,19 +72,7 @@ struct CollationRun {
     create_calendar_tables(run);
     scan_counters(list);
     try {
-      run.handling = Handling::file_error_display;
-      read_user_data(run);
-      run.handling = Handling::bulletin;
-      open_bulletin_files(run);
-      collate_user_data(run);
-      write_header_section(run);
-      write_system_statistics(run);
-      draw_functions_chart(run);
-      write_averages_section(run);
-      write_popular_files_section(run);
-      write_bulletin_section(run);
-      write_user_profile(run);
-      write_user_statistics(run);
+      collate_and_report(run);
     } catch (const Failure& f) {
       result = error_exit(run, f.code);
       return;

@@ -39,6 +39,13 @@ void run_phases(RunState& run) {
   delete_old_event_list(run);
   run.handling = Handling::file_error_display;
   scan_activity_log(run);
+  collate_and_report(run);
+}
+
+}  // namespace
+
+void collate_and_report(RunState& run) {
+  run.handling = Handling::file_error_display;
   read_user_data(run);
   run.handling = Handling::bulletin;
   open_bulletin_files(run);
@@ -52,8 +59,6 @@ void run_phases(RunState& run) {
   write_user_profile(run);
   write_user_statistics(run);
 }
-
-}  // namespace
 
 RunResult run(const Platform& platform) {
   RunState state(platform);

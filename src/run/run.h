@@ -3,9 +3,14 @@
 
 #include "platform/platform.h"
 #include "run/control.h"
+#include "run/run_state.h"
 
 namespace vortalux {
 
 RunResult run(const Platform& platform);
+
+// The phases after the scan: the collation passes and the report, with the handlings they
+// set. The bulletin is in place when it returns.
+void collate_and_report(RunState& run);
 
 }  // namespace vortalux
