@@ -2,11 +2,16 @@
 // right after it are passed over, a line holds at most 255 characters, Ctrl-Z ends the file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vortalux {
 
@@ -14,29 +19,99 @@ class TextReader {
  public:
   static constexpr size_t max_line = 255;
 
-  explicit TextReader(InputFile& file, size_t buffer_size = 1 << 18);
+  // buffer_size: how many bytes each read of the file asks for.
+  explicit TextReader(InputFile& file, size_t buffer_size = 1 << 17);
 
   // The next line, without its end. Returns false at the end of the data. The view stays
   // valid until the next call. A line longer than 255 characters ends after its 255th
   // character and the rest is read as the next line.
-  bool next_line(std::string_view& line);
+  bool next_line(std::string_view& line) {
+    // The common line: the previous one ended at a CR, and this one ends at a CR within
+    // the buffer. Anything else takes the general path.
+    size_t p = pos_;
+    if (skip_lf_) {
+      while (buf_[p] == '\n') ++p;  // buf_[end_] is never an LF
+    }
+    if (!cut_line_ && p + max_line <= end_) {
+      size_t stop = find_stop(p, p + max_line);
+      if (stop < p + max_line && buf_[stop] == '\r') {
+        line = std::string_view(buf_.get() + p, stop - p);
+        pos_ = stop + 1;
+        skip_lf_ = true;
+        return true;
+      }
+    }
+    pos_ = p;
+    return next_line_slow(line);
+  }
 
   // Bytes consumed so far (line ends included).
   uint64_t position() const { return consumed_ + pos_; }
 
  private:
-  bool refill();
+  static constexpr size_t block = 64;
+  static constexpr size_t no_block = ~size_t{0};
+  static constexpr char ctrl_z = 0x1A;
+
+  // Moves the bytes from keep_from on to the front of the buffer and reads more after
+  // them; false when the file gave nothing more.
+  bool refill(size_t keep_from);
+  bool next_line_slow(std::string_view& line);
+  // The first CR or Ctrl-Z in [from, limit), or limit when there is none.
+  size_t find_stop(size_t from, size_t limit) {
+    if (from >= limit) return limit;
+    size_t base = from & ~(block - 1);
+    if (base != mask_base_) {
+      mask_base_ = base;
+      mask_ = stop_mask(base);
+    }
+    uint64_t m = mask_ & (~uint64_t{0} << (from - base));
+    while (m == 0) {
+      base += block;
+      if (base >= limit) return limit;
+      mask_base_ = base;
+      mask_ = m = stop_mask(base);
+    }
+    // Bits at or past end_ come from bytes left over in the slack; limit <= end_ drops them.
+    size_t at = base + static_cast<size_t>(__builtin_ctzll(m));
+    return at < limit ? at : limit;
+  }
+  uint64_t stop_mask(size_t base) const {
+    const char* p = buf_.get() + base;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i z = _mm_set1_epi8(ctrl_z);
+    uint64_t m = 0;
+    for (int i = 0; i < 4; ++i) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, z));
+      m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * i);
+    }
+    return m;
+#else
+    uint64_t m = 0;
+    for (size_t i = 0; i < block; ++i) {
+      m |= static_cast<uint64_t>(p[i] == '\r' || p[i] == ctrl_z) << i;
+    }
+    return m;
+#endif
+  }
 
   InputFile& file_;
+  size_t chunk_;
+  // Room for a partial line kept over a refill, one chunk, and a block of slack so that
+  // a block read that starts before end_ stays inside the allocation.
   std::unique_ptr<char[]> buf_;
-  size_t cap_;
   size_t pos_ = 0;
   size_t end_ = 0;
-  uint64_t consumed_ = 0;
+  uint64_t consumed_ = 0;   // the file offset of buf_[0]
+  // One bit per byte of the block at mask_base_ that is a CR or Ctrl-Z, so that each line
+  // costs a bit search instead of a scan of its bytes.
+  size_t mask_base_ = no_block;
+  uint64_t mask_ = 0;
   bool eof_ = false;        // no more data after the buffer (end of file or Ctrl-Z seen)
   bool skip_lf_ = false;    // the previous line ended at a CR: pass over the LFs after it
   bool cut_line_ = false;   // the previous line was cut at 255: a CR right after it ends it
-  std::string carry_;
 };
 
 // Writes bytes followed by CR LF.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ std::vector<std::string> read_all(const std::string& data, size_t buffer = 7) {
   std::vector<std::string> lines;
   std::string_view line;
   while (r.next_line(line)) lines.emplace_back(line);
+  // The end stays the end.
+  EXPECT_FALSE(r.next_line(line));
+  EXPECT_FALSE(r.next_line(line));
   return lines;
 }
 
@@ -54,6 +59,95 @@ TEST(TextReader, LongLinesAreCutAt255) {
   lines = read_all(std::string(255, 'y') + "\r\nnext\r\n", 16);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "next");
+}
+
+// The rules applied one byte at a time, for comparison with the buffered reader.
+std::vector<std::string> reference_lines(std::string_view data) {
+  data = data.substr(0, data.find('\x1a'));
+  std::vector<std::string> lines;
+  std::string line;
+  bool skip_lf = false, cut = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
+    if (line.empty()) {
+      if (cut) {
+        cut = false;
+        if (c == '\r') {
+          skip_lf = true;
+          continue;
+        }
+      }
+      if (skip_lf && c == '\n') continue;
+      skip_lf = false;
+    }
+    if (c == '\r') {
+      lines.push_back(line);
+      line.clear();
+      skip_lf = true;
+      continue;
+    }
+    line += c;
+    if (line.size() == TextReader::max_line) {
+      lines.push_back(line);
+      line.clear();
+      cut = true;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Hands out the data in pieces of varying size, as a pipe or a slow device may.
+class PieceFile : public InputFile {
+ public:
+  PieceFile(std::string data, unsigned seed) : data_(std::move(data)), rng_(seed) {}
+  size_t read(char* buf, size_t n) override {
+    size_t k = std::min({n, data_.size() - at_, static_cast<size_t>(rng_() % 300 + 1)});
+    data_.copy(buf, k, at_);
+    at_ += k;
+    return k;
+  }
+  void seek(uint64_t offset) override { at_ = offset; }
+  uint64_t size() override { return data_.size(); }
+
+ private:
+  std::string data_;
+  size_t at_ = 0;
+  std::mt19937 rng_;
+};
+
+// Lines around the 255 limit, line ends across refills and block edges, runs of CRs and
+// LFs, Ctrl-Z anywhere: random texts of such pieces, read with buffers smaller and larger
+// than a line and than the 64-byte blocks the reader searches in.
+TEST(TextReader, AgreesWithTheRulesByteByByte) {
+  std::mt19937 rng(20240611);
+  const std::string pieces[] = {"\r", "\n", "\r\n", "\r\n\n", "\r\r", "x", "ab", "\x1a"};
+  for (int round = 0; round < 400; ++round) {
+    std::string data;
+    int parts = static_cast<int>(rng() % 40);
+    for (int k = 0; k < parts; ++k) {
+      unsigned pick = rng() % 100;
+      if (pick < 30) {
+        // A run of text whose length often lands on or near the limit.
+        size_t len = rng() % 4 == 0 ? TextReader::max_line - 2 + rng() % 5 : rng() % 600;
+        data.append(len, static_cast<char>('a' + rng() % 26));
+      } else if (pick < 99) {
+        data += pieces[rng() % 7];
+      } else {
+        data += pieces[7];
+      }
+    }
+    const std::vector<std::string> want = reference_lines(data);
+    for (size_t buffer : {1, 5, 63, 64, 65, 254, 255, 256, 1000, 1 << 16}) {
+      EXPECT_EQ(read_all(data, buffer), want) << "round " << round << " buffer " << buffer;
+    }
+    PieceFile pieces_file(data, static_cast<unsigned>(round));
+    TextReader reader(pieces_file, 512);
+    std::vector<std::string> got;
+    std::string_view line;
+    while (reader.next_line(line)) got.emplace_back(line);
+    EXPECT_EQ(got, want) << "round " << round << " read in pieces";
+  }
 }
 
 }  // namespace
