@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace vortalux {
@@ -19,7 +20,19 @@ inline int char_at(std::string_view s, size_t pos) {
 // True when the characters from position pos on begin with t.
 inline bool text_at(std::string_view s, size_t pos, std::string_view t) {
   return pos >= 1 && pos - 1 <= s.size() && s.size() - (pos - 1) >= t.size() &&
-         s.compare(pos - 1, t.size(), t) == 0;
+         std::memcmp(s.data() + pos - 1, t.data(), t.size()) == 0;
+}
+
+// The index (from 0) of the first occurrence of t in s, or npos; t is not empty. Short
+// texts are searched byte by byte, which costs less than a library search per line.
+inline size_t find_text(std::string_view s, std::string_view t) {
+  if (t.size() > s.size()) return std::string_view::npos;
+  const char first = t[0];
+  const char* d = s.data();
+  for (size_t i = 0, last = s.size() - t.size(); i <= last; ++i) {
+    if (d[i] == first && std::memcmp(d + i + 1, t.data() + 1, t.size() - 1) == 0) return i;
+  }
+  return std::string_view::npos;
 }
 
 inline bool is_digit_char(int c) { return c >= '0' && c <= '9'; }

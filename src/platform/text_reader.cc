@@ -3,7 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VORTALUX_AVX2_SKIP 1
+#endif
+
 namespace vortalux {
+
+namespace {
+
+#ifdef VORTALUX_AVX2_SKIP
+// The first 64-byte block from base on (below limit) that holds a or b, or limit: the
+// search that most of a long file passes through, with 32 bytes per compare where the
+// processor has them.
+__attribute__((target("avx2"))) size_t skip_blocks_avx2(const char* buf, size_t base,
+                                                         size_t limit, char a, char b) {
+  const __m256i va = _mm256_set1_epi8(a);
+  const __m256i vb = _mm256_set1_epi8(b);
+  for (; base < limit; base += 64) {
+    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + base));
+    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + base + 32));
+    __m256i hit = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v0, va), _mm256_cmpeq_epi8(v0, vb)),
+                                  _mm256_or_si256(_mm256_cmpeq_epi8(v1, va), _mm256_cmpeq_epi8(v1, vb)));
+    if (!_mm256_testz_si256(hit, hit)) return base;
+  }
+  return limit;
+}
+
+const bool have_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
 
 TextReader::TextReader(InputFile& file, size_t buffer_size)
     : file_(file),
@@ -19,7 +49,8 @@ bool TextReader::refill(size_t keep_from) {
   pos_ = 0;
   end_ = keep;
   buf_[end_] = 0;
-  mask_base_ = no_block;
+  mask_base_ = probe_base_ = no_block;
+  probe_hint_ = no_block;
   if (eof_) return false;
   size_t n = file_.read(buf_.get() + keep, chunk_);
   if (n == 0) {
@@ -85,6 +116,116 @@ bool TextReader::next_line_slow(std::string_view& line) {
     start = 0;
     scanned = have;
   }
+}
+
+uint64_t TextReader::load_block(size_t base, char probe) {
+  const char* p = buf_.get() + base;
+  uint64_t stops = 0, probes = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i z = _mm_set1_epi8(ctrl_z);
+  const __m128i pr = _mm_set1_epi8(probe);
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    __m128i is_z = _mm_cmpeq_epi8(v, z);
+    __m128i s = _mm_or_si128(_mm_cmpeq_epi8(v, cr), is_z);
+    __m128i q = _mm_or_si128(_mm_cmpeq_epi8(v, pr), is_z);
+    stops |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(s))) << (16 * i);
+    probes |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(q))) << (16 * i);
+  }
+#else
+  for (size_t i = 0; i < block; ++i) {
+    stops |= static_cast<uint64_t>(p[i] == '\r' || p[i] == ctrl_z) << i;
+    probes |= static_cast<uint64_t>(p[i] == probe || p[i] == ctrl_z) << i;
+  }
+#endif
+  mask_base_ = probe_base_ = base;
+  mask_ = stops;
+  probe_mask_ = probes;
+  probe_ = probe;
+  return probes;
+}
+
+size_t TextReader::find_probe(size_t from, size_t limit, char probe) {
+  if (from >= limit) return limit;
+  size_t base = from & ~(block - 1);
+  uint64_t m = base == probe_base_ && probe == probe_ ? probe_mask_ : load_block(base, probe);
+  m &= ~uint64_t{0} << (from - base);
+  while (m == 0) {
+    // Most blocks hold neither byte: one test for the whole block.
+#ifdef VORTALUX_AVX2_SKIP
+    if (have_avx2) {
+      base = skip_blocks_avx2(buf_.get(), base + block, limit, probe, ctrl_z);
+      if (base >= limit) return limit;
+    } else
+#endif
+    do {
+      base += block;
+      if (base >= limit) return limit;
+    } while (!block_holds(base, probe, ctrl_z));
+    m = load_block(base, probe);
+  }
+  size_t at = base + static_cast<size_t>(__builtin_ctzll(m));
+  return at < limit ? at : limit;
+}
+
+size_t TextReader::last_cr(size_t from, size_t to) {
+  if (from >= to) return no_block;
+  // The stop masks serve: there is no Ctrl-Z before `to`. The last block read is the one
+  // that the search for the end of the line starts in.
+  size_t base = (to - 1) & ~(block - 1);
+  if (base != mask_base_) {
+    mask_base_ = base;
+    mask_ = stop_mask(base);
+  }
+  uint64_t m = mask_;
+  size_t top = to - base;  // 1..64 bits of this block lie below `to`
+  if (top < block) m &= (uint64_t{1} << top) - 1;
+  for (;;) {
+    if (base < from) m &= ~uint64_t{0} << (from - base);
+    if (m != 0) return base + 63 - static_cast<size_t>(__builtin_clzll(m));
+    if (base <= from) return no_block;
+    base -= block;
+    m = stop_mask(base);
+  }
+}
+
+bool TextReader::next_line_holding(std::string_view& line, char probe) {
+  if (!cut_line_ && pos_ < end_ && (probe_hint_ == no_block || pos_ >= probe_hint_)) {
+    // The first probe (or Ctrl-Z) from here; every line that ends before it is passed over.
+    size_t q = find_probe(pos_, end_, probe);
+    size_t cr = last_cr(pos_, q);
+    if (cr == no_block) {
+      probe_hint_ = q;  // q lies in the line at pos_, or past it with no line end between
+    } else {
+      pos_ = cr + 1;
+      skip_lf_ = true;
+      if (q < end_ && buf_[q] == probe) {
+        // The line that holds q begins after the CR and its LFs, or at a multiple of 255
+        // characters from there when the text up to the next CR is longer.
+        size_t s = pos_;
+        while (buf_[s] == '\n') ++s;  // stops at the CR at the latest
+        size_t piece = q - s < max_line ? s : s + (q - s) / max_line * max_line;
+        size_t limit = std::min(end_, piece + max_line);
+        size_t e = find_stop(q, limit);
+        if (e < limit && buf_[e] == '\r') {
+          line = std::string_view(buf_.get() + piece, e - piece);
+          pos_ = e + 1;
+          return true;
+        }
+        if (e == piece + max_line) {
+          // 255 characters without a CR: the line is cut there, as next_line cuts it.
+          line = std::string_view(buf_.get() + piece, max_line);
+          pos_ = e;
+          skip_lf_ = false;
+          cut_line_ = true;
+          return true;
+        }
+        // A Ctrl-Z, or a line that goes on past the buffer: read as usual from its start.
+      }
+    }
+  }
+  return next_line(line);
 }
 
 }  // namespace vortalux

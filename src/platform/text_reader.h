@@ -45,6 +45,13 @@ class TextReader {
     return next_line_slow(line);
   }
 
+  // The next line that holds the byte probe, passing over lines without it; lines
+  // without it may be returned as well (near the end of a buffer, and a line of which
+  // the reader has not yet seen the start), so the caller still tests what it gets.
+  // Lines are whole as next_line gives them, and the two calls can be mixed. probe is
+  // none of CR, LF and Ctrl-Z.
+  bool next_line_holding(std::string_view& line, char probe);
+
   // Bytes consumed so far (line ends included).
   uint64_t position() const { return consumed_ + pos_; }
 
@@ -57,6 +64,12 @@ class TextReader {
   // them; false when the file gave nothing more.
   bool refill(size_t keep_from);
   bool next_line_slow(std::string_view& line);
+  // The last CR in [from, to), which holds no Ctrl-Z, or no_block when there is none.
+  size_t last_cr(size_t from, size_t to);
+  // The first probe or Ctrl-Z in [from, limit), or limit when there is none.
+  size_t find_probe(size_t from, size_t limit, char probe);
+  // Reads the block at base once for both masks, keeping both.
+  uint64_t load_block(size_t base, char probe);
   // The first CR or Ctrl-Z in [from, limit), or limit when there is none.
   size_t find_stop(size_t from, size_t limit) {
     if (from >= limit) return limit;
@@ -76,23 +89,39 @@ class TextReader {
     size_t at = base + static_cast<size_t>(__builtin_ctzll(m));
     return at < limit ? at : limit;
   }
-  uint64_t stop_mask(size_t base) const {
+  uint64_t stop_mask(size_t base) const { return block_mask(base, '\r', ctrl_z); }
+  // Whether the block at base holds a or b.
+  bool block_holds(size_t base, char a, char b) const {
     const char* p = buf_.get() + base;
 #ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i z = _mm_set1_epi8(ctrl_z);
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    __m128i hit = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+    }
+    return _mm_movemask_epi8(hit) != 0;
+#else
+    return block_mask(base, a, b) != 0;
+#endif
+  }
+  // One bit per byte of the block at base that is a or b.
+  uint64_t block_mask(size_t base, char a, char b) const {
+    const char* p = buf_.get() + base;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
     uint64_t m = 0;
     for (int i = 0; i < 4; ++i) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, z));
+      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb));
       m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * i);
     }
     return m;
 #else
     uint64_t m = 0;
-    for (size_t i = 0; i < block; ++i) {
-      m |= static_cast<uint64_t>(p[i] == '\r' || p[i] == ctrl_z) << i;
-    }
+    for (size_t i = 0; i < block; ++i) m |= static_cast<uint64_t>(p[i] == a || p[i] == b) << i;
     return m;
 #endif
   }
@@ -112,6 +141,13 @@ class TextReader {
   bool eof_ = false;        // no more data after the buffer (end of file or Ctrl-Z seen)
   bool skip_lf_ = false;    // the previous line ended at a CR: pass over the LFs after it
   bool cut_line_ = false;   // the previous line was cut at 255: a CR right after it ends it
+  // next_line_holding found no line end between pos_ and this probe (or stop): until pos_
+  // passes it, the lines are read one by one. no_block when not set.
+  size_t probe_hint_ = no_block;
+  // The same for the probe (or Ctrl-Z) bytes of the block at probe_base_.
+  size_t probe_base_ = no_block;
+  uint64_t probe_mask_ = 0;
+  char probe_ = 0;
 };
 
 // Writes bytes followed by CR LF.

@@ -61,10 +61,16 @@ TEST(TextReader, LongLinesAreCutAt255) {
   EXPECT_EQ(lines[1], "next");
 }
 
+// A line as the rules give it, with the count of bytes consumed once it is read.
+struct RefLine {
+  std::string text;
+  size_t end;
+};
+
 // The rules applied one byte at a time, for comparison with the buffered reader.
-std::vector<std::string> reference_lines(std::string_view data) {
+std::vector<RefLine> reference_read(std::string_view data) {
   data = data.substr(0, data.find('\x1a'));
-  std::vector<std::string> lines;
+  std::vector<RefLine> lines;
   std::string line;
   bool skip_lf = false, cut = false;
   for (size_t i = 0; i < data.size(); ++i) {
@@ -81,20 +87,26 @@ std::vector<std::string> reference_lines(std::string_view data) {
       skip_lf = false;
     }
     if (c == '\r') {
-      lines.push_back(line);
+      lines.push_back({line, i + 1});
       line.clear();
       skip_lf = true;
       continue;
     }
     line += c;
     if (line.size() == TextReader::max_line) {
-      lines.push_back(line);
+      lines.push_back({line, i + 1});
       line.clear();
       cut = true;
     }
   }
-  if (!line.empty()) lines.push_back(line);
+  if (!line.empty()) lines.push_back({line, data.size()});
   return lines;
+}
+
+std::vector<std::string> reference_lines(std::string_view data) {
+  std::vector<std::string> texts;
+  for (RefLine& l : reference_read(data)) texts.push_back(std::move(l.text));
+  return texts;
 }
 
 // Hands out the data in pieces of varying size, as a pipe or a slow device may.
@@ -121,7 +133,7 @@ class PieceFile : public InputFile {
 // than a line and than the 64-byte blocks the reader searches in.
 TEST(TextReader, AgreesWithTheRulesByteByByte) {
   std::mt19937 rng(20240611);
-  const std::string pieces[] = {"\r", "\n", "\r\n", "\r\n\n", "\r\r", "x", "ab", "\x1a"};
+  const std::string pieces[] = {"\r", "\n", "\r\n", "\r\n\n", "\r\r", "x", "/", "\x1a"};
   for (int round = 0; round < 400; ++round) {
     std::string data;
     int parts = static_cast<int>(rng() % 40);
@@ -147,6 +159,60 @@ TEST(TextReader, AgreesWithTheRulesByteByByte) {
     std::string_view line;
     while (reader.next_line(line)) got.emplace_back(line);
     EXPECT_EQ(got, want) << "round " << round << " read in pieces";
+  }
+}
+
+// The reader asked in turn for the next line and for the next line holding "/": plain
+// calls give exactly the next line, the others some later line, passing over only lines
+// without "/", and never one that holds it.
+TEST(TextReader, LinesHoldingAByteAmongPlainLines) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 400; ++round) {
+    std::string data;
+    int parts = static_cast<int>(rng() % 60);
+    for (int k = 0; k < parts; ++k) {
+      unsigned pick = rng() % 100;
+      if (pick < 25) {
+        size_t len = rng() % 3 == 0 ? TextReader::max_line - 2 + rng() % 5 : rng() % 700;
+        data.append(len, 'a');
+      } else if (pick < 40) {
+        data += '/';
+      } else if (pick < 99) {
+        const char* ends[] = {"\r", "\n", "\r\n", "\r\n\n", "\r\r", "x/y"};
+        data += ends[rng() % 6];
+      } else {
+        data += '\x1a';
+      }
+    }
+    const std::vector<RefLine> want = reference_read(data);
+    for (size_t buffer : {1, 40, 64, 300, 1 << 16}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " buffer " << buffer);
+      MemoryFileSystem fs;
+      fs.add_file("\\F.TXT", data);
+      auto f = fs.open_read("\\f.txt");
+      TextReader r(*f, buffer);
+      size_t i = 0;
+      std::string_view line;
+      for (;;) {
+        bool plain = rng() % 4 == 0;
+        bool got = plain ? r.next_line(line) : r.next_line_holding(line, '/');
+        if (!plain) {
+          // The lines passed over: up to the one that ends where the reader stands.
+          while (i < want.size() && (!got || want[i].end < r.position())) {
+            ASSERT_EQ(want[i].text.find('/'), std::string::npos) << "passed over line " << i;
+            ++i;
+          }
+        }
+        if (!got) {
+          EXPECT_EQ(i, want.size());
+          break;
+        }
+        ASSERT_LT(i, want.size()) << "a line past the end: " << line;
+        ASSERT_EQ(line, want[i].text) << (plain ? "plain" : "holding") << " line " << i;
+        ASSERT_EQ(r.position(), want[i].end) << "line " << i;
+        ++i;
+      }
+    }
   }
 }
 
