@@ -68,7 +68,7 @@ void count_call_weekday(RunState& run, const ScanState& scan) {
 }
 
 void add_time_logged(RunState& run, ScanState& scan, std::string_view line) {
-  size_t t = line.find("Time Logged:");
+  size_t t = find_text(line, "Time Logged:");
   if (t == std::string_view::npos) return;
   // The second to fourth characters after the colon.
   Count minutes = store16(leading_number(mid(line, t + 1 + 13, 3)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -19,18 +20,27 @@ inline int char_at(std::string_view s, size_t pos) {
 
 // True when the characters from position pos on begin with t.
 inline bool text_at(std::string_view s, size_t pos, std::string_view t) {
-  return pos >= 1 && pos - 1 <= s.size() && s.size() - (pos - 1) >= t.size() &&
-         std::memcmp(s.data() + pos - 1, t.data(), t.size()) == 0;
+  if (pos < 1 || pos - 1 > s.size() || s.size() - (pos - 1) < t.size()) return false;
+  if (t.empty()) return true;
+  // Most tests fail at the first byte: no compare call for those.
+  const char* p = s.data() + pos - 1;
+  return p[0] == t[0] && std::memcmp(p + 1, t.data() + 1, t.size() - 1) == 0;
 }
 
-// The index (from 0) of the first occurrence of t in s, or npos; t is not empty. Short
-// texts are searched byte by byte, which costs less than a library search per line.
+// The index (from 0) of the first occurrence of t in s, or npos; t is not empty. The
+// library searches for the last byte of t, which in the texts searched for here
+// ("baud", "Time Logged:", "using", ...) is rare in the lines that do not hold them.
 inline size_t find_text(std::string_view s, std::string_view t) {
   if (t.size() > s.size()) return std::string_view::npos;
-  const char first = t[0];
+  const size_t k = t.size() - 1;
   const char* d = s.data();
-  for (size_t i = 0, last = s.size() - t.size(); i <= last; ++i) {
-    if (d[i] == first && std::memcmp(d + i + 1, t.data() + 1, t.size() - 1) == 0) return i;
+  const char* end = d + s.size();
+  for (const char* at = d + k; at < end;) {
+    const void* hit = std::memchr(at, t[k], static_cast<size_t>(end - at));
+    if (hit == nullptr) break;
+    const char* h = static_cast<const char*>(hit);
+    if (std::memcmp(h - k, t.data(), k) == 0) return static_cast<size_t>(h - k - d);
+    at = h + 1;
   }
   return std::string_view::npos;
 }

@@ -63,6 +63,16 @@ bool TextReader::refill(size_t keep_from) {
 }
 
 bool TextReader::next_line_slow(std::string_view& line) {
+  // A line that ends at a CR in a later block of the buffer.
+  if (!cut_line_ && !skip_lf_ && pos_ + max_line <= end_) {
+    size_t stop = find_stop(pos_, pos_ + max_line);
+    if (stop < pos_ + max_line && buf_[stop] == '\r') {
+      line = std::string_view(buf_.get() + pos_, stop - pos_);
+      pos_ = stop + 1;
+      skip_lf_ = true;
+      return true;
+    }
+  }
   // Pass over what ended the previous line.
   for (;;) {
     if (pos_ == end_ && !refill(pos_)) return false;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "logscan/event_list.h"
 #include "platform/failure.h"
@@ -15,6 +13,7 @@
 #include "run/control.h"
 #include "stats/gap_sort.h"
 #include "stats/int16.h"
+#include "stats/name_index.h"
 
 namespace vortalux {
 
@@ -22,14 +21,32 @@ namespace {
 
 constexpr long long roster_start_size = 1500;
 
-// Names to table index, looked up with the line's own bytes (no copy per line). The
-// first entry of a name is the one kept, so a look-up finds what a search from entry 1
-// would find.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+
+// The position of each byte's first occurrence in a code list, or -1: the code tests
+// made on every line of the list without a search.
+struct CodePositions {
+  explicit constexpr CodePositions(std::string_view codes) {
+    for (int& p : at) p = -1;
+    for (size_t k = codes.size(); k-- > 0;) at[static_cast<unsigned char>(codes[k])] = static_cast<int>(k);
+  }
+  int operator[](char c) const { return at[static_cast<unsigned char>(c)]; }
+  int at[256];
 };
-using NameIndex = std::unordered_map<std::string, long long, NameHash, std::equal_to<>>;
+
+constexpr CodePositions function_code_at(event_list::function_codes);
+constexpr CodePositions collation_code_at(event_list::collation_codes);
+
+// Where the whole line occurs in the function code list, as a search of the list for it
+// finds it (0 for the empty line), or npos.
+size_t function_code_position(std::string_view line) {
+  if (line.size() == 1) {
+    int k = function_code_at[line[0]];
+    return k < 0 ? std::string_view::npos : static_cast<size_t>(k);
+  }
+  // A longer line occurs only when its last byte does, which no name line's does.
+  if (line.size() > 1 && function_code_at[line.back()] < 0) return std::string_view::npos;
+  return event_list::function_codes.find(line);
+}
 
 // Makes room for entry i, doubling so that a long list of new names grows in few steps.
 template <class T>
@@ -96,16 +113,16 @@ void first_pass(RunState& run) {
     if (number > 1 && number < 7) {
       add16(fc[7]);
       std::string_view name = without_marker(line);
-      if (roster_index.find(name) == roster_index.end()) {
+      if (roster_index.find(name) == 0) {
         // The roster keeps every caller: past its first 1500 names it grows.
         ++st.user_count;
         make_room(st.user_roster, st.user_count);
         st.user_roster[st.user_count] = std::string(name);
-        roster_index.emplace(st.user_roster[st.user_count], st.user_count);
+        roster_index.add(name, st.user_count);
       }
     } else {
       // find gives 0 for the empty line, which thus counts as "x".
-      size_t k = event_list::function_codes.find(line);
+      size_t k = function_code_position(line);
       if (k != std::string_view::npos) add16(fc[8 + static_cast<long long>(k)]);
     }
   }
@@ -149,9 +166,12 @@ void show_user(RunState& run, long long u, long long bytes_read, long long bytes
 void second_pass(RunState& run) {
   StatsStore& st = run.store;
   bool details = run.settings.show_details != 0;
+  // The first entry of a name is the one kept, so a look-up finds what a search from
+  // entry 1 would find.
   NameIndex index;
-  index.reserve(static_cast<size_t>(st.user_count));
-  for (long long i = 1; i <= st.user_count; ++i) index.try_emplace(st.user_names[i], i);
+  for (long long i = 1; i <= st.user_count; ++i) {
+    if (index.find(st.user_names[i]) == 0) index.add(st.user_names[i], i);
+  }
 
   if (!run.event_list) run.event_list = open_event_list(run);
   TextReader reader(*run.event_list);
@@ -178,12 +198,14 @@ void second_pass(RunState& run) {
       }
       continue;
     }
-    auto it = index.find(text);
+    const int slot = collation_code_at[marker];
+    // Without the display, a line whose marker counts nothing needs no look-up.
+    if (slot < 0 && !details) continue;
+    long long u = index.find(text);
     // A name off the roster counts nothing and shows nothing: the display belongs to
     // the user whose line it is.
-    if (it == index.end()) continue;
-    long long u = it->second;
-    switch (event_list::collation_codes.find(marker)) {
+    if (u == 0) continue;
+    switch (slot) {
       case 0:
         add16(st.calls_300);
         add16(st.user_calls[u]);
@@ -229,15 +251,15 @@ void download_pass(RunState& run) {
   auto file = open_event_list(run);
   TextReader reader(*file);
   std::string_view line;
-  while (reader.next_line(line)) {
+  // Only lines with ">" count here: the reader passes over the others unread.
+  while (reader.next_line_holding(line, event_list::file_marker)) {
     size_t q = line.find(event_list::file_marker);
     if (q == std::string_view::npos) continue;
     // A line that begins with ">" leaves a negative name length.
     if (q == 0) fail(code::illegal_argument);
     std::string_view name = line.substr(0, q - 1);
-    auto it = index.find(name);
-    if (it != index.end()) {
-      add16(st.download_counts[it->second]);
+    if (long long i = index.find(name); i != 0) {
+      add16(st.download_counts[i]);
       continue;
     }
     // The tables hold max_function_count names, at least one per downloaded-file line
@@ -248,7 +270,7 @@ void download_pass(RunState& run) {
     make_room(st.download_counts, c);
     st.download_names[c] = std::string(name);
     st.download_counts[c] = 1;
-    index.emplace(st.download_names[c], c);
+    index.add(name, c);
   }
   file.reset();
 
