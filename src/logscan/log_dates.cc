@@ -4,12 +4,6 @@
 
 namespace vortalux {
 
-// Any year, not only 80 to 89: a log written after 1989 has dates too.
-bool is_date_line(std::string_view line) {
-  std::string_view end = right(line, 3);
-  return end.size() >= 2 && end[0] == '/' && is_digit_char(end[1]);
-}
-
 namespace {
 
 bool before(std::string_view a, int ka, std::string_view b, int kb) {
@@ -35,12 +29,8 @@ bool past_period_end(std::string_view date, std::string_view period_end) {
 PeriodBounds::PeriodBounds(std::string_view start, std::string_view end)
     : start_(start), end_(end), start_key_(calendar_key(start)), end_key_(calendar_key(end)) {}
 
-bool PeriodBounds::before_start(std::string_view date, int date_key) const {
-  return before(date, date_key, start_, start_key_);
-}
-
-bool PeriodBounds::past_end(std::string_view date, int date_key) const {
-  return past(date, date_key, end_, end_key_);
+bool PeriodBounds::past_by_text(std::string_view date) const {
+  return past(date, calendar_key(date), end_, end_key_);
 }
 
 bool log_ended_before(std::string_view last_date, std::string_view period_end) {

@@ -15,8 +15,14 @@
 namespace vortalux {
 
 // A date line ends in a date: its last three characters (the whole line when shorter)
-// begin with "/" and a digit.
-bool is_date_line(std::string_view line);
+// begin with "/" and a digit. Any year, not only 80 to 89: a log written after 1989 has
+// dates too.
+inline bool is_date_line(std::string_view line) {
+  const size_t n = line.size();
+  if (n < 2) return false;
+  const size_t at = n >= 3 ? n - 3 : 0;
+  return line[at] == '/' && line[at + 1] >= '0' && line[at + 1] <= '9';
+}
 
 // YYYYMMDD for an MM/DD/YY text of digits, or -1 for any other text.
 inline int calendar_key(std::string_view d) {
@@ -42,12 +48,20 @@ bool past_period_end(std::string_view date, std::string_view period_end);
 class PeriodBounds {
  public:
   PeriodBounds(std::string_view start, std::string_view end);
-  bool before_start(std::string_view date, int date_key) const;
-  bool past_end(std::string_view date, int date_key) const;
+  bool before_start(std::string_view date, int date_key) const {
+    if (date_key >= 0 && start_key_ >= 0) return date_key < start_key_;
+    return date < start_;
+  }
+  bool past_end(std::string_view date, int date_key) const {
+    if (date_key >= 0 && end_key_ >= 0) return date_key > end_key_;
+    return past_by_text(date);
+  }
   int start_key() const { return start_key_; }
   int end_key() const { return end_key_; }
 
  private:
+  bool past_by_text(std::string_view date) const;
+
   std::string start_, end_;
   int start_key_, end_key_;
 };

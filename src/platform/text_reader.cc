@@ -12,10 +12,35 @@ namespace vortalux {
 
 namespace {
 
+constexpr char ctrl_z = 0x1A;
+
 #ifdef VORTALUX_AVX2_SKIP
-// The first 64-byte block from base on (below limit) that holds a or b, or limit: the
-// search that most of a long file passes through, with 32 bytes per compare where the
-// processor has them.
+// One bit per byte of a 64-byte block: the line ends (CR, and Ctrl-Z, which ends the
+// data) and the probe bytes (and Ctrl-Z).
+struct BlockBits {
+  uint64_t stops;
+  uint64_t probes;
+};
+
+// The block's bits with 32 bytes per compare, where the processor has them: the search
+// for the probe passes through most of a long file.
+__attribute__((target("avx2"))) BlockBits block_bits_avx2(const char* p, char probe) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i z = _mm256_set1_epi8(ctrl_z);
+  const __m256i pr = _mm256_set1_epi8(probe);
+  BlockBits bits{0, 0};
+  for (int i = 0; i < 2; ++i) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+    __m256i is_z = _mm256_cmpeq_epi8(v, z);
+    __m256i s = _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), is_z);
+    __m256i q = _mm256_or_si256(_mm256_cmpeq_epi8(v, pr), is_z);
+    bits.stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(s))) << (32 * i);
+    bits.probes |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(q))) << (32 * i);
+  }
+  return bits;
+}
+
+// The first 64-byte block from base on (below limit) that holds a or b, or limit.
 __attribute__((target("avx2"))) size_t skip_blocks_avx2(const char* buf, size_t base,
                                                          size_t limit, char a, char b) {
   const __m256i va = _mm256_set1_epi8(a);
@@ -35,12 +60,18 @@ const bool have_avx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-TextReader::TextReader(InputFile& file, size_t buffer_size)
+TextReader::TextReader(InputFile& file, size_t buffer_size, Search search)
     : file_(file),
       chunk_(std::max<size_t>(buffer_size, 1)),
       // Zeroed, so that the slack a block read passes over never holds undefined bytes,
       // and buf_[end_] is never an LF.
-      buf_(new char[max_line + chunk_ + block]()) {}
+      buf_(new char[max_line + chunk_ + block]()) {
+#ifdef VORTALUX_AVX2_SKIP
+  wide_ = search == Search::widest && have_avx2;
+#else
+  (void)search;
+#endif
+}
 
 bool TextReader::refill(size_t keep_from) {
   size_t keep = end_ - keep_from;
@@ -129,31 +160,20 @@ bool TextReader::next_line_slow(std::string_view& line) {
 }
 
 uint64_t TextReader::load_block(size_t base, char probe) {
-  const char* p = buf_.get() + base;
-  uint64_t stops = 0, probes = 0;
-#ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i z = _mm_set1_epi8(ctrl_z);
-  const __m128i pr = _mm_set1_epi8(probe);
-  for (int i = 0; i < 4; ++i) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    __m128i is_z = _mm_cmpeq_epi8(v, z);
-    __m128i s = _mm_or_si128(_mm_cmpeq_epi8(v, cr), is_z);
-    __m128i q = _mm_or_si128(_mm_cmpeq_epi8(v, pr), is_z);
-    stops |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(s))) << (16 * i);
-    probes |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(q))) << (16 * i);
-  }
-#else
-  for (size_t i = 0; i < block; ++i) {
-    stops |= static_cast<uint64_t>(p[i] == '\r' || p[i] == ctrl_z) << i;
-    probes |= static_cast<uint64_t>(p[i] == probe || p[i] == ctrl_z) << i;
-  }
+#ifdef VORTALUX_AVX2_SKIP
+  if (wide_) {
+    BlockBits bits = block_bits_avx2(buf_.get() + base, probe);
+    mask_ = bits.stops;
+    probe_mask_ = bits.probes;
+  } else
 #endif
+  {
+    mask_ = stop_mask(base);
+    probe_mask_ = block_mask(base, probe, ctrl_z);
+  }
   mask_base_ = probe_base_ = base;
-  mask_ = stops;
-  probe_mask_ = probes;
   probe_ = probe;
-  return probes;
+  return probe_mask_;
 }
 
 size_t TextReader::find_probe(size_t from, size_t limit, char probe) {
@@ -164,7 +184,7 @@ size_t TextReader::find_probe(size_t from, size_t limit, char probe) {
   while (m == 0) {
     // Most blocks hold neither byte: one test for the whole block.
 #ifdef VORTALUX_AVX2_SKIP
-    if (have_avx2) {
+    if (wide_) {
       base = skip_blocks_avx2(buf_.get(), base + block, limit, probe, ctrl_z);
       if (base >= limit) return limit;
     } else
@@ -201,39 +221,47 @@ size_t TextReader::last_cr(size_t from, size_t to) {
 }
 
 bool TextReader::next_line_holding(std::string_view& line, char probe) {
-  if (!cut_line_ && pos_ < end_ && (probe_hint_ == no_block || pos_ >= probe_hint_)) {
-    // The first probe (or Ctrl-Z) from here; every line that ends before it is passed over.
-    size_t q = find_probe(pos_, end_, probe);
-    size_t cr = last_cr(pos_, q);
-    if (cr == no_block) {
-      probe_hint_ = q;  // q lies in the line at pos_, or past it with no line end between
-    } else {
-      pos_ = cr + 1;
-      skip_lf_ = true;
-      if (q < end_ && buf_[q] == probe) {
-        // The line that holds q begins after the CR and its LFs, or at a multiple of 255
-        // characters from there when the text up to the next CR is longer.
-        size_t s = pos_;
-        while (buf_[s] == '\n') ++s;  // stops at the CR at the latest
-        size_t piece = q - s < max_line ? s : s + (q - s) / max_line * max_line;
-        size_t limit = std::min(end_, piece + max_line);
-        size_t e = find_stop(q, limit);
-        if (e < limit && buf_[e] == '\r') {
-          line = std::string_view(buf_.get() + piece, e - piece);
-          pos_ = e + 1;
-          return true;
-        }
-        if (e == piece + max_line) {
-          // 255 characters without a CR: the line is cut there, as next_line cuts it.
-          line = std::string_view(buf_.get() + piece, max_line);
-          pos_ = e;
-          skip_lf_ = false;
-          cut_line_ = true;
-          return true;
-        }
-        // A Ctrl-Z, or a line that goes on past the buffer: read as usual from its start.
-      }
+  if (cut_line_ || pos_ >= end_ || (probe_hint_ != no_block && pos_ < probe_hint_)) {
+    return next_line(line);
+  }
+  // The first probe (or Ctrl-Z) from here; every line that ends before it is passed over.
+  const size_t q = find_probe(pos_, end_, probe);
+  // The CR before q, most often in q's own block, whose stops the search has at hand.
+  size_t cr = no_block;
+  const size_t qbase = q & ~(block - 1);
+  if (q < end_ && qbase == mask_base_ && qbase > pos_) {
+    uint64_t below = mask_ & ((uint64_t{1} << (q - qbase)) - 1);
+    if (below != 0) cr = qbase + 63 - static_cast<size_t>(__builtin_clzll(below));
+  }
+  if (cr == no_block) cr = last_cr(pos_, q);
+  if (cr == no_block) {
+    probe_hint_ = q;  // q lies in the line at pos_, or past it with no line end between
+    return next_line(line);
+  }
+  pos_ = cr + 1;
+  skip_lf_ = true;
+  if (q < end_ && buf_[q] == probe) {
+    // The line that holds q begins after the CR and its LFs, or at a multiple of 255
+    // characters from there when the text up to the next CR is longer.
+    size_t s = pos_;
+    while (buf_[s] == '\n') ++s;  // stops at the CR at the latest
+    size_t piece = q - s < max_line ? s : s + (q - s) / max_line * max_line;
+    size_t limit = std::min(end_, piece + max_line);
+    size_t e = find_stop(q, limit);
+    if (e < limit && buf_[e] == '\r') {
+      line = std::string_view(buf_.get() + piece, e - piece);
+      pos_ = e + 1;
+      return true;
     }
+    if (e == piece + max_line) {
+      // 255 characters without a CR: the line is cut there, as next_line cuts it.
+      line = std::string_view(buf_.get() + piece, max_line);
+      pos_ = e;
+      skip_lf_ = false;
+      cut_line_ = true;
+      return true;
+    }
+    // A Ctrl-Z, or a line that goes on past the buffer: read as usual from its start.
   }
   return next_line(line);
 }

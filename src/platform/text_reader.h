@@ -19,8 +19,13 @@ class TextReader {
  public:
   static constexpr size_t max_line = 255;
 
+  // How the reader searches its buffer: with the widest vectors the processor has, or
+  // with the ones every x86-64 processor has (so that tests cover both on any machine).
+  enum class Search { widest, baseline };
+
   // buffer_size: how many bytes each read of the file asks for.
-  explicit TextReader(InputFile& file, size_t buffer_size = 1 << 17);
+  explicit TextReader(InputFile& file, size_t buffer_size = 1 << 17,
+                      Search search = Search::widest);
 
   // The next line, without its end. Returns false at the end of the data. The view stays
   // valid until the next call. A line longer than 255 characters ends after its 255th
@@ -100,11 +105,11 @@ class TextReader {
 #ifdef __SSE2__
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
-    __m128i hit = _mm_setzero_si128();
-    for (int i = 0; i < 4; ++i) {
+    auto hits = [&](int i) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
-    }
+      return _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb));
+    };
+    __m128i hit = _mm_or_si128(_mm_or_si128(hits(0), hits(1)), _mm_or_si128(hits(2), hits(3)));
     return _mm_movemask_epi8(hit) != 0;
 #else
     return block_mask(base, a, b) != 0;
@@ -116,13 +121,12 @@ class TextReader {
 #ifdef __SSE2__
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
-    uint64_t m = 0;
-    for (int i = 0; i < 4; ++i) {
+    auto bits = [&](int i) -> uint64_t {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
       __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb));
-      m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * i);
-    }
-    return m;
+      return static_cast<uint16_t>(_mm_movemask_epi8(hit));
+    };
+    return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
 #else
     uint64_t m = 0;
     for (size_t i = 0; i < block; ++i) m |= static_cast<uint64_t>(p[i] == a || p[i] == b) << i;
@@ -145,6 +149,7 @@ class TextReader {
   bool eof_ = false;        // no more data after the buffer (end of file or Ctrl-Z seen)
   bool skip_lf_ = false;    // the previous line ended at a CR: pass over the LFs after it
   bool cut_line_ = false;   // the previous line was cut at 255: a CR right after it ends it
+  bool wide_ = false;       // the wide search functions may be used
   // next_line_holding found no line end between pos_ and this probe (or stop): until pos_
   // passes it, the lines are read one by one. no_block when not set.
   size_t probe_hint_ = no_block;

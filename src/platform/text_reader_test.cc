@@ -12,11 +12,12 @@
 namespace vortalux {
 namespace {
 
-std::vector<std::string> read_all(const std::string& data, size_t buffer = 7) {
+std::vector<std::string> read_all(const std::string& data, size_t buffer = 7,
+                                  TextReader::Search search = TextReader::Search::widest) {
   MemoryFileSystem fs;
   fs.add_file("\\F.TXT", data);
   auto f = fs.open_read("\\f.txt");
-  TextReader r(*f, buffer);
+  TextReader r(*f, buffer, search);
   std::vector<std::string> lines;
   std::string_view line;
   while (r.next_line(line)) lines.emplace_back(line);
@@ -152,6 +153,8 @@ TEST(TextReader, AgreesWithTheRulesByteByByte) {
     const std::vector<std::string> want = reference_lines(data);
     for (size_t buffer : {1, 5, 63, 64, 65, 254, 255, 256, 1000, 1 << 16}) {
       EXPECT_EQ(read_all(data, buffer), want) << "round " << round << " buffer " << buffer;
+      EXPECT_EQ(read_all(data, buffer, TextReader::Search::baseline), want)
+          << "round " << round << " buffer " << buffer << " baseline search";
     }
     PieceFile pieces_file(data, static_cast<unsigned>(round));
     TextReader reader(pieces_file, 512);
@@ -186,11 +189,12 @@ TEST(TextReader, LinesHoldingAByteAmongPlainLines) {
     }
     const std::vector<RefLine> want = reference_read(data);
     for (size_t buffer : {1, 40, 64, 300, 1 << 16}) {
+      auto search = buffer % 2 ? TextReader::Search::baseline : TextReader::Search::widest;
       SCOPED_TRACE(testing::Message() << "round " << round << " buffer " << buffer);
       MemoryFileSystem fs;
       fs.add_file("\\F.TXT", data);
       auto f = fs.open_read("\\f.txt");
-      TextReader r(*f, buffer);
+      TextReader r(*f, buffer, search);
       size_t i = 0;
       std::string_view line;
       for (;;) {
