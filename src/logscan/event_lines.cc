@@ -66,7 +66,7 @@ void decode_protocol(ScanState& scan, std::string_view name) {
       {"Ymodem-G", event_list::ymodem_g},
   };
   for (const Entry& e : entries) {
-    if (name == e.name) {
+    if (name.size() == e.name.size() && name[0] == e.name[0] && name == e.name) {
       scan.protocol_code.assign(1, e.code);
       return;
     }

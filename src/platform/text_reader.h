@@ -31,17 +31,28 @@ class TextReader {
   // valid until the next call. A line longer than 255 characters ends after its 255th
   // character and the rest is read as the next line.
   bool next_line(std::string_view& line) {
-    // The common line: the previous one ended at a CR, and this one ends at a CR of the
-    // block whose stops are at hand. Anything else takes the general path.
+    // The common line: the previous one ended at a CR, and this one ends at a CR in the
+    // block it begins in or the next one. Anything else takes the general path.
     size_t p = pos_;
     if (skip_lf_) {
       while (buf_[p] == '\n') ++p;  // buf_[end_] is never an LF
       skip_lf_ = p == end_;          // more may follow in the next read
     }
-    if (!cut_line_ && (p & ~(block - 1)) == mask_base_) {
-      uint64_t m = mask_ & (~uint64_t{0} << (p & (block - 1)));
+    if (!cut_line_) {
+      size_t base = p & ~(block - 1);
+      if (base != mask_base_) {
+        mask_base_ = base;
+        mask_ = stop_mask(base);
+      }
+      uint64_t m = mask_ & (~uint64_t{0} << (p - base));
+      if (m == 0 && base + block < end_) {
+        base += block;
+        mask_base_ = base;
+        mask_ = m = stop_mask(base);
+      }
       if (m != 0) {
-        size_t stop = mask_base_ + static_cast<size_t>(__builtin_ctzll(m));
+        // Within two blocks of its start, the line is shorter than 255.
+        size_t stop = base + static_cast<size_t>(__builtin_ctzll(m));
         if (stop < end_ && buf_[stop] == '\r') {
           line = std::string_view(buf_.get() + p, stop - p);
           pos_ = stop + 1;

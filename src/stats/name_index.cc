@@ -44,17 +44,32 @@ uint64_t name_hash(std::string_view s) {
   return mix(h);
 }
 
+// Names are short: compared a word at a time in place of a library call.
+bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      if (load64(a + i) != load64(b + i)) return false;
+    }
+    return load64(a + n - 8) == load64(b + n - 8);
+  }
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool NameIndex::holds(const Slot& s, uint64_t hash, std::string_view name) const {
   return s.hash == hash && s.length == name.size() &&
-         std::memcmp(names_.data() + s.offset, name.data(), name.size()) == 0;
+         same_bytes(names_.data() + s.offset, name.data(), name.size());
 }
 
 long long NameIndex::find(std::string_view name) {
   const Slot& last = slots_[last_];
   if (last.index != 0 && last.length == name.size() &&
-      std::memcmp(names_.data() + last.offset, name.data(), name.size()) == 0) {
+      same_bytes(names_.data() + last.offset, name.data(), name.size())) {
     return last.index;
   }
   const uint64_t hash = name_hash(name);
