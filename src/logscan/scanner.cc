@@ -9,6 +9,7 @@
 #include "logscan/log_dates.h"
 #include "logscan/scan_state.h"
 #include "platform/failure.h"
+#include "platform/paced_display.h"
 #include "platform/text_reader.h"
 #include "run/control.h"
 #include "stats/int16.h"
@@ -73,25 +74,25 @@ void show_working_header(RunState& run) {
 }
 
 // The date and the caller shown on row 3 after a processed line; written only when they
-// changed, since the screen already shows the same text otherwise.
+// changed, since the screen already shows the same text otherwise. A long period changes
+// them many times a second: the screen gets them when it draws a frame and at the end.
 struct Progress {
-  Progress() {
+  explicit Progress(Screen& s) : display(s) {
     date.reserve(16);
     name.reserve(32);
   }
-  void show(Screen& s, const ScanState& scan) {
+  void show(const ScanState& scan) {
     changed = false;
     if (shown && date == scan.current_date && name == scan.display_name) return;
     shown = true;
     date = scan.current_date;
     name = scan.display_name;
-    s.locate(3, 17);
-    s.write(date);
-    s.line_end();
-    s.locate(3, 36);
-    s.write(name);
-    s.line_end();
+    display.set_text(date_field, date);
+    display.set_text(name_field, name);
   }
+  PacedDisplay display;
+  int date_field = display.add_field(3, 17, true);
+  int name_field = display.add_field(3, 36, true);
   bool shown = false;
   // Set where current_date or display_name may have changed since the last show.
   bool changed = true;
@@ -173,7 +174,7 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
   const Settings& set = run.settings;
   StatsStore& st = run.store;
   const bool details = set.show_details != 0;
-  Progress progress;
+  Progress progress(run.platform.screen);
   TextReader reader(*scan.log, log_buffer);
 
   // The start and end tests depend on current_date alone, which only a log-on line
@@ -258,7 +259,7 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
       handle_event_line(run, scan, line, scan.caller_name);
     }
     if (timed) add_time_logged(run, scan, line);
-    if (details && progress.changed) progress.show(run.platform.screen, scan);
+    if (details && progress.changed) progress.show(scan);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "logscan/event_list.h"
 #include "platform/failure.h"
+#include "platform/paced_display.h"
 #include "platform/text_reader.h"
 #include "report/bulletin_file.h"
 #include "report/output.h"
@@ -63,22 +64,6 @@ void show_at(Screen& s, int row, int col, std::string_view text) {
   s.write(text);
 }
 
-// A whole number as the screen shows it: the number text (sign position, digits) and
-// one trailing blank. Built in place, as the progress display writes one per line.
-void show_number(Screen& s, int row, int col, long long v) {
-  char buf[24];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  *--p = ' ';
-  unsigned long long a = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  do {
-    *--p = static_cast<char>('0' + a % 10);
-    a /= 10;
-  } while (a != 0);
-  *--p = v < 0 ? '-' : ' ';
-  show_at(s, row, col, std::string_view(p, static_cast<size_t>(end - p)));
-}
-
 // The last character read as a number: a digit gives its value, anything else 0.
 int last_digit(std::string_view line) {
   if (line.empty()) return 0;
@@ -100,6 +85,8 @@ void first_pass(RunState& run) {
   bool details = run.settings.show_details != 0;
   NameIndex roster_index;
   long long list_length = 0;
+  PacedDisplay display(screen);
+  const int length_field = display.add_field(3, 18);
 
   auto file = open_event_list(run);
   TextReader reader(*file);
@@ -108,7 +95,7 @@ void first_pass(RunState& run) {
     int number = last_digit(line);
     if (details) {
       list_length += static_cast<long long>(line.size());
-      show_number(screen, 3, 18, list_length);
+      display.set_number(length_field, list_length);
     }
     if (number > 1 && number < 7) {
       add16(fc[7]);
@@ -144,24 +131,52 @@ void check_printer(RunState& run) {
   printer_write(run, "\r\n");
 }
 
-void show_user(RunState& run, long long u, long long bytes_read, long long bytes_left) {
-  StatsStore& st = run.store;
-  Screen& s = run.platform.screen;
-  char label[30];
-  std::memcpy(label, "data for: ", 10);
-  const std::string& name = st.user_names[u];
-  size_t n = std::min<size_t>(name.size(), 20);
-  std::memcpy(label + 10, name.data(), n);
-  std::memset(label + 10 + n, ' ', 20 - n);
-  show_at(s, 7, 11, std::string_view(label, sizeof label));
-  show_number(s, 7, 42, st.user_calls[u]);
-  show_number(s, 7, 49, st.user_messages[u]);
-  show_number(s, 7, 56, st.user_uploads[u]);
-  show_number(s, 7, 62, st.user_downloads[u]);
-  show_number(s, 7, 68, st.user_drops[u]);
-  show_number(s, 3, 42, bytes_read);
-  show_number(s, 3, 65, bytes_left);
-}
+// The second pass's display of the user whose line it is, and the byte counts.
+struct UserDisplay {
+  explicit UserDisplay(Screen& s) : display(s) {}
+  void show(const StatsStore& st, long long u, long long bytes_read, long long bytes_left) {
+    // The label's 30 columns end before the first count: for the same user it would be
+    // the same text in the same cells, which no other field reaches.
+    if (u != shown_user) {
+      shown_user = u;
+      char label[30];
+      std::memcpy(label, "data for: ", 10);
+      const std::string& name = st.user_names[u];
+      size_t n = std::min<size_t>(name.size(), 20);
+      std::memcpy(label + 10, name.data(), n);
+      std::memset(label + 10 + n, ' ', 20 - n);
+      display.set_text(label_field, std::string_view(label, sizeof label));
+    }
+    const Count counts[5] = {st.user_calls[u], st.user_messages[u], st.user_uploads[u],
+                             st.user_downloads[u], st.user_drops[u]};
+    for (int k = 0; k < 5; ++k) {
+      // While no count has reached into the next one's columns, each count's cells hold
+      // its own last text, which the same value would write again unchanged. A count
+      // takes its digits and two columns: five digits overrun the six columns of the
+      // uploads and downloads; the others have room for any 16-bit count.
+      if (shown[k] && counts[k] == shown_count[k] && !crowded) continue;
+      shown[k] = true;
+      shown_count[k] = counts[k];
+      if ((k == 2 || k == 3) && (counts[k] >= 10000 || counts[k] <= -10000)) crowded = true;
+      display.set_number(count_fields[k], counts[k]);
+    }
+    display.set_number(read_field, bytes_read);
+    display.set_number(left_field, bytes_left);
+  }
+  // Written once per line: the screen gets them when it draws a frame and at the end.
+  PacedDisplay display;
+  int label_field = display.add_field(7, 11);
+  // Calls, messages, uploads, downloads, drops.
+  int count_fields[5] = {display.add_field(7, 42), display.add_field(7, 49),
+                         display.add_field(7, 56), display.add_field(7, 62),
+                         display.add_field(7, 68)};
+  int read_field = display.add_field(3, 42);
+  int left_field = display.add_field(3, 65);
+  long long shown_user = 0;
+  bool shown[5] = {};
+  Count shown_count[5] = {};
+  bool crowded = false;
+};
 
 void second_pass(RunState& run) {
   StatsStore& st = run.store;
@@ -177,6 +192,7 @@ void second_pass(RunState& run) {
   TextReader reader(*run.event_list);
   long long bytes_read = 0;
   long long bytes_left = 0;
+  UserDisplay display(run.platform.screen);
   std::string_view line;
   while (reader.next_line(line)) {
     if (details) {
@@ -238,7 +254,7 @@ void second_pass(RunState& run) {
       default:
         break;
     }
-    if (details) show_user(run, u, bytes_read, bytes_left);
+    if (details) display.show(st, u, bytes_read, bytes_left);
   }
   run.event_list.reset();
 }
