@@ -65,7 +65,10 @@ TextReader::TextReader(InputFile& file, size_t buffer_size, Search search)
       chunk_(std::max<size_t>(buffer_size, 1)),
       // Zeroed, so that the slack a block read passes over never holds undefined bytes,
       // and buf_[end_] is never an LF.
-      buf_(new char[max_line + chunk_ + block]()) {
+      storage_(new char[front + chunk_ + 2 * block]()),
+      buf_(storage_.get() + (block - reinterpret_cast<uintptr_t>(storage_.get()) % block)) {
+  pos_ = end_ = front;
+  consumed_ = 0 - static_cast<uint64_t>(front);
 #ifdef VORTALUX_AVX2_SKIP
   wide_ = search == Search::widest && have_avx2;
 #else
@@ -74,21 +77,24 @@ TextReader::TextReader(InputFile& file, size_t buffer_size, Search search)
 }
 
 bool TextReader::refill(size_t keep_from) {
+  // The kept bytes (part of a line, fewer than 255) go just before `front`, so that every
+  // read lands on a block boundary: the system copies into aligned memory faster.
   size_t keep = end_ - keep_from;
-  if (keep != 0 && keep_from != 0) std::memmove(buf_.get(), buf_.get() + keep_from, keep);
-  consumed_ += keep_from;
-  pos_ = 0;
-  end_ = keep;
+  size_t to = front - keep;
+  if (keep != 0 && keep_from != to) std::memmove(buf_ + to, buf_ + keep_from, keep);
+  consumed_ += keep_from - to;  // modulo 2^64: buf_[i] is the byte at consumed_ + i
+  pos_ = to;
+  end_ = front;
   buf_[end_] = 0;
   mask_base_ = probe_base_ = no_block;
   probe_hint_ = no_block;
   if (eof_) return false;
-  size_t n = file_.read(buf_.get() + keep, chunk_);
+  size_t n = file_.read(buf_ + front, chunk_);
   if (n == 0) {
     eof_ = true;
     return false;
   }
-  end_ = keep + n;
+  end_ = front + n;
   buf_[end_] = 0;
   return true;
 }
@@ -98,7 +104,7 @@ bool TextReader::next_line_slow(std::string_view& line) {
   if (!cut_line_ && !skip_lf_ && pos_ + max_line <= end_) {
     size_t stop = find_stop(pos_, pos_ + max_line);
     if (stop < pos_ + max_line && buf_[stop] == '\r') {
-      line = std::string_view(buf_.get() + pos_, stop - pos_);
+      line = std::string_view(buf_ + pos_, stop - pos_);
       pos_ = stop + 1;
       skip_lf_ = true;
       return true;
@@ -131,7 +137,7 @@ bool TextReader::next_line_slow(std::string_view& line) {
     size_t stop = find_stop(scanned, limit);
     if (stop < limit) {
       if (buf_[stop] == '\r') {
-        line = std::string_view(buf_.get() + start, stop - start);
+        line = std::string_view(buf_ + start, stop - start);
         pos_ = stop + 1;
         skip_lf_ = true;
         return true;
@@ -141,7 +147,7 @@ bool TextReader::next_line_slow(std::string_view& line) {
       eof_ = true;
     }
     if (limit - start == max_line) {
-      line = std::string_view(buf_.get() + start, max_line);
+      line = std::string_view(buf_ + start, max_line);
       pos_ = limit;
       cut_line_ = true;
       return true;
@@ -149,20 +155,20 @@ bool TextReader::next_line_slow(std::string_view& line) {
     // The line goes on past the buffer: keep it (fewer than 255 bytes) and read more.
     size_t have = end_ - start;
     bool more = refill(start);
+    start = pos_;  // where the kept part now begins
     if (!more) {
-      line = std::string_view(buf_.get(), have);  // the last line, without a CR
+      line = std::string_view(buf_ + start, have);  // the last line, without a CR
       pos_ = end_;
       return have != 0;
     }
-    start = 0;
-    scanned = have;
+    scanned = start + have;
   }
 }
 
 uint64_t TextReader::load_block(size_t base, char probe) {
 #ifdef VORTALUX_AVX2_SKIP
   if (wide_) {
-    BlockBits bits = block_bits_avx2(buf_.get() + base, probe);
+    BlockBits bits = block_bits_avx2(buf_ + base, probe);
     mask_ = bits.stops;
     probe_mask_ = bits.probes;
   } else
@@ -185,7 +191,7 @@ size_t TextReader::find_probe(size_t from, size_t limit, char probe) {
     // Most blocks hold neither byte: one test for the whole block.
 #ifdef VORTALUX_AVX2_SKIP
     if (wide_) {
-      base = skip_blocks_avx2(buf_.get(), base + block, limit, probe, ctrl_z);
+      base = skip_blocks_avx2(buf_, base + block, limit, probe, ctrl_z);
       if (base >= limit) return limit;
     } else
 #endif
@@ -249,13 +255,13 @@ bool TextReader::next_line_holding(std::string_view& line, char probe) {
     size_t limit = std::min(end_, piece + max_line);
     size_t e = find_stop(q, limit);
     if (e < limit && buf_[e] == '\r') {
-      line = std::string_view(buf_.get() + piece, e - piece);
+      line = std::string_view(buf_ + piece, e - piece);
       pos_ = e + 1;
       return true;
     }
     if (e == piece + max_line) {
       // 255 characters without a CR: the line is cut there, as next_line cuts it.
-      line = std::string_view(buf_.get() + piece, max_line);
+      line = std::string_view(buf_ + piece, max_line);
       pos_ = e;
       skip_lf_ = false;
       cut_line_ = true;

@@ -54,7 +54,7 @@ class TextReader {
         // Within two blocks of its start, the line is shorter than 255.
         size_t stop = base + static_cast<size_t>(__builtin_ctzll(m));
         if (stop < end_ && buf_[stop] == '\r') {
-          line = std::string_view(buf_.get() + p, stop - p);
+          line = std::string_view(buf_ + p, stop - p);
           pos_ = stop + 1;
           skip_lf_ = true;
           return true;
@@ -112,7 +112,7 @@ class TextReader {
   uint64_t stop_mask(size_t base) const { return block_mask(base, '\r', ctrl_z); }
   // Whether the block at base holds a or b.
   bool block_holds(size_t base, char a, char b) const {
-    const char* p = buf_.get() + base;
+    const char* p = buf_ + base;
 #ifdef __SSE2__
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
@@ -128,7 +128,7 @@ class TextReader {
   }
   // One bit per byte of the block at base that is a or b.
   uint64_t block_mask(size_t base, char a, char b) const {
-    const char* p = buf_.get() + base;
+    const char* p = buf_ + base;
 #ifdef __SSE2__
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
@@ -147,12 +147,15 @@ class TextReader {
 
   InputFile& file_;
   size_t chunk_;
-  // Room for a partial line kept over a refill, one chunk, and a block of slack so that
-  // a block read that starts before end_ stays inside the allocation.
-  std::unique_ptr<char[]> buf_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  uint64_t consumed_ = 0;   // the file offset of buf_[0]
+  // Where each read goes; before it, room for the part of a line kept over a read.
+  static constexpr size_t front = 256;
+  // buf_ is storage_ aligned to a block: room before `front`, one chunk, and a block of
+  // slack so that a block read that starts before end_ stays inside the allocation.
+  std::unique_ptr<char[]> storage_;
+  char* buf_;
+  size_t pos_;
+  size_t end_;
+  uint64_t consumed_;  // buf_[i] is the byte at file offset consumed_ + i (modulo 2^64)
   // One bit per byte of the block at mask_base_ that is a CR or Ctrl-Z, so that each line
   // costs a bit search instead of a scan of its bytes.
   size_t mask_base_ = no_block;
