@@ -45,7 +45,8 @@ class EventWriter {
   }
   void make_room(size_t n);
   static char* put(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
+    // An empty view may hold no pointer at all.
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
     return p + text.size();
   }
   void end_line(char* p) {
