@@ -87,7 +87,7 @@ tmux_seconds() {  # tree: one run in an 80x25 tmux terminal, prints its wall tim
   local out
   out=$(mktemp)
   tmux new-session -d -s vortalux-bench -x 80 -y 25 \
-    "cd '$1' && /usr/bin/time -f %e -o '$out' '$bin'; tmux wait-for -S vortalux-bench-done"
+    "cd '$1' && t0=\$(date +%s.%N) && '$bin'; t1=\$(date +%s.%N); echo \"\$t1 - \$t0\" | bc -l > '$out'; tmux wait-for -S vortalux-bench-done"
   tmux wait-for vortalux-bench-done
   tail -n 1 "$out"
   rm -f "$out"
