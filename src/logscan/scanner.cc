@@ -31,28 +31,11 @@ bool is_excluded(const StatsStore& st, std::string_view name) {
   return false;
 }
 
-// The caller name handling of a date line that was not skipped. False when the line is
-// to be skipped (the caller is excluded).
-bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
-  const bool new_name = char_at(line, 8) != ' ';
-  if (new_name) {
-    std::string_view field = mid(line, 7, 20);
-    // The prefix ends before the first character above "Z", a lower-case letter.
-    size_t prefix = 0;
-    while (prefix < field.size() && static_cast<unsigned char>(field[prefix]) <= 'Z') ++prefix;
-    if (prefix > 2) {
-      scan.caller_name.assign(field.substr(0, prefix - 1));
-      scan.caller_state = CallerState::fresh;
-    } else {
-      scan.caller_name.assign(field);
-    }
-  }
-  if (scan.caller_state == CallerState::excluded) return false;
+// The end of the caller name handling: the look-up of a fresh (trimmed) name, and the
+// name for the progress display.
+bool look_up_caller(RunState& run, ScanState& scan, bool new_name) {
   if (scan.caller_state == CallerState::fresh) {
-    std::string& name = scan.caller_name;
-    if (!name.empty() && name.front() == ' ') name.erase(0, 1);
-    if (!name.empty() && name.back() == ' ') name.pop_back();
-    if (is_excluded(run.store, name)) {
+    if (is_excluded(run.store, scan.caller_name)) {
       scan.caller_state = CallerState::excluded;
       return false;
     }
@@ -63,6 +46,35 @@ bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
     scan.display_name.resize(20, ' ');
   }
   return true;
+}
+
+// The caller name handling of a date line that was not skipped. False when the line is
+// to be skipped (the caller is excluded).
+bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
+  const bool new_name = char_at(line, 8) != ' ';
+  if (new_name) {
+    std::string_view field = mid(line, 7, 20);
+    // The prefix ends before the first character above "Z", a lower-case letter.
+    size_t prefix = 0;
+    while (prefix < field.size() && static_cast<unsigned char>(field[prefix]) <= 'Z') ++prefix;
+    if (prefix > 2) {
+      // A new name is looked up at once: one leading and one trailing blank go on the way.
+      std::string_view name = field.substr(0, prefix - 1);
+      if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+      if (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+      scan.caller_name.assign(name);
+      scan.caller_state = CallerState::fresh;
+      return look_up_caller(run, scan, new_name);
+    }
+    scan.caller_name.assign(field);
+  }
+  if (scan.caller_state == CallerState::excluded) return false;
+  if (scan.caller_state == CallerState::fresh) {
+    std::string& name = scan.caller_name;
+    if (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+  }
+  return look_up_caller(run, scan, new_name);
 }
 
 void show_working_header(RunState& run) {
