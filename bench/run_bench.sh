@@ -83,12 +83,20 @@ PY
   echo "$dst"
 }
 
-tmux_seconds() {  # tree: one run in an 80x25 tmux terminal, prints its wall time
+# The runs go into windows of one 80x25 session, which keeps the tmux server up between
+# them; the session is ended when the script ends.
+tmux_session=vortalux-bench-$$
+start_tmux() {
+  tmux new-session -d -s "$tmux_session" -x 80 -y 25
+  trap 'tmux kill-session -t "$tmux_session" 2>/dev/null || true' EXIT
+}
+
+tmux_seconds() {  # tree: one run in the tmux terminal, prints its wall time
   local out
   out=$(mktemp)
-  tmux new-session -d -s vortalux-bench -x 80 -y 25 \
-    "cd '$1' && t0=\$(date +%s.%N) && '$bin'; t1=\$(date +%s.%N); echo \"\$t1 - \$t0\" | bc -l > '$out'; tmux wait-for -S vortalux-bench-done"
-  tmux wait-for vortalux-bench-done
+  tmux new-window -t "$tmux_session" \
+    "cd '$1' && t0=\$(date +%s.%N) && '$bin'; t1=\$(date +%s.%N); echo \"\$t1 - \$t0\" | bc -l > '$out'; tmux wait-for -S $tmux_session-done"
+  tmux wait-for "$tmux_session-done"
   tail -n 1 "$out"
   rm -f "$out"
 }
@@ -113,6 +121,7 @@ echo "median of $runs runs each, $(nproc) cores, $(date -u +%Y-%m-%d)"
 bench_case month "$month"
 bench_case whole "$whole"
 if command -v tmux >/dev/null 2>&1; then
+  start_tmux
   details_case month "$month"
   details_case whole "$whole"
 else
