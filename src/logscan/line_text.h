@@ -3,6 +3,7 @@
 // past the end fails instead of reading outside the line.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,7 +40,7 @@ inline const char* find_byte(const char* p, const char* end, char c) {
   for (; end - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, vc));
-    if (m != 0) return p + __builtin_ctz(static_cast<unsigned>(m));
+    if (m != 0) return p + std::countr_zero(static_cast<unsigned>(m));
   }
 #endif
   for (; p < end; ++p) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,7 +66,7 @@ class PacedDisplay {
   static size_t number_length(long long v) {
     const unsigned long long a =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    const int bits = 64 - __builtin_clzll(a | 1);
+    const int bits = 64 - std::countl_zero(a | 1);
     const int t = (bits * 1233) >> 12;  // floor(log10) is bits * log10(2) or one less
     const size_t digits = static_cast<size_t>(t + 1 - (a < powers_of_ten[t] ? 1 : 0));
     return (digits == 0 ? 1 : digits) + 2;

@@ -1,6 +1,7 @@
 #include "platform/text_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -201,7 +202,7 @@ size_t TextReader::find_probe(size_t from, size_t limit, char probe) {
     } while (!block_holds(base, probe, ctrl_z));
     m = load_block(base, probe);
   }
-  size_t at = base + static_cast<size_t>(__builtin_ctzll(m));
+  size_t at = base + static_cast<size_t>(std::countr_zero(m));
   return at < limit ? at : limit;
 }
 
@@ -219,7 +220,7 @@ size_t TextReader::last_cr(size_t from, size_t to) {
   if (top < block) m &= (uint64_t{1} << top) - 1;
   for (;;) {
     if (base < from) m &= ~uint64_t{0} << (from - base);
-    if (m != 0) return base + 63 - static_cast<size_t>(__builtin_clzll(m));
+    if (m != 0) return base + 63 - static_cast<size_t>(std::countl_zero(m));
     if (base <= from) return no_block;
     base -= block;
     m = stop_mask(base);
@@ -237,7 +238,7 @@ bool TextReader::next_line_holding(std::string_view& line, char probe) {
   const size_t qbase = q & ~(block - 1);
   if (q < end_ && qbase == mask_base_ && qbase > pos_) {
     uint64_t below = mask_ & ((uint64_t{1} << (q - qbase)) - 1);
-    if (below != 0) cr = qbase + 63 - static_cast<size_t>(__builtin_clzll(below));
+    if (below != 0) cr = qbase + 63 - static_cast<size_t>(std::countl_zero(below));
   }
   if (cr == no_block) cr = last_cr(pos_, q);
   if (cr == no_block) {

@@ -2,6 +2,7 @@
 // right after it are passed over, a line holds at most 255 characters, Ctrl-Z ends the file.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +53,7 @@ class TextReader {
       }
       if (m != 0) {
         // Within two blocks of its start, the line is shorter than 255.
-        size_t stop = base + static_cast<size_t>(__builtin_ctzll(m));
+        size_t stop = base + static_cast<size_t>(std::countr_zero(m));
         if (stop < end_ && buf_[stop] == '\r') {
           line = std::string_view(buf_ + p, stop - p);
           pos_ = stop + 1;
@@ -106,7 +107,7 @@ class TextReader {
       mask_ = m = stop_mask(base);
     }
     // Bits at or past end_ come from bytes left over in the slack; limit <= end_ drops them.
-    size_t at = base + static_cast<size_t>(__builtin_ctzll(m));
+    size_t at = base + static_cast<size_t>(std::countr_zero(m));
     return at < limit ? at : limit;
   }
   uint64_t stop_mask(size_t base) const { return block_mask(base, '\r', ctrl_z); }
