@@ -23,8 +23,15 @@ void create_calendar_tables(RunState& run) {
 }
 
 int weekday_number(const StatsStore& store, std::string_view weekday) {
+  // Asked for every timed line: three byte tests per name, no compare call.
+  if (weekday.size() != 3) return 0;
+  const std::string& names = store.weekday_names;
   for (int k = 1; k <= 7; ++k) {
-    if (weekday.size() == 3 && text_at(store.weekday_names, 3 * k, weekday)) return k;
+    const size_t at = static_cast<size_t>(3 * k - 1);
+    if (at + 3 <= names.size() && names[at] == weekday[0] && names[at + 1] == weekday[1] &&
+        names[at + 2] == weekday[2]) {
+      return k;
+    }
   }
   return 0;
 }
@@ -68,7 +75,7 @@ void count_call_weekday(RunState& run, const ScanState& scan) {
 }
 
 void add_time_logged(RunState& run, ScanState& scan, std::string_view line) {
-  size_t t = line.find("Time Logged:");
+  size_t t = find_text(line, "Time Logged:");
   if (t == std::string_view::npos) return;
   // The second to fourth characters after the colon.
   Count minutes = store16(leading_number(mid(line, t + 1 + 13, 3)));

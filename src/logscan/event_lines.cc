@@ -66,7 +66,7 @@ void decode_protocol(ScanState& scan, std::string_view name) {
       {"Ymodem-G", event_list::ymodem_g},
   };
   for (const Entry& e : entries) {
-    if (name == e.name) {
+    if (name.size() == e.name.size() && name[0] == e.name[0] && name == e.name) {
       scan.protocol_code.assign(1, e.code);
       return;
     }
@@ -77,7 +77,7 @@ void decode_protocol(ScanState& scan, std::string_view name) {
 }
 
 bool check_download_filter(RunState& run, ScanState& scan, std::string_view line) {
-  size_t g = line.find("using");
+  size_t g = find_text(line, "using");
   if (g != npos) {
     // g counts from 0 here: the character three positions before "using".
     scan.filter_char.assign(g >= 3 ? line.substr(g - 3, 1) : std::string_view());
@@ -89,7 +89,7 @@ bool check_download_filter(RunState& run, ScanState& scan, std::string_view line
 }
 
 void read_message_length(ScanState& scan, std::string_view line) {
-  size_t q = line.find("line");
+  size_t q = find_text(line, "line");
   // Left to the implementer: without "line", or with it before position 5 where no count
   // can stand in front of it, the last length read stays, and the message adds that to
   // the total, as it would with the same count written out.
@@ -104,6 +104,8 @@ void read_message_length(ScanState& scan, std::string_view line) {
 
 void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
                        std::string_view caller_name) {
+  // Every test below needs at least 8 characters ("ILLEG" at 4).
+  if (line.size() < 8) return;
   StatsStore& st = run.store;
   EventWriter& out = scan.events;
   if (text_at(line, 14, "DROP")) {
@@ -126,7 +128,7 @@ void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
     add16(st.message_length_count);
     add16(st.message_length_total, scan.message_length);
   } else if (text_at(line, 9, "File")) {
-    size_t u = line.find("UPLOADED");
+    size_t u = find_text(line, "UPLOADED");
     if (u != npos) {
       upload(run, scan, line, u, caller_name);
     } else {

@@ -5,23 +5,31 @@
 namespace vortalux {
 
 void EventWriter::bulletin(std::string_view number) {
-  buf_ += event_list::bulletin_letter;
-  buf_.append(number);
-  buf_ += ' ';
-  buf_ += event_list::bulletin_marker;
-  end_line();
+  char* p = room(number.size() + 5);
+  *p++ = event_list::bulletin_letter;
+  p = put(p, number);
+  *p++ = ' ';
+  *p++ = event_list::bulletin_marker;
+  end_line(p);
 }
 
 void EventWriter::call(std::string_view caller_name, std::string_view baud_char) {
-  buf_.append(caller_name);
-  buf_ += ' ';
-  buf_.append(baud_char);
-  end_line();
+  char* p = put(room(caller_name.size() + baud_char.size() + 3), caller_name);
+  *p++ = ' ';
+  end_line(put(p, baud_char));
+}
+
+void EventWriter::make_room(size_t n) {
+  flush();
+  if (n > cap_) {
+    cap_ = n;
+    buf_.reset(new char[cap_]);
+  }
 }
 
 void EventWriter::flush() {
-  if (file_ && !buf_.empty()) file_->write(buf_);
-  buf_.clear();
+  if (file_ && len_ != 0) file_->write(std::string_view(buf_.get(), len_));
+  len_ = 0;
 }
 
 void EventWriter::close() {

@@ -2,8 +2,8 @@
 // file in large chunks, so that the scan makes no file call per line.
 #pragma once
 
+#include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -14,20 +14,20 @@ class EventWriter {
  public:
   static constexpr size_t chunk = 1 << 16;
 
-  EventWriter() { buf_.reserve(chunk + 1024); }
+  EventWriter() : buf_(new char[cap_]) {}
   void open(std::unique_ptr<OutputFile> file) { file_ = std::move(file); }
 
   // A line of its own: "@", "/", "!", a protocol code line.
   void line(std::string_view text) {
-    buf_.append(text);
-    end_line();
+    char* p = room(text.size() + 2);
+    end_line(put(p, text));
   }
   // A caller's or a file's line: the name, a blank and the marker.
   void named(std::string_view name, char marker) {
-    buf_.append(name);
-    buf_ += ' ';
-    buf_ += marker;
-    end_line();
+    char* p = put(room(name.size() + 4), name);
+    *p++ = ' ';
+    *p++ = marker;
+    end_line(p);
   }
   void bulletin(std::string_view number);
   void call(std::string_view caller_name, std::string_view baud_char);
@@ -38,13 +38,29 @@ class EventWriter {
   void close();
 
  private:
-  void end_line() {
-    buf_ += "\r\n";
-    if (buf_.size() >= chunk) flush();
+  // Where n more bytes go; what is buffered is handed on first when they do not fit.
+  char* room(size_t n) {
+    if (len_ + n > cap_) make_room(n);
+    return buf_.get() + len_;
+  }
+  void make_room(size_t n);
+  static char* put(char* p, std::string_view text) {
+    // An empty view may hold no pointer at all.
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+  }
+  void end_line(char* p) {
+    p[0] = '\r';
+    p[1] = '\n';
+    len_ = static_cast<size_t>(p + 2 - buf_.get());
+    if (len_ >= chunk) flush();
   }
 
   std::unique_ptr<OutputFile> file_;
-  std::string buf_;
+  // A chunk and room for the longest line of a log that can follow it.
+  size_t cap_ = chunk + 512;
+  std::unique_ptr<char[]> buf_;
+  size_t len_ = 0;
 };
 
 }  // namespace vortalux

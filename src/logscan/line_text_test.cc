@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace vortalux {
 namespace {
 
@@ -34,6 +37,25 @@ TEST(LineText, TestsBeyondTheEndFail) {
   EXPECT_EQ(mid(s, 2), "bcdef");
   EXPECT_EQ(right(s, 2), "ef");
   EXPECT_EQ(right(s, 13), "abcdef");
+}
+
+// The first occurrence, as the library's search finds it: needles of every length from
+// one byte up, at the very start and end of the text, overlapping partial matches.
+TEST(LineText, FindTextFindsTheFirstOccurrence) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text, needle;
+    for (size_t k = rng() % 40; k > 0; --k) text += "ab"[rng() % 2];
+    for (size_t k = rng() % 12 + 1; k > 0; --k) needle += "ab"[rng() % 2];
+    if (round % 3 == 0 && needle.size() <= text.size()) {
+      text.replace(rng() % (text.size() - needle.size() + 1), needle.size(), needle);
+    }
+    EXPECT_EQ(find_text(text, needle), std::string_view(text).find(needle))
+        << text << " / " << needle;
+  }
+  EXPECT_EQ(find_text("1200 baud on baud", "baud"), 5u);
+  EXPECT_EQ(find_text("baud", "baud"), 0u);
+  EXPECT_EQ(find_text("bau", "baud"), std::string_view::npos);
 }
 
 }  // namespace

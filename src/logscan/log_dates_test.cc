@@ -93,6 +93,25 @@ TEST(LogDates, EndTest) {
   }
 }
 
+// The bounds worked out once give the answers of the tests made from the texts.
+TEST(LogDates, PeriodBoundsAgreeWithTheDateTests) {
+  const std::string_view dates[] = {"", "09/30/87", "10/01/87", "10/31/87", "11/01/87",
+                                    "01/05/88", "12/31/99", "01/01/00", "11/01/8x", "baud/5"};
+  const std::string_view bounds[] = {"", "10/01/87", "10/31/87", "12/31/87", "01/15/88",
+                                     "01/01/00", "10/31/8z"};
+  for (std::string_view start : bounds) {
+    for (std::string_view end : bounds) {
+      PeriodBounds period(start, end);
+      for (std::string_view d : dates) {
+        EXPECT_EQ(period.before_start(d, calendar_key(d)), date_before(d, start))
+            << d << " start " << start;
+        EXPECT_EQ(period.past_end(d, calendar_key(d)), past_period_end(d, end))
+            << d << " end " << end;
+      }
+    }
+  }
+}
+
 TEST(LogDates, PeriodEndMovedBack) {
   struct Case {
     std::string_view last, end;

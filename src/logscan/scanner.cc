@@ -1,5 +1,7 @@
 #include "logscan/scanner.h"
 
+#include <cstring>
+
 #include "logscan/calendar.h"
 #include "logscan/event_lines.h"
 #include "logscan/event_list.h"
@@ -7,6 +9,7 @@
 #include "logscan/log_dates.h"
 #include "logscan/scan_state.h"
 #include "platform/failure.h"
+#include "platform/paced_display.h"
 #include "platform/text_reader.h"
 #include "run/control.h"
 #include "stats/int16.h"
@@ -17,7 +20,7 @@ namespace {
 
 constexpr const char* exclusion_list_path = "\\PLUMO\\DELOG3.LST";
 constexpr size_t npos = std::string_view::npos;
-constexpr size_t log_buffer = 1 << 20;
+constexpr size_t log_buffer = 1 << 18;
 constexpr std::string_view start_prior_message = "START DATE PRIOR TO ACTIVITY LOG!";
 
 bool is_excluded(const StatsStore& st, std::string_view name) {
@@ -28,28 +31,11 @@ bool is_excluded(const StatsStore& st, std::string_view name) {
   return false;
 }
 
-// The caller name handling of a date line that was not skipped. False when the line is
-// to be skipped (the caller is excluded).
-bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
-  const bool new_name = char_at(line, 8) != ' ';
-  if (new_name) {
-    std::string_view field = mid(line, 7, 20);
-    // The prefix ends before the first character above "Z", a lower-case letter.
-    size_t prefix = 0;
-    while (prefix < field.size() && static_cast<unsigned char>(field[prefix]) <= 'Z') ++prefix;
-    if (prefix > 2) {
-      scan.caller_name.assign(field.substr(0, prefix - 1));
-      scan.caller_state = CallerState::fresh;
-    } else {
-      scan.caller_name.assign(field);
-    }
-  }
-  if (scan.caller_state == CallerState::excluded) return false;
+// The end of the caller name handling: the look-up of a fresh (trimmed) name, and the
+// name for the progress display.
+bool look_up_caller(RunState& run, ScanState& scan, bool new_name) {
   if (scan.caller_state == CallerState::fresh) {
-    std::string& name = scan.caller_name;
-    if (!name.empty() && name.front() == ' ') name.erase(0, 1);
-    if (!name.empty() && name.back() == ' ') name.pop_back();
-    if (is_excluded(run.store, name)) {
+    if (is_excluded(run.store, scan.caller_name)) {
       scan.caller_state = CallerState::excluded;
       return false;
     }
@@ -62,6 +48,35 @@ bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
   return true;
 }
 
+// The caller name handling of a date line that was not skipped. False when the line is
+// to be skipped (the caller is excluded).
+bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
+  const bool new_name = char_at(line, 8) != ' ';
+  if (new_name) {
+    std::string_view field = mid(line, 7, 20);
+    // The prefix ends before the first character above "Z", a lower-case letter.
+    size_t prefix = 0;
+    while (prefix < field.size() && static_cast<unsigned char>(field[prefix]) <= 'Z') ++prefix;
+    if (prefix > 2) {
+      // A new name is looked up at once: one leading and one trailing blank go on the way.
+      std::string_view name = field.substr(0, prefix - 1);
+      if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+      if (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+      scan.caller_name.assign(name);
+      scan.caller_state = CallerState::fresh;
+      return look_up_caller(run, scan, new_name);
+    }
+    scan.caller_name.assign(field);
+  }
+  if (scan.caller_state == CallerState::excluded) return false;
+  if (scan.caller_state == CallerState::fresh) {
+    std::string& name = scan.caller_name;
+    if (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+  }
+  return look_up_caller(run, scan, new_name);
+}
+
 void show_working_header(RunState& run) {
   Screen& s = run.platform.screen;
   s.locate(3, 1);
@@ -71,25 +86,28 @@ void show_working_header(RunState& run) {
 }
 
 // The date and the caller shown on row 3 after a processed line; written only when they
-// changed, since the screen already shows the same text otherwise.
+// changed, since the screen already shows the same text otherwise. A long period changes
+// them many times a second: the screen gets them when it draws a frame and at the end.
 struct Progress {
-  Progress() {
+  explicit Progress(Screen& s) : display(s) {
     date.reserve(16);
     name.reserve(32);
   }
-  void show(Screen& s, const ScanState& scan) {
+  void show(const ScanState& scan) {
+    changed = false;
     if (shown && date == scan.current_date && name == scan.display_name) return;
     shown = true;
     date = scan.current_date;
     name = scan.display_name;
-    s.locate(3, 17);
-    s.write(date);
-    s.line_end();
-    s.locate(3, 36);
-    s.write(name);
-    s.line_end();
+    display.set_text(date_field, date);
+    display.set_text(name_field, name);
   }
+  PacedDisplay display;
+  int date_field = display.add_field(3, 17, true);
+  int name_field = display.add_field(3, 36, true);
   bool shown = false;
+  // Set where current_date or display_name may have changed since the last show.
+  bool changed = true;
   std::string date;
   std::string name;
 };
@@ -101,85 +119,160 @@ struct Progress {
 // could only end without a bulletin; the message tells the sysop why. A period that the
 // log covers only in part still gets its bulletin, of the days the log holds, rather
 // than none. Returns true once the first date is found.
-bool check_period_in_log(RunState& run, std::string_view line) {
+bool check_period_in_log(RunState& run, const PeriodBounds& bounds, std::string_view line) {
   int first = calendar_key(right(line, 8));
   if (first < 0) return false;
-  if (calendar_key(run.settings.period_start) < first &&
-      calendar_key(run.settings.period_end) < first) {
+  if (bounds.start_key() < first && bounds.end_key() < first) {
     show_status_message(run, std::string(start_prior_message));
     throw QuietExit();
   }
   return true;
 }
 
+bool is_separator(std::string_view line) { return text_at(line, 1, "-----"); }
+
+// What the line loop takes from a line before it tests the period.
+struct LineFacts {
+  bool date_line = false;
+  int baud_class = 0;           // 1 or 2 for a log-on line that counts as a call
+  std::string_view baud_char;   // of a log-on line; a view into the line
+};
+
+// The fields of a date line that holds "baud" (a log-on line): its date and week-day
+// into the scan state, its baud class and character into f. False for any other line.
+bool read_log_on(ScanState& scan, std::string_view line, LineFacts& f) {
+  size_t p = find_text(line, "baud");
+  if (p == npos) return false;
+  scan.current_date.assign(right(line, 8));
+  scan.current_weekday.assign(right(line, 13).substr(0, 3));
+  const size_t tail = line.size() - p;
+  f.baud_class = tail == 16 ? 1 : tail == 21 ? 2 : 0;
+  // Four characters before "baud"; a "baud" at the very start has none.
+  f.baud_char = p >= 4 ? line.substr(p - 4, 1) : std::string_view();
+  return true;
+}
+
+// Where a call's "baud" stands; any other place is searched for.
+bool holds_baud(std::string_view line) {
+  const size_t n = line.size();
+  if (n >= 16 && std::memcmp(line.data() + n - 16, "baud", 4) == 0) return true;
+  if (n >= 21 && std::memcmp(line.data() + n - 21, "baud", 4) == 0) return true;
+  return find_text(line, "baud") != npos;
+}
+
+// The date and week-day fields of the last log-on line passed over before the period,
+// kept here instead of in the scan state's texts until the search ends.
+struct LastLogOn {
+  void keep(std::string_view line) {
+    std::string_view d = right(line, 8), w = right(line, 13).substr(0, 3);
+    date_len = d.copy(date, sizeof date);
+    weekday_len = w.copy(weekday, sizeof weekday);
+    seen = true;
+  }
+  void store(ScanState& scan) const {
+    if (!seen) return;
+    scan.current_date.assign(date, date_len);
+    scan.current_weekday.assign(weekday, weekday_len);
+  }
+  char date[8];
+  char weekday[3];
+  size_t date_len = 0;
+  size_t weekday_len = 0;
+  bool seen = false;
+};
+
 // The line loop. Returns how it ended.
 ScanEnd run_line_loop(RunState& run, ScanState& scan) {
   const Settings& set = run.settings;
   StatsStore& st = run.store;
   const bool details = set.show_details != 0;
-  Progress progress;
+  Progress progress(run.platform.screen);
   TextReader reader(*scan.log, log_buffer);
 
   // The start and end tests depend on current_date alone, which only a log-on line
   // changes: they are worked out there and hold for the lines after it. Both compare in
   // calendar order when both dates are MM/DD/YY digits (log_dates.h), so that logs after
   // 1989 and periods across New Year are scanned from and to the right lines.
-  bool before_start = date_before(scan.current_date, set.period_start);
-  bool past_end = past_period_end(scan.current_date, set.period_end);
-  bool check_period = calendar_key(set.period_start) >= 0 && calendar_key(set.period_end) >= 0;
-
+  const PeriodBounds bounds(set.period_start, set.period_end);
   std::string_view line;
-  while (reader.next_line(line)) {
-    const size_t n = line.size();
-    if (text_at(line, 1, "-----")) continue;
-    int baud_class = 0;
-    std::string_view baud_char;
-    const bool date_line = is_date_line(line);
-    if (date_line) {
-      if (check_period && check_period_in_log(run, line)) check_period = false;
-      size_t p = line.find("baud");
-      if (p != npos) {
-        scan.current_date.assign(right(line, 8));
-        scan.current_weekday.assign(right(line, 13).substr(0, 3));
-        const size_t tail = n - p;
-        baud_class = tail == 16 ? 1 : tail == 21 ? 2 : 0;
-        // Four characters before "baud"; a "baud" at the very start has none.
-        baud_char = p >= 4 ? line.substr(p - 4, 1) : std::string_view();
-        past_end = past_period_end(scan.current_date, set.period_end);
-        if (scan.seeking_start) before_start = date_before(scan.current_date, set.period_start);
+  LineFacts facts;
+
+  // Before the period only the date lines matter: a log-on line moves current_date, and
+  // the first date of the log tells whether the period lies before it. Every other line
+  // is skipped at the start test without touching anything. (When the first line already
+  // passes the start test, period_start is empty and the period check is off.)
+  bool check_period = bounds.start_key() >= 0 && bounds.end_key() >= 0;
+  bool have_line = false;
+  if (bounds.before_start(scan.current_date, calendar_key(scan.current_date))) {
+    LastLogOn last;
+    for (;;) {
+      // A date line holds "/": the reader passes over the lines without one unread.
+      if (!reader.next_line_holding(line, '/')) {
+        last.store(scan);
+        return ScanEnd::log_ran_out;
+      }
+      if (!is_date_line(line) || is_separator(line)) continue;
+      if (check_period && check_period_in_log(run, bounds, line)) check_period = false;
+      if (!holds_baud(line)) continue;
+      std::string_view date = right(line, 8);
+      int key = calendar_key(date);
+      if (bounds.past_end(date, key) || !bounds.before_start(date, key)) break;
+      last.keep(line);
+    }
+    facts = LineFacts{true, 0, {}};
+    read_log_on(scan, line, facts);
+    if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
+      return ScanEnd::end_test;
+    }
+    have_line = true;
+  }
+
+  // current_date == current_day, kept up to date where either changes.
+  bool same_day = scan.current_date == scan.current_day;
+  for (;;) {
+    if (have_line) {
+      have_line = false;  // the line that ended the search, its facts read
+    } else {
+      if (!reader.next_line(line)) return ScanEnd::log_ran_out;
+      if (is_separator(line)) continue;
+      facts = LineFacts{is_date_line(line), 0, {}};
+      if (facts.date_line && read_log_on(scan, line, facts)) {
+        if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
+          return ScanEnd::end_test;
+        }
+        same_day = scan.current_date == scan.current_day;
+        progress.changed = true;
       }
     }
-    if (past_end) return ScanEnd::end_test;
     if (scan.seeking_start) {
-      if (before_start) continue;
       scan.seeking_start = false;
-      check_period = false;
       show_working_header(run);
     }
-    if (date_line && char_at(line, 6) != ' ') continue;
-    if (scan.current_date != scan.current_day) {
+    if (facts.date_line && char_at(line, 6) != ' ') continue;
+    if (!same_day) {
       close_day(run, scan);
       add16(st.day_count);
       scan.day_minutes = 0;
     }
-    if (date_line) {
+    if (facts.date_line) {
       scan.current_day = scan.current_date;
+      same_day = true;
       if (!handle_caller_name(run, scan, line)) continue;
+      progress.changed = true;
     }
     if (scan.caller_state == CallerState::excluded) continue;
     const bool timed = char_at(line, 3) == ':';
-    if (baud_class != 0) {
+    if (facts.baud_class != 0) {
       if (timed) count_call_hour(run, line.substr(0, 2));
       add16(scan.day_calls);
-      if (baud_class == 2) count_call_weekday(run, scan);
-      scan.events.call(scan.caller_name, baud_char);
+      if (facts.baud_class == 2) count_call_weekday(run, scan);
+      scan.events.call(scan.caller_name, facts.baud_char);
     } else {
       handle_event_line(run, scan, line, scan.caller_name);
     }
     if (timed) add_time_logged(run, scan, line);
-    if (details) progress.show(run.platform.screen, scan);
+    if (details && progress.changed) progress.show(scan);
   }
-  return ScanEnd::log_ran_out;
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ class Screen {
   virtual void notice(std::string_view text) { (void)text; }
   // Brings what is drawn up to date; called before the program ends or is replaced.
   virtual void flush() {}
+  // Whether a change written now would be drawn at once. A display that changes many
+  // times a second may keep its changes until then (and must write its last state).
+  virtual bool frame_due() { return true; }
 };
 
 struct Cell {

@@ -194,6 +194,12 @@ void TerminalScreen::draw_if_due() {
   }
 }
 
+bool TerminalScreen::frame_due() {
+  if (!have_frame_time_) return true;
+  uint64_t t = now_ ? now_() : steady_ns();
+  return t - last_frame_ns_ >= frame_interval_ns;
+}
+
 void TerminalScreen::draw_now() {
   if (dirty_) draw();
 }

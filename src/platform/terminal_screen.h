@@ -49,6 +49,8 @@ class TerminalScreen : public Screen {
   // not write to the screen (file reads), so that the last change does not wait for the
   // next write.
   void draw_if_due();
+  // True when a frame interval has passed since the last frame.
+  bool frame_due() override;
 
   const ScreenModel& model() const { return model_; }
 
@@ -83,6 +85,8 @@ class QuietScreen : public ScreenModel {
  public:
   explicit QuietScreen(int fd = 2) : fd_(fd) {}
   void notice(std::string_view text) override;
+  // Nothing is ever drawn.
+  bool frame_due() override { return false; }
 
  private:
   int fd_;

@@ -282,11 +282,13 @@ TEST(TerminalScreen, DrawsAtABoundedRateAndOnlyChangedRows) {
   EXPECT_EQ(t.row_glyphs(3).substr(0, 3), "one");
 
   clock.ns += 10 * ms;
+  EXPECT_FALSE(s.frame_due());
   s.locate(4, 1);
   s.write("two");
   EXPECT_EQ(out.all(), first) << "drawn again within a frame interval";
 
   clock.ns += 30 * ms;  // 40 ms after the first frame
+  EXPECT_TRUE(s.frame_due());
   s.locate(5, 1);
   s.write("three");
   std::string second = out.all().substr(first.size());

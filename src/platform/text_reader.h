@@ -2,11 +2,17 @@
 // right after it are passed over, a line holds at most 255 characters, Ctrl-Z ends the file.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vortalux {
 
@@ -14,29 +20,158 @@ class TextReader {
  public:
   static constexpr size_t max_line = 255;
 
-  explicit TextReader(InputFile& file, size_t buffer_size = 1 << 18);
+  // How the reader searches its buffer: with the widest vectors the processor has, or
+  // with the ones every x86-64 processor has (so that tests cover both on any machine).
+  enum class Search { widest, baseline };
+
+  // buffer_size: how many bytes each read of the file asks for.
+  explicit TextReader(InputFile& file, size_t buffer_size = 1 << 17,
+                      Search search = Search::widest);
 
   // The next line, without its end. Returns false at the end of the data. The view stays
   // valid until the next call. A line longer than 255 characters ends after its 255th
   // character and the rest is read as the next line.
-  bool next_line(std::string_view& line);
+  bool next_line(std::string_view& line) {
+    // The common line: the previous one ended at a CR, and this one ends at a CR in the
+    // block it begins in or the next one. Anything else takes the general path.
+    size_t p = pos_;
+    if (skip_lf_) {
+      while (buf_[p] == '\n') ++p;  // buf_[end_] is never an LF
+      skip_lf_ = p == end_;          // more may follow in the next read
+    }
+    if (!cut_line_) {
+      size_t base = p & ~(block - 1);
+      if (base != mask_base_) {
+        mask_base_ = base;
+        mask_ = stop_mask(base);
+      }
+      uint64_t m = mask_ & (~uint64_t{0} << (p - base));
+      if (m == 0 && base + block < end_) {
+        base += block;
+        mask_base_ = base;
+        mask_ = m = stop_mask(base);
+      }
+      if (m != 0) {
+        // Within two blocks of its start, the line is shorter than 255.
+        size_t stop = base + static_cast<size_t>(std::countr_zero(m));
+        if (stop < end_ && buf_[stop] == '\r') {
+          line = std::string_view(buf_ + p, stop - p);
+          pos_ = stop + 1;
+          skip_lf_ = true;
+          return true;
+        }
+      }
+    }
+    pos_ = p;
+    return next_line_slow(line);
+  }
+
+  // The next line that holds the byte probe, passing over lines without it; lines
+  // without it may be returned as well (near the end of a buffer, and a line of which
+  // the reader has not yet seen the start), so the caller still tests what it gets.
+  // Lines are whole as next_line gives them, and the two calls can be mixed. probe is
+  // none of CR, LF and Ctrl-Z.
+  bool next_line_holding(std::string_view& line, char probe);
 
   // Bytes consumed so far (line ends included).
   uint64_t position() const { return consumed_ + pos_; }
 
  private:
-  bool refill();
+  static constexpr size_t block = 64;
+  static constexpr size_t no_block = ~size_t{0};
+  static constexpr char ctrl_z = 0x1A;
+
+  // Moves the bytes from keep_from on to the front of the buffer and reads more after
+  // them; false when the file gave nothing more.
+  bool refill(size_t keep_from);
+  bool next_line_slow(std::string_view& line);
+  // The last CR in [from, to), which holds no Ctrl-Z, or no_block when there is none.
+  size_t last_cr(size_t from, size_t to);
+  // The first probe or Ctrl-Z in [from, limit), or limit when there is none.
+  size_t find_probe(size_t from, size_t limit, char probe);
+  // Reads the block at base once for both masks, keeping both.
+  uint64_t load_block(size_t base, char probe);
+  // The first CR or Ctrl-Z in [from, limit), or limit when there is none.
+  size_t find_stop(size_t from, size_t limit) {
+    if (from >= limit) return limit;
+    size_t base = from & ~(block - 1);
+    if (base != mask_base_) {
+      mask_base_ = base;
+      mask_ = stop_mask(base);
+    }
+    uint64_t m = mask_ & (~uint64_t{0} << (from - base));
+    while (m == 0) {
+      base += block;
+      if (base >= limit) return limit;
+      mask_base_ = base;
+      mask_ = m = stop_mask(base);
+    }
+    // Bits at or past end_ come from bytes left over in the slack; limit <= end_ drops them.
+    size_t at = base + static_cast<size_t>(std::countr_zero(m));
+    return at < limit ? at : limit;
+  }
+  uint64_t stop_mask(size_t base) const { return block_mask(base, '\r', ctrl_z); }
+  // Whether the block at base holds a or b.
+  bool block_holds(size_t base, char a, char b) const {
+    const char* p = buf_ + base;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    auto hits = [&](int i) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      return _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb));
+    };
+    __m128i hit = _mm_or_si128(_mm_or_si128(hits(0), hits(1)), _mm_or_si128(hits(2), hits(3)));
+    return _mm_movemask_epi8(hit) != 0;
+#else
+    return block_mask(base, a, b) != 0;
+#endif
+  }
+  // One bit per byte of the block at base that is a or b.
+  uint64_t block_mask(size_t base, char a, char b) const {
+    const char* p = buf_ + base;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    auto bits = [&](int i) -> uint64_t {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb));
+      return static_cast<uint16_t>(_mm_movemask_epi8(hit));
+    };
+    return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+#else
+    uint64_t m = 0;
+    for (size_t i = 0; i < block; ++i) m |= static_cast<uint64_t>(p[i] == a || p[i] == b) << i;
+    return m;
+#endif
+  }
 
   InputFile& file_;
-  std::unique_ptr<char[]> buf_;
-  size_t cap_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  uint64_t consumed_ = 0;
+  size_t chunk_;
+  // Where each read goes; before it, room for the part of a line kept over a read.
+  static constexpr size_t front = 256;
+  // buf_ is storage_ aligned to a block: room before `front`, one chunk, and a block of
+  // slack so that a block read that starts before end_ stays inside the allocation.
+  std::unique_ptr<char[]> storage_;
+  char* buf_;
+  size_t pos_;
+  size_t end_;
+  uint64_t consumed_;  // buf_[i] is the byte at file offset consumed_ + i (modulo 2^64)
+  // One bit per byte of the block at mask_base_ that is a CR or Ctrl-Z, so that each line
+  // costs a bit search instead of a scan of its bytes.
+  size_t mask_base_ = no_block;
+  uint64_t mask_ = 0;
   bool eof_ = false;        // no more data after the buffer (end of file or Ctrl-Z seen)
   bool skip_lf_ = false;    // the previous line ended at a CR: pass over the LFs after it
   bool cut_line_ = false;   // the previous line was cut at 255: a CR right after it ends it
-  std::string carry_;
+  bool wide_ = false;       // the wide search functions may be used
+  // next_line_holding found no line end between pos_ and this probe (or stop): until pos_
+  // passes it, the lines are read one by one. no_block when not set.
+  size_t probe_hint_ = no_block;
+  // The same for the probe (or Ctrl-Z) bytes of the block at probe_base_.
+  size_t probe_base_ = no_block;
+  uint64_t probe_mask_ = 0;
+  char probe_ = 0;
 };
 
 // Writes bytes followed by CR LF.

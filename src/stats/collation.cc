@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "logscan/event_list.h"
 #include "platform/failure.h"
+#include "platform/paced_display.h"
 #include "platform/text_reader.h"
 #include "report/bulletin_file.h"
 #include "report/output.h"
 #include "run/control.h"
 #include "stats/gap_sort.h"
 #include "stats/int16.h"
+#include "stats/name_index.h"
 
 namespace vortalux {
 
@@ -22,14 +22,32 @@ namespace {
 
 constexpr long long roster_start_size = 1500;
 
-// Names to table index, looked up with the line's own bytes (no copy per line). The
-// first entry of a name is the one kept, so a look-up finds what a search from entry 1
-// would find.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+
+// The position of each byte's first occurrence in a code list, or -1: the code tests
+// made on every line of the list without a search.
+struct CodePositions {
+  explicit constexpr CodePositions(std::string_view codes) {
+    for (int& p : at) p = -1;
+    for (size_t k = codes.size(); k-- > 0;) at[static_cast<unsigned char>(codes[k])] = static_cast<int>(k);
+  }
+  int operator[](char c) const { return at[static_cast<unsigned char>(c)]; }
+  int at[256];
 };
-using NameIndex = std::unordered_map<std::string, long long, NameHash, std::equal_to<>>;
+
+constexpr CodePositions function_code_at(event_list::function_codes);
+constexpr CodePositions collation_code_at(event_list::collation_codes);
+
+// Where the whole line occurs in the function code list, as a search of the list for it
+// finds it (0 for the empty line), or npos.
+size_t function_code_position(std::string_view line) {
+  if (line.size() == 1) {
+    int k = function_code_at[line[0]];
+    return k < 0 ? std::string_view::npos : static_cast<size_t>(k);
+  }
+  // A longer line occurs only when its last byte does, which no name line's does.
+  if (line.size() > 1 && function_code_at[line.back()] < 0) return std::string_view::npos;
+  return event_list::function_codes.find(line);
+}
 
 // Makes room for entry i, doubling so that a long list of new names grows in few steps.
 template <class T>
@@ -44,22 +62,6 @@ std::unique_ptr<InputFile> open_event_list(RunState& run) {
 void show_at(Screen& s, int row, int col, std::string_view text) {
   s.locate(row, col);
   s.write(text);
-}
-
-// A whole number as the screen shows it: the number text (sign position, digits) and
-// one trailing blank. Built in place, as the progress display writes one per line.
-void show_number(Screen& s, int row, int col, long long v) {
-  char buf[24];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  *--p = ' ';
-  unsigned long long a = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  do {
-    *--p = static_cast<char>('0' + a % 10);
-    a /= 10;
-  } while (a != 0);
-  *--p = v < 0 ? '-' : ' ';
-  show_at(s, row, col, std::string_view(p, static_cast<size_t>(end - p)));
 }
 
 // The last character read as a number: a digit gives its value, anything else 0.
@@ -83,6 +85,8 @@ void first_pass(RunState& run) {
   bool details = run.settings.show_details != 0;
   NameIndex roster_index;
   long long list_length = 0;
+  PacedDisplay display(screen);
+  const int length_field = display.add_field(3, 18);
 
   auto file = open_event_list(run);
   TextReader reader(*file);
@@ -91,21 +95,21 @@ void first_pass(RunState& run) {
     int number = last_digit(line);
     if (details) {
       list_length += static_cast<long long>(line.size());
-      show_number(screen, 3, 18, list_length);
+      display.set_number(length_field, list_length);
     }
     if (number > 1 && number < 7) {
       add16(fc[7]);
       std::string_view name = without_marker(line);
-      if (roster_index.find(name) == roster_index.end()) {
+      if (roster_index.find(name) == 0) {
         // The roster keeps every caller: past its first 1500 names it grows.
         ++st.user_count;
         make_room(st.user_roster, st.user_count);
         st.user_roster[st.user_count] = std::string(name);
-        roster_index.emplace(st.user_roster[st.user_count], st.user_count);
+        roster_index.add(name, st.user_count);
       }
     } else {
       // find gives 0 for the empty line, which thus counts as "x".
-      size_t k = event_list::function_codes.find(line);
+      size_t k = function_code_position(line);
       if (k != std::string_view::npos) add16(fc[8 + static_cast<long long>(k)]);
     }
   }
@@ -127,36 +131,68 @@ void check_printer(RunState& run) {
   printer_write(run, "\r\n");
 }
 
-void show_user(RunState& run, long long u, long long bytes_read, long long bytes_left) {
-  StatsStore& st = run.store;
-  Screen& s = run.platform.screen;
-  char label[30];
-  std::memcpy(label, "data for: ", 10);
-  const std::string& name = st.user_names[u];
-  size_t n = std::min<size_t>(name.size(), 20);
-  std::memcpy(label + 10, name.data(), n);
-  std::memset(label + 10 + n, ' ', 20 - n);
-  show_at(s, 7, 11, std::string_view(label, sizeof label));
-  show_number(s, 7, 42, st.user_calls[u]);
-  show_number(s, 7, 49, st.user_messages[u]);
-  show_number(s, 7, 56, st.user_uploads[u]);
-  show_number(s, 7, 62, st.user_downloads[u]);
-  show_number(s, 7, 68, st.user_drops[u]);
-  show_number(s, 3, 42, bytes_read);
-  show_number(s, 3, 65, bytes_left);
-}
+// The second pass's display of the user whose line it is, and the byte counts.
+struct UserDisplay {
+  explicit UserDisplay(Screen& s) : display(s) {}
+  void show(const StatsStore& st, long long u, long long bytes_read, long long bytes_left) {
+    // The label's 30 columns end before the first count: for the same user it would be
+    // the same text in the same cells, which no other field reaches.
+    if (u != shown_user) {
+      shown_user = u;
+      char label[30];
+      std::memcpy(label, "data for: ", 10);
+      const std::string& name = st.user_names[u];
+      size_t n = std::min<size_t>(name.size(), 20);
+      std::memcpy(label + 10, name.data(), n);
+      std::memset(label + 10 + n, ' ', 20 - n);
+      display.set_text(label_field, std::string_view(label, sizeof label));
+    }
+    const Count counts[5] = {st.user_calls[u], st.user_messages[u], st.user_uploads[u],
+                             st.user_downloads[u], st.user_drops[u]};
+    for (int k = 0; k < 5; ++k) {
+      // While no count has reached into the next one's columns, each count's cells hold
+      // its own last text, which the same value would write again unchanged. A count
+      // takes its digits and two columns: five digits overrun the six columns of the
+      // uploads and downloads; the others have room for any 16-bit count.
+      if (shown[k] && counts[k] == shown_count[k] && !crowded) continue;
+      shown[k] = true;
+      shown_count[k] = counts[k];
+      if ((k == 2 || k == 3) && (counts[k] >= 10000 || counts[k] <= -10000)) crowded = true;
+      display.set_number(count_fields[k], counts[k]);
+    }
+    display.set_number(read_field, bytes_read);
+    display.set_number(left_field, bytes_left);
+  }
+  // Written once per line: the screen gets them when it draws a frame and at the end.
+  PacedDisplay display;
+  int label_field = display.add_field(7, 11);
+  // Calls, messages, uploads, downloads, drops.
+  int count_fields[5] = {display.add_field(7, 42), display.add_field(7, 49),
+                         display.add_field(7, 56), display.add_field(7, 62),
+                         display.add_field(7, 68)};
+  int read_field = display.add_field(3, 42);
+  int left_field = display.add_field(3, 65);
+  long long shown_user = 0;
+  bool shown[5] = {};
+  Count shown_count[5] = {};
+  bool crowded = false;
+};
 
 void second_pass(RunState& run) {
   StatsStore& st = run.store;
   bool details = run.settings.show_details != 0;
+  // The first entry of a name is the one kept, so a look-up finds what a search from
+  // entry 1 would find.
   NameIndex index;
-  index.reserve(static_cast<size_t>(st.user_count));
-  for (long long i = 1; i <= st.user_count; ++i) index.try_emplace(st.user_names[i], i);
+  for (long long i = 1; i <= st.user_count; ++i) {
+    if (index.find(st.user_names[i]) == 0) index.add(st.user_names[i], i);
+  }
 
   if (!run.event_list) run.event_list = open_event_list(run);
   TextReader reader(*run.event_list);
   long long bytes_read = 0;
   long long bytes_left = 0;
+  UserDisplay display(run.platform.screen);
   std::string_view line;
   while (reader.next_line(line)) {
     if (details) {
@@ -178,12 +214,14 @@ void second_pass(RunState& run) {
       }
       continue;
     }
-    auto it = index.find(text);
+    const int slot = collation_code_at[marker];
+    // Without the display, a line whose marker counts nothing needs no look-up.
+    if (slot < 0 && !details) continue;
+    long long u = index.find(text);
     // A name off the roster counts nothing and shows nothing: the display belongs to
     // the user whose line it is.
-    if (it == index.end()) continue;
-    long long u = it->second;
-    switch (event_list::collation_codes.find(marker)) {
+    if (u == 0) continue;
+    switch (slot) {
       case 0:
         add16(st.calls_300);
         add16(st.user_calls[u]);
@@ -216,7 +254,7 @@ void second_pass(RunState& run) {
       default:
         break;
     }
-    if (details) show_user(run, u, bytes_read, bytes_left);
+    if (details) display.show(st, u, bytes_read, bytes_left);
   }
   run.event_list.reset();
 }
@@ -229,15 +267,15 @@ void download_pass(RunState& run) {
   auto file = open_event_list(run);
   TextReader reader(*file);
   std::string_view line;
-  while (reader.next_line(line)) {
+  // Only lines with ">" count here: the reader passes over the others unread.
+  while (reader.next_line_holding(line, event_list::file_marker)) {
     size_t q = line.find(event_list::file_marker);
     if (q == std::string_view::npos) continue;
     // A line that begins with ">" leaves a negative name length.
     if (q == 0) fail(code::illegal_argument);
     std::string_view name = line.substr(0, q - 1);
-    auto it = index.find(name);
-    if (it != index.end()) {
-      add16(st.download_counts[it->second]);
+    if (long long i = index.find(name); i != 0) {
+      add16(st.download_counts[i]);
       continue;
     }
     // The tables hold max_function_count names, at least one per downloaded-file line
@@ -248,7 +286,7 @@ void download_pass(RunState& run) {
     make_room(st.download_counts, c);
     st.download_names[c] = std::string(name);
     st.download_counts[c] = 1;
-    index.emplace(st.download_names[c], c);
+    index.add(name, c);
   }
   file.reset();
 
