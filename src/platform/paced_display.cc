@@ -109,6 +109,10 @@ void PacedDisplay::set_number_slow(int field, long long value) {
     write_directly(f, std::string_view(buf, format_number(value, buf)));
     return;
   }
+  keep_number(field, f, value, length);
+}
+
+void PacedDisplay::keep_number(int field, Field& f, long long value, size_t length) {
   f.pending = true;
   f.written = ++writes_;
   f.is_number = true;

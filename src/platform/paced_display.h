@@ -38,19 +38,16 @@ class PacedDisplay {
       set_number_slow(field, value);
       return;
     }
-    f.pending = true;
-    f.written = ++writes_;
-    f.is_number = true;
-    f.number = value;
-    f.length = length;
-    last_ = field;
-    any_pending_ = true;
-    tick();
+    keep_number(field, f, value, length);
   }
   // Writes what is pending. Nothing else may write to the screen while something is.
   void flush();
 
  private:
+  struct Field;
+  // The value is kept for the next frame.
+  void keep_number(int field, Field& f, long long value, size_t length);
+
   struct Field {
     int row = 0, col = 0;
     bool end_line = false;
