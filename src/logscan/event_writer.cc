@@ -28,7 +28,10 @@ void EventWriter::make_room(size_t n) {
 }
 
 void EventWriter::flush() {
-  if (file_ && len_ != 0) file_->write(std::string_view(buf_.get(), len_));
+  if (file_ && len_ != 0) {
+    file_->write(std::string_view(buf_.get(), len_));
+    if (feed_) feed_->take(std::string_view(buf_.get(), len_));
+  }
   len_ = 0;
 }
 

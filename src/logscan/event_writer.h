@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "stats/tally_feed.h"
 
 namespace vortalux {
 
@@ -15,7 +16,11 @@ class EventWriter {
   static constexpr size_t chunk = 1 << 16;
 
   EventWriter() : buf_(new char[cap_]) {}
-  void open(std::unique_ptr<OutputFile> file) { file_ = std::move(file); }
+  // feed, when given, gets every byte written, in order.
+  void open(std::unique_ptr<OutputFile> file, TallyFeed* feed = nullptr) {
+    file_ = std::move(file);
+    feed_ = feed;
+  }
 
   // A line of its own: "@", "/", "!", a protocol code line.
   void line(std::string_view text) {
@@ -57,6 +62,7 @@ class EventWriter {
   }
 
   std::unique_ptr<OutputFile> file_;
+  TallyFeed* feed_ = nullptr;
   // A chunk and room for the longest line of a log that can follow it.
   size_t cap_ = chunk + 512;
   std::unique_ptr<char[]> buf_;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "run/settings.h"
 #include "stats/store.h"
+#include "stats/tally_feed.h"
 
 namespace vortalux {
 
@@ -54,6 +55,10 @@ struct RunState {
   // The event list, open from the opening of the bulletin files to the end of the
   // second collation pass.
   std::unique_ptr<InputFile> event_list;
+  // The collation's counts, gathered from the event list while the scan writes it; the
+  // collation takes them over as its first pass begins.
+  std::unique_ptr<TallyFeed> event_feed;
+  EventTally event_tally;
 };
 
 }  // namespace vortalux

@@ -23,32 +23,6 @@ namespace {
 constexpr long long roster_start_size = 1500;
 
 
-// The position of each byte's first occurrence in a code list, or -1: the code tests
-// made on every line of the list without a search.
-struct CodePositions {
-  explicit constexpr CodePositions(std::string_view codes) {
-    for (int& p : at) p = -1;
-    for (size_t k = codes.size(); k-- > 0;) at[static_cast<unsigned char>(codes[k])] = static_cast<int>(k);
-  }
-  int operator[](char c) const { return at[static_cast<unsigned char>(c)]; }
-  int at[256];
-};
-
-constexpr CodePositions function_code_at(event_list::function_codes);
-constexpr CodePositions collation_code_at(event_list::collation_codes);
-
-// Where the whole line occurs in the function code list, as a search of the list for it
-// finds it (0 for the empty line), or npos.
-size_t function_code_position(std::string_view line) {
-  if (line.size() == 1) {
-    int k = function_code_at[line[0]];
-    return k < 0 ? std::string_view::npos : static_cast<size_t>(k);
-  }
-  // A longer line occurs only when its last byte does, which no name line's does.
-  if (line.size() > 1 && function_code_at[line.back()] < 0) return std::string_view::npos;
-  return event_list::function_codes.find(line);
-}
-
 // Makes room for entry i, doubling so that a long list of new names grows in few steps.
 template <class T>
 void make_room(Table<T>& t, long long i) {
@@ -64,56 +38,47 @@ void show_at(Screen& s, int row, int col, std::string_view text) {
   s.write(text);
 }
 
-// The last character read as a number: a digit gives its value, anything else 0.
-int last_digit(std::string_view line) {
-  if (line.empty()) return 0;
-  char c = line.back();
-  return c >= '0' && c <= '9' ? c - '0' : 0;
-}
-
-// The line without its marker and the blank before it. A call line of one character has
-// no room for them: a negative length, which the run takes as an illegal argument.
-std::string_view without_marker(std::string_view line) {
-  if (line.size() < 2) fail(code::illegal_argument);
-  return line.substr(0, line.size() - 2);
+// The tally the scan gathered while it wrote the list, when the list still holds what
+// was written; otherwise (a list that changed since, or no scan before) the list is read
+// into a tally here.
+void take_event_tally(RunState& run, InputFile& list) {
+  if (run.event_feed && list.size() == run.event_feed->bytes_taken()) {
+    run.event_tally = run.event_feed->finish();
+  } else {
+    EventTally tally;
+    TextReader reader(list);
+    std::string_view line;
+    while (reader.next_line(line)) tally.line(line);
+    run.event_tally = std::move(tally);
+  }
+  run.event_feed.reset();
 }
 
 void first_pass(RunState& run) {
   StatsStore& st = run.store;
-  Screen& screen = run.platform.screen;
   Table<Count>& fc = st.function_counts;
   bool details = run.settings.show_details != 0;
-  NameIndex roster_index;
-  long long list_length = 0;
-  PacedDisplay display(screen);
-  const int length_field = display.add_field(3, 18);
 
-  auto file = open_event_list(run);
-  TextReader reader(*file);
-  std::string_view line;
-  while (reader.next_line(line)) {
-    int number = last_digit(line);
-    if (details) {
-      list_length += static_cast<long long>(line.size());
-      display.set_number(length_field, list_length);
-    }
-    if (number > 1 && number < 7) {
-      add16(fc[7]);
-      std::string_view name = without_marker(line);
-      if (roster_index.find(name) == 0) {
-        // The roster keeps every caller: past its first 1500 names it grows.
-        ++st.user_count;
-        make_room(st.user_roster, st.user_count);
-        st.user_roster[st.user_count] = std::string(name);
-        roster_index.add(name, st.user_count);
-      }
-    } else {
-      // find gives 0 for the empty line, which thus counts as "x".
-      size_t k = function_code_position(line);
-      if (k != std::string_view::npos) add16(fc[8 + static_cast<long long>(k)]);
-    }
+  take_event_tally(run, *open_event_list(run));
+  const EventTally& tally = run.event_tally;
+  if (details && tally.any_line()) {
+    // The list length after the last line read, as the pass shows it line by line.
+    PacedDisplay display(run.platform.screen);
+    display.set_number(display.add_field(3, 18), tally.list_length());
   }
-  st.event_list_length = list_length;
+  // A call line of one character has no room for its marker and the blank before it: a
+  // negative name length, which the run takes as an illegal argument.
+  if (tally.first_pass_fails()) fail(code::illegal_argument);
+  for (size_t k = 0; k < tally.function_counts().size(); ++k) {
+    add16(fc[7 + static_cast<long long>(k)], tally.function_counts()[k]);
+  }
+  // The roster keeps every caller: past its first 1500 names it grows.
+  for (const std::string& name : tally.roster()) {
+    ++st.user_count;
+    make_room(st.user_roster, st.user_count);
+    st.user_roster[st.user_count] = name;
+  }
+  st.event_list_length = details ? tally.list_length() : 0;
 }
 
 void check_printer(RunState& run) {
@@ -180,7 +145,14 @@ struct UserDisplay {
 
 void second_pass(RunState& run) {
   StatsStore& st = run.store;
-  bool details = run.settings.show_details != 0;
+  if (run.settings.show_details == 0) {
+    // Nothing to show: the counts gathered while the list was written serve.
+    run.event_tally.store_user_counts(st);
+    run.event_list.reset();
+    return;
+  }
+  // The display shows each line's user with the counts up to that line: the list is
+  // read again for it.
   // The first entry of a name is the one kept, so a look-up finds what a search from
   // entry 1 would find.
   NameIndex index;
@@ -195,10 +167,8 @@ void second_pass(RunState& run) {
   UserDisplay display(run.platform.screen);
   std::string_view line;
   while (reader.next_line(line)) {
-    if (details) {
-      bytes_read += static_cast<long long>(line.size());
-      bytes_left = st.event_list_length - bytes_read;
-    }
+    bytes_read += static_cast<long long>(line.size());
+    bytes_left = st.event_list_length - bytes_read;
     if (line.size() < 2) continue;
     char marker = line.back();
     std::string_view text = line.substr(0, line.size() - 2);
@@ -214,47 +184,12 @@ void second_pass(RunState& run) {
       }
       continue;
     }
-    const int slot = collation_code_at[marker];
-    // Without the display, a line whose marker counts nothing needs no look-up.
-    if (slot < 0 && !details) continue;
     long long u = index.find(text);
     // A name off the roster counts nothing and shows nothing: the display belongs to
     // the user whose line it is.
     if (u == 0) continue;
-    switch (slot) {
-      case 0:
-        add16(st.calls_300);
-        add16(st.user_calls[u]);
-        break;
-      case 1:
-        add16(st.calls_1200);
-        add16(st.user_calls[u]);
-        break;
-      case 2:
-        add16(st.calls_2400);
-        add16(st.user_calls[u]);
-        break;
-      case 3:
-        add16(st.calls_9600);
-        add16(st.user_calls[u]);
-        break;
-      case 4:
-        add16(st.user_drops[u]);
-        add16(st.drop_total);
-        break;
-      case 5:
-        add16(st.user_messages[u]);
-        break;
-      case 6:
-        add16(st.user_downloads[u]);
-        break;
-      case 7:
-        add16(st.user_uploads[u]);
-        break;
-      default:
-        break;
-    }
-    if (details) display.show(st, u, bytes_read, bytes_left);
+    add_user_counts(st, u, collation_slot(marker), 1);
+    display.show(st, u, bytes_read, bytes_left);
   }
   run.event_list.reset();
 }
@@ -262,33 +197,22 @@ void second_pass(RunState& run) {
 void download_pass(RunState& run) {
   StatsStore& st = run.store;
   st.download_file_count = 0;
-  NameIndex index;
 
-  auto file = open_event_list(run);
-  TextReader reader(*file);
-  std::string_view line;
-  // Only lines with ">" count here: the reader passes over the others unread.
-  while (reader.next_line_holding(line, event_list::file_marker)) {
-    size_t q = line.find(event_list::file_marker);
-    if (q == std::string_view::npos) continue;
-    // A line that begins with ">" leaves a negative name length.
-    if (q == 0) fail(code::illegal_argument);
-    std::string_view name = line.substr(0, q - 1);
-    if (long long i = index.find(name); i != 0) {
-      add16(st.download_counts[i]);
-      continue;
-    }
-    // The tables hold max_function_count names, at least one per downloaded-file line
-    // the scan counted. Caller names holding ">" can bring more; the tables then grow,
-    // so that those names are ranked like the rest.
+  // Opened as the pass reads it; the downloads were counted while it was written.
+  open_event_list(run);
+  const EventTally& tally = run.event_tally;
+  // A line that begins with ">" leaves a negative name length.
+  if (tally.download_pass_fails()) fail(code::illegal_argument);
+  // The tables hold max_function_count names, at least one per downloaded-file line the
+  // scan counted. Caller names holding ">" can bring more; the tables then grow, so that
+  // those names are ranked like the rest.
+  for (size_t k = 0; k < tally.download_names().size(); ++k) {
     long long c = ++st.download_file_count;
     make_room(st.download_names, c);
     make_room(st.download_counts, c);
-    st.download_names[c] = std::string(name);
-    st.download_counts[c] = 1;
-    index.add(name, c);
+    st.download_names[c] = tally.download_names()[k];
+    st.download_counts[c] = tally.download_counts()[k];
   }
-  file.reset();
 
   gap_sort_descending(st.download_names, st.download_counts, st.download_file_count);
   for (long long k = 1; k <= 11; ++k) {

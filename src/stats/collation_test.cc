@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -352,6 +354,113 @@ TEST(Collation, ProgressDisplayWithoutDetails) {
   for (int r : {3, 4, 5, 6, 8}) EXPECT_EQ(s.row_text(r), row({})) << r;
   EXPECT_EQ(s.row_text(7), row({{1, "Collating User data "}}));
   EXPECT_EQ(t.st().user_messages[1], 1);
+}
+
+TEST(Collation, LinesBeforeACallersFirstCallLineCountForThem) {
+  // The second pass looks names up in the whole roster, so a line of a caller whose call
+  // line comes later counts for that caller; a name that never calls counts nowhere.
+  Collation t({"ANN ^", "ANN *", "BOB 6", "ANN 3", "EVE *", "ANN -", "EVE 8"});
+  t.all();
+  StatsStore& st = t.st();
+  EXPECT_EQ(t.user_names(), (std::vector<std::string>{"BOB", "ANN"}));
+  EXPECT_EQ(st.user_messages[2], 1);
+  EXPECT_EQ(st.user_drops[2], 1);
+  EXPECT_EQ(st.user_downloads[2], 1);
+  EXPECT_EQ(st.user_calls[2], 1);
+  EXPECT_EQ(st.drop_total, 1);
+  EXPECT_EQ(st.calls_300, 1);
+  EXPECT_EQ(st.calls_9600, 1);
+}
+
+// A random event list of every line kind, names shared between kinds, and the odd
+// bytes that a reader of the file treats specially (LFs that follow a line end, lines
+// past 255 characters, file markers inside names).
+std::vector<std::string> random_event_list(std::mt19937& rng, int n) {
+  const std::vector<std::string> names = {"ANN", "BOB JONES", "CAROL", "X>Y", "\nDAVE", "EVE",
+                                          std::string(300, 'Q')};
+  const std::string markers = "3246578*^-+<>";
+  std::vector<std::string> lines;
+  auto pick = [&](size_t k) { return static_cast<size_t>(rng() % k); };
+  for (int i = 0; i < n; ++i) {
+    switch (pick(6)) {
+      case 0:
+        lines.push_back(std::string(1, "xcyaXCYA@/igIGeE!?"[pick(18)]));
+        break;
+      case 1:
+        lines.push_back("B" + std::to_string(pick(30)) + " <");
+        break;
+      case 2:
+        lines.push_back("FILE" + std::to_string(pick(15)) + ".ZIP >");
+        break;
+      default:
+        lines.push_back(names[pick(names.size())] + " " + markers[pick(markers.size())]);
+    }
+  }
+  return lines;
+}
+
+void expect_same_collation(Collation& a, Collation& b) {
+  StatsStore& x = a.st();
+  StatsStore& y = b.st();
+  ASSERT_EQ(a.user_names(), b.user_names());
+  for (long long e = 7; e <= 23; ++e) EXPECT_EQ(x.function_counts[e], y.function_counts[e]) << e;
+  for (long long i = 1; i <= x.user_count; ++i) {
+    EXPECT_EQ(x.user_calls[i], y.user_calls[i]) << i;
+    EXPECT_EQ(x.user_messages[i], y.user_messages[i]) << i;
+    EXPECT_EQ(x.user_uploads[i], y.user_uploads[i]) << i;
+    EXPECT_EQ(x.user_downloads[i], y.user_downloads[i]) << i;
+    EXPECT_EQ(x.user_drops[i], y.user_drops[i]) << i;
+  }
+  EXPECT_EQ(x.calls_300, y.calls_300);
+  EXPECT_EQ(x.calls_1200, y.calls_1200);
+  EXPECT_EQ(x.calls_2400, y.calls_2400);
+  EXPECT_EQ(x.calls_9600, y.calls_9600);
+  EXPECT_EQ(x.drop_total, y.drop_total);
+  ASSERT_EQ(x.bulletin_read_count, y.bulletin_read_count);
+  for (long long k = 1; k <= x.bulletin_read_count; ++k) EXPECT_EQ(x.bulletin_reads[k], y.bulletin_reads[k]);
+  EXPECT_EQ(x.download_file_count, y.download_file_count);
+  EXPECT_EQ(a.top(), b.top());
+  EXPECT_EQ(x.category_maximum, y.category_maximum);
+}
+
+TEST(Collation, CountsGatheredWhileWritingEqualThoseOfReadingTheList) {
+  // Three ways to the same store: the list read back (the progress display needs the
+  // second pass to read it), the counts gathered from the bytes as they were written in
+  // chunks of any size, and the same without the display.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> lines = random_event_list(rng, 1 + static_cast<int>(rng() % 400));
+    const std::string bytes = event_list(lines);
+    Collation shown(lines), gathered(lines), quiet(lines);
+    shown.run.settings.show_details = 1;
+    gathered.run.event_feed = std::make_unique<TallyFeed>();
+    for (size_t at = 0; at < bytes.size();) {
+      size_t n = std::min<size_t>(bytes.size() - at, 1 + rng() % 700);
+      gathered.run.event_feed->take(std::string_view(bytes).substr(at, n));
+      at += n;
+    }
+    for (Collation* c : {&shown, &gathered, &quiet}) {
+      c->st().function_counts[1] = 30000;  // room for every bulletin read
+      try {
+        c->all();
+      } catch (const Failure& f) {
+        ADD_FAILURE() << "code " << f.code;
+      }
+    }
+    expect_same_collation(shown, gathered);
+    expect_same_collation(shown, quiet);
+  }
+}
+
+TEST(Collation, AListChangedSinceItWasWrittenIsReadAgain) {
+  Collation t({"ANN 2", "ANN ^", "BOB 4"});
+  t.run.event_feed = std::make_unique<TallyFeed>();
+  t.run.event_feed->take(event_list({"EVE 6", "EVE *"}));
+  t.all();
+  EXPECT_EQ(t.user_names(), (std::vector<std::string>{"ANN", "BOB"}));
+  EXPECT_EQ(t.st().user_messages[1], 1);
+  EXPECT_EQ(t.st().drop_total, 0);
 }
 
 TEST(OpenBulletinFiles, PrinterCheck) {

@@ -1,0 +1,161 @@
+#include "stats/event_tally.h"
+
+#include "logscan/event_list.h"
+#include "stats/int16.h"
+
+namespace vortalux {
+
+namespace {
+
+// The position of each byte's first occurrence in a code list, or -1: the code tests
+// made on every line of the list without a search.
+struct CodePositions {
+  explicit constexpr CodePositions(std::string_view codes) {
+    for (int& p : at) p = -1;
+    for (size_t k = codes.size(); k-- > 0;) at[static_cast<unsigned char>(codes[k])] = static_cast<int>(k);
+  }
+  int operator[](char c) const { return at[static_cast<unsigned char>(c)]; }
+  int at[256];
+};
+
+constexpr CodePositions function_code_at(event_list::function_codes);
+constexpr CodePositions collation_code_at(event_list::collation_codes);
+
+// Where the whole line occurs in the function code list, as a search of the list for it
+// finds it (0 for the empty line), or npos.
+size_t function_code_position(std::string_view line) {
+  if (line.size() == 1) {
+    int k = function_code_at[line[0]];
+    return k < 0 ? std::string_view::npos : static_cast<size_t>(k);
+  }
+  // A longer line occurs only when its last byte does, which no name line's does.
+  if (line.size() > 1 && function_code_at[line.back()] < 0) return std::string_view::npos;
+  return event_list::function_codes.find(line);
+}
+
+// The last character read as a number: a digit gives its value, anything else 0.
+int last_digit(std::string_view line) {
+  if (line.empty()) return 0;
+  char c = line.back();
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+}  // namespace
+
+int collation_slot(char marker) { return collation_code_at[marker]; }
+
+void add_user_counts(StatsStore& st, long long u, int slot, long long by) {
+  if (slot >= 0 && slot < 4) {
+    Count* const calls_at[4] = {&st.calls_300, &st.calls_1200, &st.calls_2400, &st.calls_9600};
+    add16(*calls_at[slot], by);
+    add16(st.user_calls[u], by);
+  } else if (slot == 4) {
+    add16(st.user_drops[u], by);
+    add16(st.drop_total, by);
+  } else if (slot == 5) {
+    add16(st.user_messages[u], by);
+  } else if (slot == 6) {
+    add16(st.user_downloads[u], by);
+  } else if (slot == 7) {
+    add16(st.user_uploads[u], by);
+  }
+}
+
+EventTally::NameEntry& EventTally::entry(std::string_view name) {
+  long long i = name_index_.find(name);
+  if (i == 0) {
+    entries_.emplace_back();
+    i = static_cast<long long>(entries_.size());
+    name_index_.add(name, i);
+  }
+  return entries_[static_cast<size_t>(i - 1)];
+}
+
+void EventTally::line(std::string_view line) {
+  if (first_pass_fails_) return;
+  any_line_ = true;
+  list_length_ += static_cast<long long>(line.size());
+
+  // First pass: a call line puts its name on the roster, a code line counts its code.
+  NameEntry* caller = nullptr;
+  const int number = last_digit(line);
+  if (number > 1 && number < 7) {
+    add16(function_counts_[0]);
+    if (line.size() < 2) {
+      first_pass_fails_ = true;
+      return;
+    }
+    caller = &entry(line.substr(0, line.size() - 2));
+    if (caller->roster_entry == 0) {
+      roster_.emplace_back(line.substr(0, line.size() - 2));
+      caller->roster_entry = static_cast<long long>(roster_.size());
+      roster_entries_.push_back(static_cast<long long>(caller - entries_.data()) + 1);
+    }
+  } else {
+    size_t k = function_code_position(line);
+    if (k != std::string_view::npos) add16(function_counts_[1 + k]);
+  }
+
+  // Second pass: counts by the marker for the name before it; bulletins read.
+  if (line.size() >= 2) {
+    const char marker = line.back();
+    if (marker == event_list::bulletin_marker) {
+      if (bulletin_reads_.size() < bulletin_room) {
+        std::string_view text = line.substr(0, line.size() - 2);
+        std::array<char, 3> read{};
+        if (text.size() > 1) {
+          std::string_view number_text = text.substr(1, 2);
+          number_text.copy(read.data(), 2);
+          read[2] = static_cast<char>(number_text.size());
+        }
+        bulletin_reads_.push_back(read);
+      }
+    } else if (marker != event_list::file_marker) {
+      const int slot = collation_slot(marker);
+      if (slot >= 0) {
+        if (!caller) caller = &entry(line.substr(0, line.size() - 2));
+        ++caller->by_code[static_cast<size_t>(slot)];
+      }
+    }
+  }
+
+  // Third pass: every line holding the file marker names a downloaded file.
+  if (!download_pass_fails_) count_download(line);
+}
+
+void EventTally::count_download(std::string_view line) {
+  size_t q = line.find(event_list::file_marker);
+  if (q == std::string_view::npos) return;
+  // A line that begins with ">" leaves a negative name length.
+  if (q == 0) {
+    download_pass_fails_ = true;
+    return;
+  }
+  std::string_view name = line.substr(0, q - 1);
+  if (long long i = download_index_.find(name); i != 0) {
+    add16(download_counts_[static_cast<size_t>(i - 1)]);
+    return;
+  }
+  download_names_.emplace_back(name);
+  download_counts_.push_back(1);
+  download_index_.add(name, static_cast<long long>(download_names_.size()));
+}
+
+void EventTally::store_user_counts(StatsStore& st) const {
+  for (size_t r = 0; r < roster_entries_.size(); ++r) {
+    const NameEntry& c = entries_[static_cast<size_t>(roster_entries_[r] - 1)];
+    const long long u = static_cast<long long>(r) + 1;
+    for (int slot = 0; slot < 8; ++slot) {
+      if (c.by_code[static_cast<size_t>(slot)] != 0) {
+        add_user_counts(st, u, slot, c.by_code[static_cast<size_t>(slot)]);
+      }
+    }
+  }
+  for (const std::array<char, 3>& read : bulletin_reads_) {
+    if (st.bulletin_read_count >= st.bulletin_reads.upper()) break;
+    ++st.bulletin_read_count;
+    st.bulletin_reads[st.bulletin_read_count] = std::string(read.data(), static_cast<size_t>(read[2]));
+  }
+}
+
+}  // namespace vortalux

@@ -1,0 +1,59 @@
+// An EventTally gathered on a thread of its own from the bytes of the condensed event
+// list as they are written, read line by line exactly as a reader of the file reads them,
+// so that the collation need not read the list back.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "stats/event_tally.h"
+
+namespace vortalux {
+
+class TallyFeed {
+ public:
+  TallyFeed();
+  // Stops the thread, whatever it was doing.
+  ~TallyFeed();
+  TallyFeed(const TallyFeed&) = delete;
+  TallyFeed& operator=(const TallyFeed&) = delete;
+
+  // The next bytes written to the list. Waits while the thread is far behind.
+  void take(std::string_view bytes);
+  // No more bytes: waits for the thread and hands over the tally. A failure of the
+  // thread (out of memory) is thrown here.
+  EventTally finish();
+  uint64_t bytes_taken() const { return bytes_taken_; }
+
+ private:
+  class Input;
+  void work();
+  // Up to n bytes of the chunks taken; 0 when the list is complete (or the feed stops).
+  size_t next_bytes(char* buf, size_t n);
+
+  static constexpr size_t max_queued = 16;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> queue_;
+  std::deque<std::string> spare_;  // emptied chunks, kept for reuse
+  bool complete_ = false;
+  bool stop_ = false;
+  bool done_ = false;
+  std::exception_ptr failure_;
+  // The thread's own: the chunk it reads from.
+  std::string current_;
+  size_t current_pos_ = 0;
+
+  uint64_t bytes_taken_ = 0;
+  EventTally tally_;
+  std::thread thread_;
+};
+
+}  // namespace vortalux
