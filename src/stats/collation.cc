@@ -45,10 +45,10 @@ void take_event_tally(RunState& run, InputFile& list) {
   if (run.event_feed && list.size() == run.event_feed->bytes_taken()) {
     run.event_tally = run.event_feed->finish();
   } else {
-    EventTally tally;
+    EventTally tally(run.settings.show_details != 0);
     TextReader reader(list);
     std::string_view line;
-    while (reader.next_line(line)) tally.line(line);
+    while (reader.next_line(line)) tally.line(line, reader.position());
     run.event_tally = std::move(tally);
   }
   run.event_feed.reset();
@@ -143,6 +143,80 @@ struct UserDisplay {
   bool crowded = false;
 };
 
+// The bytes read after the last line shown that is at most `limit`, or -1: the list
+// read from each restart point back from `limit` until a line of a roster user is found.
+long long last_shown_at_most(const EventTally& tally, InputFile& list, NameIndex& roster,
+                             long long limit) {
+  const auto& restarts = tally.restarts();
+  size_t i = restarts.size();
+  while (i > 0 && restarts[i - 1].length_before > limit) --i;
+  long long upto = limit;
+  while (i > 0) {
+    const EventTally::Restart& from = restarts[--i];
+    list.seek(from.offset);
+    TextReader reader(list);
+    std::string_view line;
+    long long bytes = from.length_before, found = -1;
+    while (reader.next_line(line)) {
+      bytes += static_cast<long long>(line.size());
+      if (bytes > upto) break;
+      if (line.size() < 2) continue;
+      const char marker = line.back();
+      if (marker == event_list::file_marker || marker == event_list::bulletin_marker) continue;
+      if (roster.find(line.substr(0, line.size() - 2)) != 0) found = bytes;
+    }
+    if (found >= 0) return found;
+    upto = from.length_before;
+  }
+  return -1;
+}
+
+// The screen as the second pass leaves it, from the history the tally kept: each cell
+// holds the last text that reached it. Bytes left shrinks line by line, so its cells
+// past the last text come from the last line shown while it was that long: the list is
+// read again just around those places.
+void show_kept_display(RunState& run, InputFile& list, NameIndex& roster) {
+  const StatsStore& st = run.store;
+  const UserDisplayHistory& h = run.event_tally.display();
+  if (!h.any()) return;
+  const long long total = st.event_list_length;
+  const std::string last_left = progress_number(total - h.last_bytes_read());
+  // Character j past the last text is that of the last line whose count had at least
+  // j - 1 digits, that is whose bytes read were at most total - 10^(j-2).
+  std::string left = last_left;
+  for (size_t j = left.size();; ++j) {
+    long long power = 1;
+    for (size_t k = 2; k < j && power <= total; ++k) power = power > total / 10 ? total + 1 : power * 10;
+    if (power > total) break;
+    long long read = last_shown_at_most(run.event_tally, list, roster, total - power);
+    if (read < 0) break;
+    left += progress_number(total - read)[j];
+  }
+
+  Screen& s = run.platform.screen;
+  char label[30];
+  std::memcpy(label, "data for: ", 10);
+  const std::string& name = st.user_names[h.last_user()];
+  size_t n = std::min<size_t>(name.size(), 20);
+  std::memcpy(label + 10, name.data(), n);
+  std::memset(label + 10 + n, ' ', 20 - n);
+  show_at(s, user_label_row, user_label_col, std::string_view(label, sizeof label));
+  const std::array<char, 80> cells = h.count_cells();
+  for (size_t c = 0; c < cells.size();) {
+    if (cells[c] == 0) {
+      ++c;
+      continue;
+    }
+    size_t start = c;
+    while (c < cells.size() && cells[c] != 0) ++c;
+    show_at(s, user_count_row, static_cast<int>(start) + 1, std::string_view(cells.data() + start, c - start));
+  }
+  show_at(s, bytes_row, bytes_read_col, progress_number(h.last_bytes_read()));
+  show_at(s, bytes_row, bytes_left_col, left);
+  // The last write again, for the cursor it leaves.
+  show_at(s, bytes_row, bytes_left_col, last_left);
+}
+
 void second_pass(RunState& run) {
   StatsStore& st = run.store;
   if (run.settings.show_details == 0) {
@@ -151,8 +225,8 @@ void second_pass(RunState& run) {
     run.event_list.reset();
     return;
   }
-  // The display shows each line's user with the counts up to that line: the list is
-  // read again for it.
+  // The display shows each line's user with the counts up to that line: from the
+  // history the tally kept, or else line by line as the list is read again.
   // The first entry of a name is the one kept, so a look-up finds what a search from
   // entry 1 would find.
   NameIndex index;
@@ -161,6 +235,16 @@ void second_pass(RunState& run) {
   }
 
   if (!run.event_list) run.event_list = open_event_list(run);
+  // Bytes left is longest at the first line; past the row's end the screen would wrap
+  // its texts, which only drawing them shows.
+  const bool fits = static_cast<size_t>(bytes_left_col - 1) + progress_number(st.event_list_length).size() <=
+                    static_cast<size_t>(screen_cols);
+  if (run.event_tally.display_kept() && fits) {
+    run.event_tally.store_user_counts(st);
+    show_kept_display(run, *run.event_list, index);
+    run.event_list.reset();
+    return;
+  }
   TextReader reader(*run.event_list);
   long long bytes_read = 0;
   long long bytes_left = 0;

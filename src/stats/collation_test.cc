@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <random>
@@ -450,6 +451,108 @@ TEST(Collation, CountsGatheredWhileWritingEqualThoseOfReadingTheList) {
     }
     expect_same_collation(shown, gathered);
     expect_same_collation(shown, quiet);
+  }
+}
+
+// The second pass's display drawn the plain way: every field of every line of a roster
+// user written in turn, on rows that hold what the pass finds on them.
+struct DrawnDisplay {
+  std::string row3, row7;
+  int cursor_row, cursor_col;
+};
+DrawnDisplay drawn_line_by_line(const std::vector<std::string>& lines) {
+  auto number = [](long long v) { return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " "; };
+  std::vector<std::string> roster;
+  long long total = 0;
+  for (const auto& l : lines) {
+    total += static_cast<long long>(l.size());
+    if (l.size() >= 2 && l.back() >= '2' && l.back() <= '6') {
+      std::string name = l.substr(0, l.size() - 2);
+      if (std::find(roster.begin(), roster.end(), name) == roster.end()) roster.push_back(name);
+    }
+  }
+  ScreenModel s;
+  auto put = [&](int r, int c, const std::string& t) {
+    s.locate(r, c);
+    s.write(t);
+  };
+  put(3, 1, "LOG3 file length:");
+  put(3, 18, number(total));
+  put(3, 31, "Bytes read:");
+  put(3, 54, "Bytes left:");
+  put(7, 1, "Collating User data ");
+  std::vector<std::array<int, 5>> counts(roster.size());  // calls, messages, uploads, downloads, drops
+  long long read = 0;
+  for (const auto& l : lines) {
+    read += static_cast<long long>(l.size());
+    if (l.size() < 2 || l.back() == '>' || l.back() == '<') continue;
+    auto at = std::find(roster.begin(), roster.end(), l.substr(0, l.size() - 2));
+    if (at == roster.end()) continue;
+    std::array<int, 5>& c = counts[static_cast<size_t>(at - roster.begin())];
+    const std::string counted = "3246^+-*";
+    size_t k = counted.find(l.back());
+    if (k != std::string::npos) ++c[k < 4 ? 0 : k - 3];
+    std::string label = "data for: " + at->substr(0, 20);
+    label.resize(30, ' ');
+    put(7, 11, label);
+    const int cols[5] = {42, 49, 56, 62, 68};
+    for (int f = 0; f < 5; ++f) put(7, cols[f], number(c[static_cast<size_t>(f)]));
+    put(3, 42, number(read));
+    put(3, 65, number(total - read));
+  }
+  return {s.row_text(3), s.row_text(7), s.cursor_row(), s.cursor_col()};
+}
+
+TEST(Collation, ProgressDisplayEndsAsDrawingEveryLineLeavesIt) {
+  // Users with counts of one to four digits in turn leave the ends of longer counts
+  // showing; a name's lines before its first call line show once it calls; names that
+  // never call show nothing; a long line near the end makes bytes left skip a length.
+  std::mt19937 rng(11);
+  const std::vector<std::string> names = {"HEAVY USER", "ANN", "BOB JONES", "ROBERTO JONES-MILLERSON", "LATE", "NEVER"};
+  const std::string markers = "3246*^-+5";
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> lines;
+    const int n = 200 + static_cast<int>(rng() % 9000);
+    for (int i = 0; i < n; ++i) {
+      size_t who = rng() % 10 < 6 ? 0 : 1 + rng() % (names.size() - 1);
+      if (who == 4 && i < n / 2) {
+        lines.push_back("LATE ^");  // before LATE's first call line
+        continue;
+      }
+      if (who == 5) {
+        lines.push_back("NEVER *");
+        continue;
+      }
+      if (rng() % 8 == 0) lines.push_back("B" + std::to_string(rng() % 40) + " <");
+      lines.push_back(names[who] + " " + markers[rng() % markers.size()]);
+    }
+    // A new caller last, whose counts of one digit leave those of longer ones showing;
+    // its first line comes before its call line, and in some rounds a long line between
+    // the two makes bytes left fall from three digits to one.
+    // A newcomer's messages before its call line hold the last counts of three digits.
+    for (int k = 0; k < 100 + static_cast<int>(rng() % 50); ++k) lines.push_back("NEWCOMER ^");
+    lines.push_back("NEWCOMER 4");
+    lines.push_back("ZED ^");
+    if (round % 3 == 0) lines.push_back(std::string(240 + rng() % 10, 'F') + " >");
+    lines.push_back("ZED 3");
+    for (int k = 0; k < static_cast<int>(rng() % 3); ++k) lines.push_back("@");
+    const DrawnDisplay want = drawn_line_by_line(lines);
+    for (bool through_feed : {false, true}) {
+      SCOPED_TRACE(through_feed ? "gathered while written" : "read from the list");
+      Collation t(lines);
+      t.run.settings.show_details = 1;
+      t.st().function_counts[1] = 30000;
+      if (through_feed) {
+        t.run.event_feed = std::make_unique<TallyFeed>(true);
+        t.run.event_feed->take(event_list(lines));
+      }
+      t.all();
+      EXPECT_EQ(t.fp.screen.row_text(3), want.row3);
+      EXPECT_EQ(t.fp.screen.row_text(7), want.row7);
+      EXPECT_EQ(t.fp.screen.cursor_row(), want.cursor_row);
+      EXPECT_EQ(t.fp.screen.cursor_col(), want.cursor_col);
+    }
   }
 }
 

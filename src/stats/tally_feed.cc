@@ -17,7 +17,7 @@ class TallyFeed::Input : public InputFile {
   TallyFeed& feed_;
 };
 
-TallyFeed::TallyFeed() : thread_([this] { work(); }) {}
+TallyFeed::TallyFeed(bool keep_display) : tally_(keep_display), thread_([this] { work(); }) {}
 
 TallyFeed::~TallyFeed() {
   {
@@ -70,7 +70,7 @@ void TallyFeed::work() {
     Input input(*this);
     TextReader reader(input);
     std::string_view line;
-    while (reader.next_line(line)) tally_.line(line);
+    while (reader.next_line(line)) tally_.line(line, reader.position());
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     failure_ = std::current_exception();

@@ -18,7 +18,8 @@ namespace vortalux {
 
 class TallyFeed {
  public:
-  TallyFeed();
+  // keep_display: the tally keeps the second pass's display as well.
+  explicit TallyFeed(bool keep_display = false);
   // Stops the thread, whatever it was doing.
   ~TallyFeed();
   TallyFeed(const TallyFeed&) = delete;

@@ -1,0 +1,62 @@
+#include "stats/user_display_history.h"
+
+namespace vortalux {
+
+std::string progress_number(long long v) {
+  unsigned long long a = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  std::string digits = std::to_string(a);
+  return (v < 0 ? "-" : " ") + digits + " ";
+}
+
+void UserDisplayHistory::record(uint64_t seq, long long user, const std::array<Count, 5>& counts,
+                                long long bytes_read) {
+  for (size_t f = 0; f < 5; ++f) {
+    Count v = counts[f];
+    int magnitude = v < 0 ? -static_cast<int>(v) : v;
+    size_t length = 3 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000);
+    by_length_[f][length] = Write{seq, v};
+  }
+  last_seq_ = seq;
+  last_user_ = user;
+  last_bytes_read_ = bytes_read;
+}
+
+void UserDisplayHistory::merge(const UserDisplayHistory& other, long long user) {
+  for (size_t f = 0; f < 5; ++f) {
+    for (size_t n = 0; n <= longest; ++n) {
+      if (other.by_length_[f][n].seq > by_length_[f][n].seq) by_length_[f][n] = other.by_length_[f][n];
+    }
+  }
+  if (other.last_seq_ > last_seq_) {
+    last_seq_ = other.last_seq_;
+    last_user_ = user;
+    last_bytes_read_ = other.last_bytes_read_;
+  }
+}
+
+std::array<char, 80> UserDisplayHistory::count_cells() const {
+  std::array<char, 80> cells{};
+  // Each cell shows the latest write that reached it; of two writes of one line, the
+  // later field's (they are written in field order).
+  std::array<uint64_t, 80> when{};
+  std::array<size_t, 80> field{};
+  for (size_t f = 0; f < 5; ++f) {
+    const size_t col = static_cast<size_t>(user_count_cols[f]) - 1;
+    for (size_t n = 3; n <= longest; ++n) {
+      const Write& w = by_length_[f][n];
+      if (w.seq == 0) continue;
+      const std::string text = progress_number(w.value);
+      for (size_t j = 0; j < text.size() && col + j < cells.size(); ++j) {
+        size_t c = col + j;
+        if (w.seq > when[c] || (w.seq == when[c] && f >= field[c])) {
+          when[c] = w.seq;
+          field[c] = f;
+          cells[c] = text[j];
+        }
+      }
+    }
+  }
+  return cells;
+}
+
+}  // namespace vortalux
