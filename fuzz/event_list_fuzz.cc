@@ -1,5 +1,8 @@
 // The three event list passes over a LOG3.LST of any bytes, then the report, with the
-// scan's counters as a scan of that list would have left them.
+// scan's counters as a scan of that list would have left them. The same run is made
+// with the counts gathered from the list's bytes as a scan hands them over, in chunks,
+// and with the progress display off: the bulletin, and the screen where the display is
+// the same, must not differ.
 #include "filedb/file_database.h"
 #include "fuzz_support.h"
 #include "logscan/calendar.h"
@@ -10,6 +13,7 @@
 #include "run/run.h"
 #include "stats/collation.h"
 #include "stats/int16.h"
+#include "stats/tally_feed.h"
 
 using namespace vortalux;
 
@@ -58,39 +62,69 @@ void set_scan_counters(StatsStore& st) {
   for (long long d = 1; d <= 7; ++d) st.calls_by_weekday[d] = static_cast<Count>(d);
 }
 
-}  // namespace
+struct Outcome {
+  bool completed = false;
+  std::string bulletin;
+  std::vector<std::string> rows;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// One run over the list; chunk, when not 0, hands the list over as a scan would, in
+// pieces of that size.
+Outcome run_over(const std::string& list, size_t chunk, int show_details) {
   FakePlatform fp;
-  std::string list = fuzz::bytes(data, size);
   fp.fs.add_file("\\PLUMO\\LOG3.LST", list);
   fp.fs.add_file("\\PLUMO\\ZAVIVO.DAT", "\"MARY JONES\",3,1,0,2,0\r\n\"ANN LEE\",1,0,1,0,4\r\n");
   fp.fs.add_file("\\BBS\\BULLET1.BBS", old_bulletin);
   RunState run(fp.platform());
   run.settings = fuzz::board_settings();
+  run.settings.show_details = show_details;
   build_start_texts(run);
   read_file_database(run);  // no FILEINFO.DAT: HF.DAT without ranks
   create_calendar_tables(run);
   count_scanned_lines(run.store, list);
   set_scan_counters(run.store);
+  if (chunk != 0) {
+    run.event_feed = std::make_unique<TallyFeed>(show_details != 0);
+    for (size_t at = 0; at < list.size(); at += chunk) run.event_feed->take(std::string_view(list).substr(at, chunk));
+  }
 
-  bool completed = false;
+  Outcome out;
   try {
     collate_and_report(run);
-    completed = true;
+    out.completed = true;
   } catch (const Failure& f) {
     error_exit(run, f.code);
   }
-  if (completed) finish_run(run);
+  if (out.completed) finish_run(run);
 
   auto bulletin = fp.fs.contents("\\BBS\\BULLET1.BBS");
   fuzz::require(bulletin.has_value(), "the bulletin is gone");
-  if (completed) {
+  if (out.completed) {
     fuzz::require(fuzz::is_complete_bulletin(*bulletin), "a completed run left an incomplete bulletin");
   } else {
     fuzz::require(*bulletin == old_bulletin, "a failed run changed the old bulletin");
   }
   fuzz::require(!fp.fs.exists("\\BBS\\BULLET1.$$$"), "the temporary bulletin was left behind");
   fuzz::require(*fp.fs.contents("\\PLUMO\\LOG3.LST") == list, "the passes changed the event list");
+  out.bulletin = *bulletin;
+  for (int r = 1; r <= 25; ++r) out.rows.push_back(fp.screen.row_text(r));
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // The first byte chooses the chunk size; the rest is the list.
+  const size_t chunk = 1 + data[0] % 97;
+  std::string list = fuzz::bytes(data + 1, size - 1);
+  Outcome read_back = run_over(list, 0, 1);
+  Outcome gathered = run_over(list, chunk, 1);
+  fuzz::require(read_back.completed == gathered.completed, "gathered counts ended the run otherwise");
+  fuzz::require(read_back.bulletin == gathered.bulletin, "gathered counts gave another bulletin");
+  fuzz::require(read_back.rows == gathered.rows, "gathered counts left another screen");
+  Outcome quiet = run_over(list, chunk, 0);
+  fuzz::require(read_back.completed == quiet.completed, "the display changed how the run ended");
+  fuzz::require(read_back.bulletin == quiet.bulletin, "the display changed the bulletin");
   return 0;
 }
