@@ -224,6 +224,39 @@ bool TextReader::refill(size_t keep_from) {
 }
 
 bool TextReader::next_line_slow(std::string_view& line) {
+  if (idx_ < filled_ && (idx_ < count_ || cut_line_)) {
+    // A line of the batch that the fast path leaves, or the rest of one cut at 255: it
+    // ends at the CR at e, with no Ctrl-Z before it.
+    const size_t e = batch_base_ + stops_[idx_];
+    size_t s = pos_;
+    if (cut_line_) {
+      cut_line_ = false;
+      if (s == e) {
+        // The CR right after a cut ends the cut line.
+        pos_ = e + 1;
+        skip_lf_ = true;
+        ++idx_;
+        count_ = filled_;
+        return next_line(line);
+      }
+    } else {
+      while (buf_[s] == '\n') ++s;  // a run of LFs, which stops at e at the latest
+    }
+    if (e - s < max_line) {
+      line = std::string_view(buf_ + s, e - s);
+      pos_ = e + 1;
+      skip_lf_ = true;
+      ++idx_;
+      count_ = filled_;
+      return true;
+    }
+    line = std::string_view(buf_ + s, max_line);
+    pos_ = s + max_line;
+    skip_lf_ = false;
+    cut_line_ = true;
+    count_ = 0;  // until the rest of the line is read
+    return true;
+  }
   // A batch begins after a line end (the first line of the file, whose LFs are its own,
   // is read directly).
   if (idx_ >= filled_ && skip_lf_ && !cut_line_ && pos_ < end_) {

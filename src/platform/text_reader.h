@@ -78,7 +78,7 @@ class TextReader {
   void resync();
   // A line from the batch when it may be used, else by read_direct; builds no batch.
   bool next_one(std::string_view& line) {
-    if (idx_ < count_) return next_line(line);
+    if (idx_ < count_ || (cut_line_ && idx_ < filled_)) return next_line(line);
     bool got = read_direct(line);
     if (filled_ != 0) resync();
     return got;
