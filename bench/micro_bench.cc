@@ -46,20 +46,35 @@ std::string event_list(size_t bytes) {
   return list;
 }
 
-void BM_NextLine(benchmark::State& state) {
+// Reads every line of text with next_line, once per iteration.
+void read_lines(benchmark::State& state, const std::string& text) {
   MemoryFileSystem fs;
-  fs.add_file("\\ACTIVITY.LOG", activity_log(8 << 20));
+  fs.add_file("\\TEXT.TXT", text);
   for (auto _ : state) {
-    auto file = fs.open_read("\\ACTIVITY.LOG");
+    auto file = fs.open_read("\\TEXT.TXT");
     TextReader reader(*file);
     std::string_view line;
     size_t n = 0;
     while (reader.next_line(line)) n += line.size();
     benchmark::DoNotOptimize(n);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (8 << 20));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+void BM_NextLine(benchmark::State& state) { read_lines(state, activity_log(8 << 20)); }
 BENCHMARK(BM_NextLine);
+
+// Lines the common path does not take: over 255 characters (cut), runs of LFs.
+void BM_NextLineUneven(benchmark::State& state) {
+  std::string text;
+  while (text.size() < (8 << 20)) {
+    text += std::string(300, 'x') + "\r\n";
+    text += "short\r\n\n\n";
+    text += std::string(255, 'y') + "\r\n";
+  }
+  read_lines(state, text);
+}
+BENCHMARK(BM_NextLineUneven);
 
 // The search before the period: only the date lines, which hold "/".
 void BM_NextLineHolding(benchmark::State& state) {

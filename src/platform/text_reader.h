@@ -32,8 +32,61 @@ class TextReader {
   // valid until the next call. A line longer than 255 characters ends after its 255th
   // character and the rest is read as the next line.
   bool next_line(std::string_view& line) {
-    // The common line: the previous one ended at a CR, and this one ends at a CR in the
-    // block it begins in or the next one. Anything else takes the general path.
+    // The common line: the next one of the batch, shorter than 255 characters.
+    const uint32_t k = idx_;
+    if (k < count_) {
+      // pos_ follows a CR: one LF after it is passed over here, a run of them apart. The
+      // LFs stop at the CR that ends this line at the latest.
+      const char* b = buf_;
+      size_t s = pos_;
+      s += b[s] == '\n';
+      const size_t e = batch_base_ + stops_[k];
+      // 255 characters make a cut line, whose CR is read apart.
+      if (b[s] != '\n' && e - s < max_line) {
+        idx_ = k + 1;
+        pos_ = e + 1;
+        line = std::string_view(b + s, e - s);
+        return true;
+      }
+    }
+    return next_line_slow(line);
+  }
+
+  // The next line that holds the byte probe, passing over lines without it; lines
+  // without it may be returned as well (near the end of a buffer, and a line of which
+  // the reader has not yet seen the start), so the caller still tests what it gets.
+  // Lines are whole as next_line gives them, and the two calls can be mixed. probe is
+  // none of CR, LF and Ctrl-Z.
+  bool next_line_holding(std::string_view& line, char probe);
+
+  // Bytes consumed so far (line ends included).
+  uint64_t position() const { return consumed_ + pos_; }
+
+ private:
+  static constexpr size_t block = 64;
+  static constexpr size_t no_block = ~size_t{0};
+  static constexpr char ctrl_z = 0x1A;
+
+  // Moves the bytes from keep_from on to the front of the buffer and reads more after
+  // them; false when the file gave nothing more.
+  bool refill(size_t keep_from);
+  bool next_line_slow(std::string_view& line);
+  // Finds the CRs in the stretch from pos_ on, up to a Ctrl-Z.
+  void fill_batch();
+  // After a line read past the batch: goes on with the batch if pos_ follows one of its
+  // line ends, waits while a cut line is read, drops it otherwise.
+  void resync();
+  // A line from the batch when it may be used, else by read_direct; builds no batch.
+  bool next_one(std::string_view& line) {
+    if (idx_ < count_ || (cut_line_ && idx_ < filled_)) return next_line(line);
+    bool got = read_direct(line);
+    if (filled_ != 0) resync();
+    return got;
+  }
+  // One line read without the batch, by the rules in full.
+  bool read_direct(std::string_view& line) {
+    // Most often the previous one ended at a CR, and this one ends at a CR in the block
+    // it begins in or the next one. Anything else takes the general path.
     size_t p = pos_;
     if (skip_lf_) {
       while (buf_[p] == '\n') ++p;  // buf_[end_] is never an LF
@@ -63,28 +116,9 @@ class TextReader {
       }
     }
     pos_ = p;
-    return next_line_slow(line);
+    return read_general(line);
   }
-
-  // The next line that holds the byte probe, passing over lines without it; lines
-  // without it may be returned as well (near the end of a buffer, and a line of which
-  // the reader has not yet seen the start), so the caller still tests what it gets.
-  // Lines are whole as next_line gives them, and the two calls can be mixed. probe is
-  // none of CR, LF and Ctrl-Z.
-  bool next_line_holding(std::string_view& line, char probe);
-
-  // Bytes consumed so far (line ends included).
-  uint64_t position() const { return consumed_ + pos_; }
-
- private:
-  static constexpr size_t block = 64;
-  static constexpr size_t no_block = ~size_t{0};
-  static constexpr char ctrl_z = 0x1A;
-
-  // Moves the bytes from keep_from on to the front of the buffer and reads more after
-  // them; false when the file gave nothing more.
-  bool refill(size_t keep_from);
-  bool next_line_slow(std::string_view& line);
+  bool read_general(std::string_view& line);
   // The last CR in [from, to), which holds no Ctrl-Z, or no_block when there is none.
   size_t last_cr(size_t from, size_t to);
   // The first probe or Ctrl-Z in [from, limit), or limit when there is none.
@@ -172,6 +206,17 @@ class TextReader {
   size_t probe_base_ = no_block;
   uint64_t probe_mask_ = 0;
   char probe_ = 0;
+  // The batch: the CRs of a stretch of the buffer, found at once so that a line costs no
+  // search of its own. The CR at batch_base_ + stops_[k] ends line k; filled_ were found,
+  // idx_ is the next one. The fast path takes lines while idx_ < count_, which holds
+  // after a CR; count_ is 0 while a cut line is read (its rest ends at stops_[idx_]) and
+  // filled_ is 0 when the batch no longer fits pos_.
+  static constexpr size_t stretch = 2048;
+  std::unique_ptr<uint16_t[]> stops_;
+  size_t batch_base_ = 0;
+  uint32_t idx_ = 0;
+  uint32_t count_ = 0;
+  uint32_t filled_ = 0;
 };
 
 // Writes bytes followed by CR LF.

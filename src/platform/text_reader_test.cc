@@ -35,6 +35,7 @@ TEST(TextReader, LineEndsAndCtrlZ) {
       {"abc\r\ndef\r\n", {"abc", "def"}},
       {"abc\r\n\n\ndef", {"abc", "def"}},        // LFs after a CR are passed over
       {"a\nb\r\n", {"a\nb"}},                      // a bare LF is a character
+      {"\n\nab\r\n\ncd\r", {"\n\nab", "cd"}},        // the first line keeps its LFs
       {"abc\r\r\ndef\r\n", {"abc", "", "def"}},  // an empty line
       {"abc\r\n\x1a" "def\r\n", {"abc"}},         // Ctrl-Z ends the file
       {"ab\x1a" "cd", {"ab"}},
@@ -66,7 +67,12 @@ TEST(TextReader, LongLinesAreCutAt255) {
 struct RefLine {
   std::string text;
   size_t end;
+  bool operator==(const RefLine&) const = default;
 };
+
+void PrintTo(const RefLine& l, std::ostream* os) {
+  *os << l.text.size() << " bytes ending at " << l.end << ": \"" << l.text.substr(0, 20) << "\"";
+}
 
 // The rules applied one byte at a time, for comparison with the buffered reader.
 std::vector<RefLine> reference_read(std::string_view data) {
@@ -165,6 +171,61 @@ TEST(TextReader, AgreesWithTheRulesByteByByte) {
   }
 }
 
+// Every line with the position after it, against the rules, for texts that mix the
+// common short lines (taken from the reader's batch of line ends) with everything that
+// leaves it: lines of 255, 256, 510 characters and more, runs of LFs and CRs, Ctrl-Z,
+// lines across the batch's 2 KB stretches and across reads of many sizes.
+TEST(TextReader, LinesAndPositionsAgreeWithTheRules) {
+  std::mt19937 rng(9);
+  struct Piece {
+    std::string text;
+    unsigned weight;
+  } const pieces[] = {
+      {"short line\r\n", 40},
+      {"x\r", 6},
+      {"\r\n\n\n\n", 4},
+      {"\n", 4},
+      {"\r\r\n", 3},
+      {std::string(254, 'a') + "\r\n", 2},
+      {std::string(255, 'b') + "\r\n", 2},
+      {std::string(256, 'c') + "\r\n", 2},
+      {std::string(255, 'd') + "\n\r\n", 1},
+      {std::string(510, 'e') + "\r\n", 1},
+      {std::string(510, 'f') + "\r\r\n", 1},
+      {std::string(700, 'g'), 1},
+      {std::string(40, 'h') + "\r\n" + std::string(2000, '\n'), 1},
+      {"\x1a", 1},
+  };
+  unsigned total = 0;
+  for (const Piece& p : pieces) total += p.weight;
+  const size_t buffers[] = {1, 2, 63, 64, 255, 256, 257, 2047, 2048, 2049, 4097, 1 << 17};
+  for (int round = 0; round < 150; ++round) {
+    std::string data;
+    const int parts = static_cast<int>(rng() % 300);
+    for (int k = 0; k < parts; ++k) {
+      unsigned pick = rng() % total;
+      const Piece* p = pieces;
+      while (pick >= p->weight) pick -= p++->weight;
+      if (p->text == "\x1a" && rng() % 4 != 0) continue;  // most texts run to their end
+      data += p->text;
+    }
+    const std::vector<RefLine> want = reference_read(data);
+    for (size_t buffer : buffers) {
+      for (auto search : {TextReader::Search::widest, TextReader::Search::baseline}) {
+        MemoryFileSystem fs;
+        fs.add_file("\\F.TXT", data);
+        auto f = fs.open_read("\\f.txt");
+        TextReader r(*f, buffer, search);
+        std::vector<RefLine> got;
+        std::string_view line;
+        while (r.next_line(line)) got.push_back({std::string(line), r.position()});
+        ASSERT_EQ(got, want) << "round " << round << " buffer " << buffer
+                             << (search == TextReader::Search::baseline ? " baseline" : "");
+      }
+    }
+  }
+}
+
 // The reader asked in turn for the next line and for the next line holding "/": plain
 // calls give exactly the next line, the others some later line, passing over only lines
 // without "/", and never one that holds it.
@@ -188,7 +249,7 @@ TEST(TextReader, LinesHoldingAByteAmongPlainLines) {
       }
     }
     const std::vector<RefLine> want = reference_read(data);
-    for (size_t buffer : {1, 40, 64, 300, 1 << 16}) {
+    for (size_t buffer : {1, 40, 64, 300, 2049, 1 << 16}) {
       auto search = buffer % 2 ? TextReader::Search::baseline : TextReader::Search::widest;
       SCOPED_TRACE(testing::Message() << "round " << round << " buffer " << buffer);
       MemoryFileSystem fs;
