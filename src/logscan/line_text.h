@@ -32,6 +32,48 @@ inline bool text_at(std::string_view s, size_t pos, std::string_view t) {
   return p[0] == t[0] && std::memcmp(p + 1, t.data() + 1, t.size() - 1) == 0;
 }
 
+// Whether the L bytes at p are the L bytes at t, by loads of up to 8 bytes at a time:
+// with L and t known where it is called, no compare call and no loop.
+template <size_t L>
+inline bool same_bytes(const char* p, const char* t) {
+  if constexpr (L >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, t, 8);
+    return a == b && same_bytes<L - 8>(p + 8, t + 8);
+  } else if constexpr (L >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, t, 4);
+    return a == b && same_bytes<L - 4>(p + 4, t + 4);
+  } else if constexpr (L >= 2) {
+    uint16_t a, b;
+    std::memcpy(&a, p, 2);
+    std::memcpy(&b, t, 2);
+    return a == b && same_bytes<L - 2>(p + 2, t + 2);
+  } else if constexpr (L == 1) {
+    return *p == *t;
+  } else {
+    return true;
+  }
+}
+
+// text_at for a text written out in the code, the form every position test of the scan
+// takes: the same answer without a compare call.
+template <size_t N>
+inline bool text_at(std::string_view s, size_t pos, const char (&t)[N]) {
+  constexpr size_t len = N - 1;
+  if (pos < 1 || pos - 1 > s.size() || s.size() - (pos - 1) < len) return false;
+  return same_bytes<len>(s.data() + pos - 1, t);
+}
+
+// Whether s ends with the text t written out in the code.
+template <size_t N>
+inline bool ends_with_text(std::string_view s, const char (&t)[N]) {
+  constexpr size_t len = N - 1;
+  return s.size() >= len && same_bytes<len>(s.data() + s.size() - len, t);
+}
+
 // The first byte c in [p, end), or end. Lines are short: 16 bytes at a time in place,
 // without a library call per line.
 inline const char* find_byte(const char* p, const char* end, char c) {
@@ -63,6 +105,20 @@ inline size_t find_text(std::string_view s, std::string_view t) {
   return std::string_view::npos;
 }
 
+// find_text for a text written out in the code, by the same search.
+template <size_t N>
+inline size_t find_text(std::string_view s, const char (&t)[N]) {
+  constexpr size_t k = N - 2;  // the index of t's last byte; t is not empty
+  static_assert(N >= 2);
+  if (k + 1 > s.size()) return std::string_view::npos;
+  const char* d = s.data();
+  const char* end = d + s.size();
+  for (const char* h = find_byte(d + k, end, t[k]); h < end; h = find_byte(h + 1, end, t[k])) {
+    if (same_bytes<k>(h - k, t)) return static_cast<size_t>(h - k - d);
+  }
+  return std::string_view::npos;
+}
+
 inline bool is_digit_char(int c) { return c >= '0' && c <= '9'; }
 
 // Up to len characters from position pos (from 1); empty when pos lies beyond the end.
@@ -80,5 +136,10 @@ inline std::string_view right(std::string_view s, size_t len) {
 // with an optional decimal point; reading stops at the first character that cannot
 // continue the number, and no number reads as 0.
 double leading_number(std::string_view s);
+
+// store16(leading_number(s)): the number rounded to the nearest integer, ties to even,
+// failing with code 6 out of range. The fields read this way are a few characters of
+// digits and blanks, which need no real arithmetic; anything else goes the general way.
+int16_t rounded_number(std::string_view s);
 
 }  // namespace vortalux

@@ -136,15 +136,31 @@ struct LineFacts {
   bool date_line = false;
   int baud_class = 0;           // 1 or 2 for a log-on line that counts as a call
   std::string_view baud_char;   // of a log-on line; a view into the line
+  bool date_changed = false;    // a log-on line with another current_date than the last
+  bool weekday_changed = false;  // the same for current_weekday
 };
 
+// Sets text to v unless it holds v already; true when it changed. Most log-on lines
+// carry the date and the week-day field of the one before.
+bool keep_text(std::string& text, std::string_view v) {
+  if (text.size() == v.size()) {
+    const bool same = v.size() == 8   ? same_bytes<8>(text.data(), v.data())
+                      : v.size() == 3 ? same_bytes<3>(text.data(), v.data())
+                                      : text == v;
+    if (same) return false;
+  }
+  text.assign(v);
+  return true;
+}
+
 // The fields of a date line that holds "baud" (a log-on line): its date and week-day
-// into the scan state, its baud class and character into f. False for any other line.
+// into the scan state, its baud class and character into f, and which of the two
+// texts changed. False for any other line.
 bool read_log_on(ScanState& scan, std::string_view line, LineFacts& f) {
   size_t p = find_text(line, "baud");
   if (p == npos) return false;
-  scan.current_date.assign(right(line, 8));
-  scan.current_weekday.assign(right(line, 13).substr(0, 3));
+  f.date_changed = keep_text(scan.current_date, right(line, 8));
+  f.weekday_changed = keep_text(scan.current_weekday, right(line, 13).substr(0, 3));
   const size_t tail = line.size() - p;
   f.baud_class = tail == 16 ? 1 : tail == 21 ? 2 : 0;
   // Four characters before "baud"; a "baud" at the very start has none.
@@ -219,7 +235,8 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
       if (bounds.past_end(date, key) || !bounds.before_start(date, key)) break;
       last.keep(line);
     }
-    facts = LineFacts{true, 0, {}};
+    facts = LineFacts();
+    facts.date_line = true;
     read_log_on(scan, line, facts);
     if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
       return ScanEnd::end_test;
@@ -229,19 +246,25 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
 
   // current_date == current_day, kept up to date where either changes.
   bool same_day = scan.current_date == scan.current_day;
+  // weekday_number of current_weekday, worked out where that changes.
+  int weekday = weekday_number(st, scan.current_weekday);
   for (;;) {
     if (have_line) {
       have_line = false;  // the line that ended the search, its facts read
     } else {
       if (!reader.next_line(line)) return ScanEnd::log_ran_out;
       if (is_separator(line)) continue;
-      facts = LineFacts{is_date_line(line), 0, {}};
+      facts = LineFacts();
+      facts.date_line = is_date_line(line);
       if (facts.date_line && read_log_on(scan, line, facts)) {
-        if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
-          return ScanEnd::end_test;
+        if (facts.date_changed) {
+          if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
+            return ScanEnd::end_test;
+          }
+          same_day = scan.current_date == scan.current_day;
+          progress.changed = true;
         }
-        same_day = scan.current_date == scan.current_day;
-        progress.changed = true;
+        if (facts.weekday_changed) weekday = weekday_number(st, scan.current_weekday);
       }
     }
     if (scan.seeking_start) {
@@ -255,8 +278,10 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
       scan.day_minutes = 0;
     }
     if (facts.date_line) {
-      scan.current_day = scan.current_date;
-      same_day = true;
+      if (!same_day) {
+        scan.current_day = scan.current_date;
+        same_day = true;
+      }
       if (!handle_caller_name(run, scan, line)) continue;
       progress.changed = true;
     }
@@ -265,12 +290,12 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
     if (facts.baud_class != 0) {
       if (timed) count_call_hour(run, line.substr(0, 2));
       add16(scan.day_calls);
-      if (facts.baud_class == 2) count_call_weekday(run, scan);
+      if (facts.baud_class == 2) count_call_weekday(run, weekday);
       scan.events.call(scan.caller_name, facts.baud_char);
     } else {
       handle_event_line(run, scan, line, scan.caller_name);
     }
-    if (timed) add_time_logged(run, scan, line);
+    if (timed) add_time_logged(run, scan, line, weekday);
     if (details && progress.changed) progress.show(scan);
   }
 }
