@@ -74,9 +74,10 @@ inline bool ends_with_text(std::string_view s, const char (&t)[N]) {
   return s.size() >= len && same_bytes<len>(s.data() + s.size() - len, t);
 }
 
-// The first byte c in [p, end), or end. Lines are short: 16 bytes at a time in place,
-// without a library call per line.
-inline const char* find_byte(const char* p, const char* end, char c) {
+// The first byte c in [p, end), or end, where all of [begin, end) may be read (begin <=
+// p). Lines are short: 16 bytes at a time in place, without a library call per line; the
+// last few bytes are read with the 16 before end when the text is that long.
+inline const char* find_byte(const char* begin, const char* p, const char* end, char c) {
 #ifdef __SSE2__
   const __m128i vc = _mm_set1_epi8(c);
   for (; end - p >= 16; p += 16) {
@@ -84,12 +85,22 @@ inline const char* find_byte(const char* p, const char* end, char c) {
     int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, vc));
     if (m != 0) return p + std::countr_zero(static_cast<unsigned>(m));
   }
+  if (p < end && end - begin >= 16) {
+    const char* q = end - 16;
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // The bytes before p were searched already (or lie before the search).
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vc))) >> (p - q);
+    return m != 0 ? p + std::countr_zero(m) : end;
+  }
 #endif
   for (; p < end; ++p) {
     if (*p == c) return p;
   }
+  (void)begin;
   return end;
 }
+
+inline const char* find_byte(const char* p, const char* end, char c) { return find_byte(p, p, end, c); }
 
 // The index (from 0) of the first occurrence of t in s, or npos; t is not empty. The
 // search goes by the last byte of t, which in the texts searched for here ("baud",
@@ -99,7 +110,7 @@ inline size_t find_text(std::string_view s, std::string_view t) {
   const size_t k = t.size() - 1;
   const char* d = s.data();
   const char* end = d + s.size();
-  for (const char* h = find_byte(d + k, end, t[k]); h < end; h = find_byte(h + 1, end, t[k])) {
+  for (const char* h = find_byte(d, d + k, end, t[k]); h < end; h = find_byte(d, h + 1, end, t[k])) {
     if (std::memcmp(h - k, t.data(), k) == 0) return static_cast<size_t>(h - k - d);
   }
   return std::string_view::npos;
@@ -113,7 +124,7 @@ inline size_t find_text(std::string_view s, const char (&t)[N]) {
   if (k + 1 > s.size()) return std::string_view::npos;
   const char* d = s.data();
   const char* end = d + s.size();
-  for (const char* h = find_byte(d + k, end, t[k]); h < end; h = find_byte(h + 1, end, t[k])) {
+  for (const char* h = find_byte(d, d + k, end, t[k]); h < end; h = find_byte(d, h + 1, end, t[k])) {
     if (same_bytes<k>(h - k, t)) return static_cast<size_t>(h - k - d);
   }
   return std::string_view::npos;

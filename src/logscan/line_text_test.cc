@@ -83,6 +83,25 @@ TEST(LineText, TestsBeyondTheEndFail) {
   EXPECT_EQ(right(s, 13), "abcdef");
 }
 
+// Every start within texts around the 16-byte groups, the byte at every place or absent:
+// the first one from the start on, never one before it.
+TEST(LineText, FindByteFromEveryStart) {
+  for (size_t len = 0; len <= 40; ++len) {
+    for (size_t at = 0; at <= len; ++at) {  // at == len: no such byte
+      std::string text(len, 'a');
+      if (at < len) text[at] = 'x';
+      if (at >= 2) text[at - 2] = 'x';  // one before, which starts after it must skip
+      const char* b = text.data();
+      for (size_t from = 0; from <= len; ++from) {
+        size_t want = text.find('x', from);
+        if (want == std::string::npos) want = len;
+        EXPECT_EQ(find_byte(b, b + from, b + len, 'x') - b, static_cast<ptrdiff_t>(want))
+            << len << " " << at << " " << from;
+      }
+    }
+  }
+}
+
 // The first occurrence, as the library's search finds it: needles of every length from
 // one byte up, at the very start and end of the text, overlapping partial matches.
 TEST(LineText, FindTextFindsTheFirstOccurrence) {
@@ -107,7 +126,9 @@ TEST(LineText, FindTextFindsTheFirstOccurrence) {
 template <size_t N>
 void expect_same_search(const char (&t)[N], std::string_view line) {
   const std::string_view tv(t, N - 1);
-  if constexpr (N > 1) EXPECT_EQ(find_text(line, t), line.find(tv)) << line << " / " << tv;
+  if constexpr (N > 1) {
+    EXPECT_EQ(find_text(line, t), line.find(tv)) << line << " / " << tv;
+  }
   EXPECT_EQ(ends_with_text(line, t), line.ends_with(tv)) << line << " / " << tv;
   for (size_t pos = 0; pos <= line.size() + 2; ++pos) {
     EXPECT_EQ(text_at(line, pos, t), text_at(line, pos, tv)) << line << " / " << tv << " at " << pos;
