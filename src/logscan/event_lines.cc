@@ -45,7 +45,8 @@ void download(RunState& run, ScanState& scan, std::string_view line,
   if (check_download_filter(run, scan, line)) return;
   scan.events.named(caller_name, event_list::download_marker);
   std::string_view file = mid(line, 15, 12);
-  const char* bracket = find_byte(file.data(), file.data() + file.size(), ']');
+  // The line before the name may be read too: the search takes 16 bytes at once.
+  const char* bracket = find_byte(line.data(), file.data(), file.data() + file.size(), ']');
   scan.events.named(file.substr(0, static_cast<size_t>(bracket - file.data())), event_list::file_marker);
   count(run, 4);
   write_download_code(scan);

@@ -18,18 +18,6 @@ double leading_number(std::string_view s) {
   return negative ? -value : value;
 }
 
-int16_t rounded_number(std::string_view s) {
-  // Up to four digits stay within range; a sign or a decimal point takes the general way.
-  if (s.size() <= 4) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    size_t j = i;
-    int value = 0;
-    for (; j < s.size() && is_digit_char(s[j]); ++j) value = value * 10 + (s[j] - '0');
-    const bool general = j < s.size() && (s[j] == '.' || (j == i && (s[j] == '-' || s[j] == '+')));
-    if (!general) return static_cast<int16_t>(value);
-  }
-  return store16(leading_number(s));
-}
+int16_t rounded_real_number(std::string_view s) { return store16(leading_number(s)); }
 
 }  // namespace vortalux

@@ -148,9 +148,24 @@ inline std::string_view right(std::string_view s, size_t len) {
 // continue the number, and no number reads as 0.
 double leading_number(std::string_view s);
 
+// store16(leading_number(s)), the general way of rounded_number.
+int16_t rounded_real_number(std::string_view s);
+
 // store16(leading_number(s)): the number rounded to the nearest integer, ties to even,
 // failing with code 6 out of range. The fields read this way are a few characters of
 // digits and blanks, which need no real arithmetic; anything else goes the general way.
-int16_t rounded_number(std::string_view s);
+inline int16_t rounded_number(std::string_view s) {
+  // Up to four digits stay within range; a sign or a decimal point takes the general way.
+  if (s.size() > 4) return rounded_real_number(s);
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  size_t j = i;
+  int value = 0;
+  for (; j < s.size() && is_digit_char(s[j]); ++j) value = value * 10 + (s[j] - '0');
+  if (j < s.size() && (s[j] == '.' || (j == i && (s[j] == '-' || s[j] == '+')))) {
+    return rounded_real_number(s);
+  }
+  return static_cast<int16_t>(value);
+}
 
 }  // namespace vortalux
