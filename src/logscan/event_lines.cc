@@ -61,9 +61,13 @@ bool is_text(std::string_view s, const char (&t)[N]) {
   return s.size() == N - 1 && same_bytes<N - 1>(s.data(), t);
 }
 
-// Sets a text of at most one character to c; most transfers repeat what it holds.
+// Sets a text of at most one character to c, in place once it holds one.
 void set_char(std::string& text, char c) {
-  if (text.size() != 1 || text[0] != c) text.assign(1, c);
+  if (text.size() == 1) {
+    text[0] = c;
+  } else {
+    text.assign(1, c);
+  }
 }
 
 }  // namespace

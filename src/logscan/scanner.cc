@@ -1,5 +1,7 @@
 #include "logscan/scanner.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "logscan/calendar.h"
@@ -48,15 +50,31 @@ bool look_up_caller(RunState& run, ScanState& scan, bool new_name) {
   return true;
 }
 
+// How many characters of a name field come before the first character above "Z" (a
+// lower-case letter ends the prefix). Eight at a time: a byte's top bit is set in the
+// sum when the byte is above "Z", and in the byte itself from 128 on.
+size_t upper_prefix(std::string_view field) {
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t to_top = 0x2525252525252525ULL;  // 0x5B + 0x25 == 0x80
+  constexpr uint64_t tops = 0x8080808080808080ULL;
+  size_t at = 0;
+  for (; std::endian::native == std::endian::little && at + 8 <= field.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, field.data() + at, 8);
+    const uint64_t above = (((w & low7) + to_top) | w) & tops;
+    if (above != 0) return at + static_cast<size_t>(std::countr_zero(above)) / 8;
+  }
+  while (at < field.size() && static_cast<unsigned char>(field[at]) <= 'Z') ++at;
+  return at;
+}
+
 // The caller name handling of a date line that was not skipped. False when the line is
 // to be skipped (the caller is excluded).
 bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
   const bool new_name = char_at(line, 8) != ' ';
   if (new_name) {
     std::string_view field = mid(line, 7, 20);
-    // The prefix ends before the first character above "Z", a lower-case letter.
-    size_t prefix = 0;
-    while (prefix < field.size() && static_cast<unsigned char>(field[prefix]) <= 'Z') ++prefix;
+    const size_t prefix = upper_prefix(field);
     if (prefix > 2) {
       // A new name is looked up at once: one leading and one trailing blank go on the way.
       std::string_view name = field.substr(0, prefix - 1);
