@@ -203,6 +203,10 @@ struct LastLogOn {
     weekday_len = w.copy(weekday, sizeof weekday);
     seen = true;
   }
+  bool has_date(std::string_view d) const {
+    if (!seen || d.size() != date_len) return false;
+    return date_len == 8 ? same_bytes<8>(d.data(), date) : d == std::string_view(date, date_len);
+  }
   void store(ScanState& scan) const {
     if (!seen) return;
     scan.current_date.assign(date, date_len);
@@ -249,8 +253,11 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
       if (check_period && check_period_in_log(run, bounds, line)) check_period = false;
       if (!holds_baud(line)) continue;
       std::string_view date = right(line, 8);
-      int key = calendar_key(date);
-      if (bounds.past_end(date, key) || !bounds.before_start(date, key)) break;
+      // The date of the last line passed over is still before the period.
+      if (!last.has_date(date)) {
+        int key = calendar_key(date);
+        if (bounds.past_end(date, key) || !bounds.before_start(date, key)) break;
+      }
       last.keep(line);
     }
     facts = LineFacts();
