@@ -82,7 +82,8 @@ namespace {
 // Text comparisons "05" < hour < "18", byte by byte as unsigned characters.
 bool is_daytime(std::string_view hour) {
   if (hour.size() != 2) return hour > "05" && hour < "18";
-  const unsigned key = static_cast<unsigned char>(hour[0]) << 8 | static_cast<unsigned char>(hour[1]);
+  const unsigned key =
+      static_cast<unsigned char>(hour[0]) << 8 | static_cast<unsigned char>(hour[1]);
   return key > ('0' << 8 | '5') && key < ('1' << 8 | '8');
 }
 

@@ -47,7 +47,8 @@ void download(RunState& run, ScanState& scan, std::string_view line,
   std::string_view file = mid(line, 15, 12);
   // The line before the name may be read too: the search takes 16 bytes at once.
   const char* bracket = find_byte(line.data(), file.data(), file.data() + file.size(), ']');
-  scan.events.named(file.substr(0, static_cast<size_t>(bracket - file.data())), event_list::file_marker);
+  const size_t name_len = static_cast<size_t>(bracket - file.data());
+  scan.events.named(file.substr(0, name_len), event_list::file_marker);
   count(run, 4);
   write_download_code(scan);
 }
@@ -93,7 +94,9 @@ void decode_protocol(ScanState& scan, std::string_view name) {
       else if (is_text(name, "1K-Xmodem")) code = event_list::ymodem;
       break;
     case 10:
-      if (is_text(name, "Xmodem/CRC") || is_text(name, "Xmodem\\CRC")) code = event_list::xmodem_crc;
+      if (is_text(name, "Xmodem/CRC") || is_text(name, "Xmodem\\CRC")) {
+        code = event_list::xmodem_crc;
+      }
       break;
     case 11:
       if (is_text(name, "Xmodem/CRC ")) code = event_list::xmodem_crc;
@@ -156,7 +159,8 @@ void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
   } else if (text_at(line, 9, "Bull") && is_digit_char(char_at(line, 19))) {
     out.bulletin(mid(line, 19, 2));
     count(run, 1);
-  } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) && !ends_with_text(line, "ysop")) {
+  } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) &&
+             !ends_with_text(line, "ysop")) {
     out.named(caller_name, event_list::message_marker);
     count(run, 3);
     read_message_length(scan, line);

@@ -100,7 +100,9 @@ inline const char* find_byte(const char* begin, const char* p, const char* end, 
   return end;
 }
 
-inline const char* find_byte(const char* p, const char* end, char c) { return find_byte(p, p, end, c); }
+inline const char* find_byte(const char* p, const char* end, char c) {
+  return find_byte(p, p, end, c);
+}
 
 // The index (from 0) of the first occurrence of t in s, or npos; t is not empty. The
 // search goes by the last byte of t, which in the texts searched for here ("baud",
@@ -110,7 +112,8 @@ inline size_t find_text(std::string_view s, std::string_view t) {
   const size_t k = t.size() - 1;
   const char* d = s.data();
   const char* end = d + s.size();
-  for (const char* h = find_byte(d, d + k, end, t[k]); h < end; h = find_byte(d, h + 1, end, t[k])) {
+  for (const char* h = find_byte(d, d + k, end, t[k]); h < end;
+       h = find_byte(d, h + 1, end, t[k])) {
     if (std::memcmp(h - k, t.data(), k) == 0) return static_cast<size_t>(h - k - d);
   }
   return std::string_view::npos;
@@ -124,7 +127,8 @@ inline size_t find_text(std::string_view s, const char (&t)[N]) {
   if (k + 1 > s.size()) return std::string_view::npos;
   const char* d = s.data();
   const char* end = d + s.size();
-  for (const char* h = find_byte(d, d + k, end, t[k]); h < end; h = find_byte(d, h + 1, end, t[k])) {
+  for (const char* h = find_byte(d, d + k, end, t[k]); h < end;
+       h = find_byte(d, h + 1, end, t[k])) {
     if (same_bytes<k>(h - k, t)) return static_cast<size_t>(h - k - d);
   }
   return std::string_view::npos;

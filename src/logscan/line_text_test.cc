@@ -131,7 +131,8 @@ void expect_same_search(const char (&t)[N], std::string_view line) {
   }
   EXPECT_EQ(ends_with_text(line, t), line.ends_with(tv)) << line << " / " << tv;
   for (size_t pos = 0; pos <= line.size() + 2; ++pos) {
-    EXPECT_EQ(text_at(line, pos, t), text_at(line, pos, tv)) << line << " / " << tv << " at " << pos;
+    EXPECT_EQ(text_at(line, pos, t), text_at(line, pos, tv))
+        << line << " / " << tv << " at " << pos;
   }
 }
 
