@@ -199,8 +199,19 @@ bool holds_baud(std::string_view line) {
 struct LastLogOn {
   void keep(std::string_view line) {
     std::string_view d = right(line, 8), w = right(line, 13).substr(0, 3);
-    date_len = d.copy(date, sizeof date);
-    weekday_len = w.copy(weekday, sizeof weekday);
+    // Copies of a known length are a load and a store each.
+    if (d.size() == sizeof date) {
+      std::memcpy(date, d.data(), sizeof date);
+      date_len = sizeof date;
+    } else {
+      date_len = d.copy(date, sizeof date);
+    }
+    if (w.size() == sizeof weekday) {
+      std::memcpy(weekday, w.data(), sizeof weekday);
+      weekday_len = sizeof weekday;
+    } else {
+      weekday_len = w.copy(weekday, sizeof weekday);
+    }
     seen = true;
   }
   bool has_date(std::string_view d) const {
