@@ -67,27 +67,44 @@ void count_call_hour(RunState& run, std::string_view hour) {
 }
 
 void count_call_weekday(RunState& run, const ScanState& scan) {
+  count_call_weekday(run, weekday_number(run.store, scan.current_weekday));
+}
+
+void count_call_weekday(RunState& run, int weekday) {
+  if (weekday == 0) return;
   StatsStore& st = run.store;
-  int k = weekday_number(st, scan.current_weekday);
-  if (k == 0) return;
-  add16(st.calls_by_weekday[k]);
+  add16(st.calls_by_weekday[weekday]);
   st.weekday_seen = 1;
 }
 
+namespace {
+
+// Text comparisons "05" < hour < "18", byte by byte as unsigned characters.
+bool is_daytime(std::string_view hour) {
+  if (hour.size() != 2) return hour > "05" && hour < "18";
+  const unsigned key =
+      static_cast<unsigned char>(hour[0]) << 8 | static_cast<unsigned char>(hour[1]);
+  return key > ('0' << 8 | '5') && key < ('1' << 8 | '8');
+}
+
+}  // namespace
+
 void add_time_logged(RunState& run, ScanState& scan, std::string_view line) {
+  add_time_logged(run, scan, line, weekday_number(run.store, scan.current_weekday));
+}
+
+void add_time_logged(RunState& run, ScanState& scan, std::string_view line, int weekday) {
   size_t t = find_text(line, "Time Logged:");
   if (t == std::string_view::npos) return;
   // The second to fourth characters after the colon.
-  Count minutes = store16(leading_number(mid(line, t + 1 + 13, 3)));
+  Count minutes = rounded_number(mid(line, t + 1 + 13, 3));
   scan.logged_minutes = minutes;
   StatsStore& st = run.store;
-  std::string_view hour = mid(line, 1, 2);
-  add16(hour > "05" && hour < "18" ? st.daytime_minutes : st.nighttime_minutes, minutes);
+  add16(is_daytime(mid(line, 1, 2)) ? st.daytime_minutes : st.nighttime_minutes, minutes);
   add16(st.total_minutes, minutes);
   add16(scan.day_minutes, minutes);
-  int k = weekday_number(st, scan.current_weekday);
-  if (is_weekend(k)) add16(st.weekend_minutes, minutes);
-  if (is_weekday(k)) add16(st.weekday_minutes, minutes);
+  if (is_weekend(weekday)) add16(st.weekend_minutes, minutes);
+  if (is_weekday(weekday)) add16(st.weekday_minutes, minutes);
 }
 
 void end_scan(RunState& run, ScanState& scan, ScanEnd how) {

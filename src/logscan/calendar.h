@@ -25,6 +25,10 @@ void count_call_weekday(RunState& run, const ScanState& scan);
 // Adds the minutes of a "Time Logged:" field to the day, day or night, and week-day
 // or weekend counters.
 void add_time_logged(RunState& run, ScanState& scan, std::string_view line);
+// The same two, given weekday_number of current_weekday, which the scan works out once
+// per log-on line rather than once per line it counts.
+void count_call_weekday(RunState& run, int weekday);
+void add_time_logged(RunState& run, ScanState& scan, std::string_view line, int weekday);
 
 enum class ScanEnd { log_ran_out, end_test };
 // Moves period_end back when the log ran out before it, closes the files, closes the

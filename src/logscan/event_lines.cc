@@ -18,7 +18,7 @@ void upload(RunState& run, ScanState& scan, std::string_view line, size_t u,
   count(run, 5);
   // What follows "UPLOADED" and one character, up to the first " in".
   std::string_view name = mid(line, u + 1 + 9);
-  name = name.substr(0, name.find(" in"));
+  name = name.substr(0, find_text(name, " in"));
   decode_protocol(scan, name);
   // An unknown name leaves the code of the last transfer, or no code at all.
   scan.events.line(scan.protocol_code);
@@ -45,47 +45,85 @@ void download(RunState& run, ScanState& scan, std::string_view line,
   if (check_download_filter(run, scan, line)) return;
   scan.events.named(caller_name, event_list::download_marker);
   std::string_view file = mid(line, 15, 12);
-  scan.events.named(file.substr(0, file.find(']')), event_list::file_marker);
+  // The line before the name may be read too: the search takes 16 bytes at once.
+  const char* bracket = find_byte(line.data(), file.data(), file.data() + file.size(), ']');
+  const size_t name_len = static_cast<size_t>(bracket - file.data());
+  scan.events.named(file.substr(0, name_len), event_list::file_marker);
   count(run, 4);
   write_download_code(scan);
 }
 
 }  // namespace
 
+namespace {
+
+template <size_t N>
+bool is_text(std::string_view s, const char (&t)[N]) {
+  return s.size() == N - 1 && same_bytes<N - 1>(s.data(), t);
+}
+
+// Sets a text of at most one character to c, in place once it holds one.
+void set_char(std::string& text, char c) {
+  if (text.size() == 1) {
+    text[0] = c;
+  } else {
+    text.assign(1, c);
+  }
+}
+
+}  // namespace
+
 void decode_protocol(ScanState& scan, std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    char code;
-  };
-  static constexpr Entry entries[] = {
-      {"Xmodem", event_list::xmodem},        {"Xmodem/CRC", event_list::xmodem_crc},
-      {"Xmodem\\CRC", event_list::xmodem_crc}, {"Xmodem/CRC ", event_list::xmodem_crc},
-      {"XmodemCRC", event_list::xmodem_crc},   {"Ymodem", event_list::ymodem},
-      {"1K-Xmodem", event_list::ymodem},       {"ASCII", event_list::ascii},
-      {"using ASCII", event_list::ascii},      {"Imodem", event_list::imodem},
-      {"Ymodem-G", event_list::ymodem_g},
-  };
-  for (const Entry& e : entries) {
-    if (name.size() == e.name.size() && name[0] == e.name[0] && name == e.name) {
-      scan.protocol_code.assign(1, e.code);
-      return;
-    }
+  // The known names grouped by length: a text equals one of them at most, so the groups
+  // give what the list in its order gives. The beginnings "Ex" and "via" come last.
+  char code = 0;
+  switch (name.size()) {
+    case 5:
+      if (is_text(name, "ASCII")) code = event_list::ascii;
+      break;
+    case 6:
+      if (is_text(name, "Xmodem")) code = event_list::xmodem;
+      else if (is_text(name, "Ymodem")) code = event_list::ymodem;
+      else if (is_text(name, "Imodem")) code = event_list::imodem;
+      break;
+    case 8:
+      if (is_text(name, "Ymodem-G")) code = event_list::ymodem_g;
+      break;
+    case 9:
+      if (is_text(name, "XmodemCRC")) code = event_list::xmodem_crc;
+      else if (is_text(name, "1K-Xmodem")) code = event_list::ymodem;
+      break;
+    case 10:
+      if (is_text(name, "Xmodem/CRC") || is_text(name, "Xmodem\\CRC")) {
+        code = event_list::xmodem_crc;
+      }
+      break;
+    case 11:
+      if (is_text(name, "Xmodem/CRC ")) code = event_list::xmodem_crc;
+      else if (is_text(name, "using ASCII")) code = event_list::ascii;
+      break;
   }
-  if (name.starts_with("Ex") || name.starts_with("via")) {
-    scan.protocol_code.assign(1, event_list::external);
-  }
+  if (code == 0 && (name.starts_with("Ex") || name.starts_with("via"))) code = event_list::external;
+  if (code != 0) set_char(scan.protocol_code, code);
 }
 
 bool check_download_filter(RunState& run, ScanState& scan, std::string_view line) {
   size_t g = find_text(line, "using");
   if (g != npos) {
     // g counts from 0 here: the character three positions before "using".
-    scan.filter_char.assign(g >= 3 ? line.substr(g - 3, 1) : std::string_view());
+    if (g >= 3) {
+      set_char(scan.filter_char, line[g - 3]);
+    } else {
+      scan.filter_char.clear();
+    }
     decode_protocol(scan, mid(line, g + 1 + 6));
   }
   const std::string& filter = run.settings.download_filter;
+  if (filter.empty()) return false;
   // An empty filter_char is found in every filter: such a download is left out.
-  return !filter.empty() && filter.find(scan.filter_char) != std::string::npos;
+  if (scan.filter_char.empty()) return true;
+  const char* end = filter.data() + filter.size();
+  return find_byte(filter.data(), end, scan.filter_char[0]) != end;
 }
 
 void read_message_length(ScanState& scan, std::string_view line) {
@@ -99,7 +137,7 @@ void read_message_length(ScanState& scan, std::string_view line) {
     digits[0] = '1';
     digits[1] = '0';
   }
-  scan.message_length = store16(leading_number(std::string_view(digits, 3)));
+  scan.message_length = rounded_number(std::string_view(digits, 3));
 }
 
 void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
@@ -121,7 +159,8 @@ void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
   } else if (text_at(line, 9, "Bull") && is_digit_char(char_at(line, 19))) {
     out.bulletin(mid(line, 19, 2));
     count(run, 1);
-  } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) && !line.ends_with("ysop")) {
+  } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) &&
+             !ends_with_text(line, "ysop")) {
     out.named(caller_name, event_list::message_marker);
     count(run, 3);
     read_message_length(scan, line);

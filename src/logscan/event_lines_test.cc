@@ -97,6 +97,8 @@ TEST(EventLines, EachTestWritesAndCounts) {
        {"JOHN SMITH -", "LONGFILENAME >", "I"}, {{"function 4", 1}}},
       {"      * File [] downloaded from area [A] using Ymodem-G",
        {"JOHN SMITH -", " >", "G"}, {{"function 4", 1}}},
+      {"      * File", {"JOHN SMITH -", " >", "?"}, {{"function 4", 1}}},  // no file name
+      {"      * File [AB", {"JOHN SMITH -", "AB >", "?"}, {{"function 4", 1}}},  // no "]"
       {"      * New user added", {}, {{"new user", 1}}},
       {"14:40 FORCED OFF by the SYSOP.  Time Logged: 22 with 38 minutes remaining.", {},
        {{"forced off", 1}}},

@@ -1,5 +1,7 @@
 #include "logscan/line_text.h"
 
+#include "stats/int16.h"
+
 namespace vortalux {
 
 double leading_number(std::string_view s) {
@@ -15,5 +17,7 @@ double leading_number(std::string_view s) {
   }
   return negative ? -value : value;
 }
+
+int16_t rounded_real_number(std::string_view s) { return store16(leading_number(s)); }
 
 }  // namespace vortalux

@@ -1,5 +1,7 @@
 #include "logscan/scanner.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "logscan/calendar.h"
@@ -48,15 +50,31 @@ bool look_up_caller(RunState& run, ScanState& scan, bool new_name) {
   return true;
 }
 
+// How many characters of a name field come before the first character above "Z" (a
+// lower-case letter ends the prefix). Eight at a time: a byte's top bit is set in the
+// sum when the byte is above "Z", and in the byte itself from 128 on.
+size_t upper_prefix(std::string_view field) {
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t to_top = 0x2525252525252525ULL;  // 0x5B + 0x25 == 0x80
+  constexpr uint64_t tops = 0x8080808080808080ULL;
+  size_t at = 0;
+  for (; std::endian::native == std::endian::little && at + 8 <= field.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, field.data() + at, 8);
+    const uint64_t above = (((w & low7) + to_top) | w) & tops;
+    if (above != 0) return at + static_cast<size_t>(std::countr_zero(above)) / 8;
+  }
+  while (at < field.size() && static_cast<unsigned char>(field[at]) <= 'Z') ++at;
+  return at;
+}
+
 // The caller name handling of a date line that was not skipped. False when the line is
 // to be skipped (the caller is excluded).
 bool handle_caller_name(RunState& run, ScanState& scan, std::string_view line) {
   const bool new_name = char_at(line, 8) != ' ';
   if (new_name) {
     std::string_view field = mid(line, 7, 20);
-    // The prefix ends before the first character above "Z", a lower-case letter.
-    size_t prefix = 0;
-    while (prefix < field.size() && static_cast<unsigned char>(field[prefix]) <= 'Z') ++prefix;
+    const size_t prefix = upper_prefix(field);
     if (prefix > 2) {
       // A new name is looked up at once: one leading and one trailing blank go on the way.
       std::string_view name = field.substr(0, prefix - 1);
@@ -136,15 +154,31 @@ struct LineFacts {
   bool date_line = false;
   int baud_class = 0;           // 1 or 2 for a log-on line that counts as a call
   std::string_view baud_char;   // of a log-on line; a view into the line
+  bool date_changed = false;    // a log-on line with another current_date than the last
+  bool weekday_changed = false;  // the same for current_weekday
 };
 
+// Sets text to v unless it holds v already; true when it changed. Most log-on lines
+// carry the date and the week-day field of the one before.
+bool keep_text(std::string& text, std::string_view v) {
+  if (text.size() == v.size()) {
+    const bool same = v.size() == 8   ? same_bytes<8>(text.data(), v.data())
+                      : v.size() == 3 ? same_bytes<3>(text.data(), v.data())
+                                      : text == v;
+    if (same) return false;
+  }
+  text.assign(v);
+  return true;
+}
+
 // The fields of a date line that holds "baud" (a log-on line): its date and week-day
-// into the scan state, its baud class and character into f. False for any other line.
+// into the scan state, its baud class and character into f, and which of the two
+// texts changed. False for any other line.
 bool read_log_on(ScanState& scan, std::string_view line, LineFacts& f) {
   size_t p = find_text(line, "baud");
   if (p == npos) return false;
-  scan.current_date.assign(right(line, 8));
-  scan.current_weekday.assign(right(line, 13).substr(0, 3));
+  f.date_changed = keep_text(scan.current_date, right(line, 8));
+  f.weekday_changed = keep_text(scan.current_weekday, right(line, 13).substr(0, 3));
   const size_t tail = line.size() - p;
   f.baud_class = tail == 16 ? 1 : tail == 21 ? 2 : 0;
   // Four characters before "baud"; a "baud" at the very start has none.
@@ -165,9 +199,24 @@ bool holds_baud(std::string_view line) {
 struct LastLogOn {
   void keep(std::string_view line) {
     std::string_view d = right(line, 8), w = right(line, 13).substr(0, 3);
-    date_len = d.copy(date, sizeof date);
-    weekday_len = w.copy(weekday, sizeof weekday);
+    // Copies of a known length are a load and a store each.
+    if (d.size() == sizeof date) {
+      std::memcpy(date, d.data(), sizeof date);
+      date_len = sizeof date;
+    } else {
+      date_len = d.copy(date, sizeof date);
+    }
+    if (w.size() == sizeof weekday) {
+      std::memcpy(weekday, w.data(), sizeof weekday);
+      weekday_len = sizeof weekday;
+    } else {
+      weekday_len = w.copy(weekday, sizeof weekday);
+    }
     seen = true;
+  }
+  bool has_date(std::string_view d) const {
+    if (!seen || d.size() != date_len) return false;
+    return date_len == 8 ? same_bytes<8>(d.data(), date) : d == std::string_view(date, date_len);
   }
   void store(ScanState& scan) const {
     if (!seen) return;
@@ -215,11 +264,15 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
       if (check_period && check_period_in_log(run, bounds, line)) check_period = false;
       if (!holds_baud(line)) continue;
       std::string_view date = right(line, 8);
-      int key = calendar_key(date);
-      if (bounds.past_end(date, key) || !bounds.before_start(date, key)) break;
+      // The date of the last line passed over is still before the period.
+      if (!last.has_date(date)) {
+        int key = calendar_key(date);
+        if (bounds.past_end(date, key) || !bounds.before_start(date, key)) break;
+      }
       last.keep(line);
     }
-    facts = LineFacts{true, 0, {}};
+    facts = LineFacts();
+    facts.date_line = true;
     read_log_on(scan, line, facts);
     if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
       return ScanEnd::end_test;
@@ -229,19 +282,25 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
 
   // current_date == current_day, kept up to date where either changes.
   bool same_day = scan.current_date == scan.current_day;
+  // weekday_number of current_weekday, worked out where that changes.
+  int weekday = weekday_number(st, scan.current_weekday);
   for (;;) {
     if (have_line) {
       have_line = false;  // the line that ended the search, its facts read
     } else {
       if (!reader.next_line(line)) return ScanEnd::log_ran_out;
       if (is_separator(line)) continue;
-      facts = LineFacts{is_date_line(line), 0, {}};
+      facts = LineFacts();
+      facts.date_line = is_date_line(line);
       if (facts.date_line && read_log_on(scan, line, facts)) {
-        if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
-          return ScanEnd::end_test;
+        if (facts.date_changed) {
+          if (bounds.past_end(scan.current_date, calendar_key(scan.current_date))) {
+            return ScanEnd::end_test;
+          }
+          same_day = scan.current_date == scan.current_day;
+          progress.changed = true;
         }
-        same_day = scan.current_date == scan.current_day;
-        progress.changed = true;
+        if (facts.weekday_changed) weekday = weekday_number(st, scan.current_weekday);
       }
     }
     if (scan.seeking_start) {
@@ -255,8 +314,10 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
       scan.day_minutes = 0;
     }
     if (facts.date_line) {
-      scan.current_day = scan.current_date;
-      same_day = true;
+      if (!same_day) {
+        scan.current_day = scan.current_date;
+        same_day = true;
+      }
       if (!handle_caller_name(run, scan, line)) continue;
       progress.changed = true;
     }
@@ -265,12 +326,12 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
     if (facts.baud_class != 0) {
       if (timed) count_call_hour(run, line.substr(0, 2));
       add16(scan.day_calls);
-      if (facts.baud_class == 2) count_call_weekday(run, scan);
+      if (facts.baud_class == 2) count_call_weekday(run, weekday);
       scan.events.call(scan.caller_name, facts.baud_char);
     } else {
       handle_event_line(run, scan, line, scan.caller_name);
     }
-    if (timed) add_time_logged(run, scan, line);
+    if (timed) add_time_logged(run, scan, line, weekday);
     if (details && progress.changed) progress.show(scan);
   }
 }
