@@ -1,6 +1,7 @@
 #include "stats/event_tally.h"
 
 #include "logscan/event_list.h"
+#include "logscan/line_text.h"
 #include "stats/int16.h"
 
 namespace vortalux {
@@ -175,8 +176,11 @@ void EventTally::keep_restart(std::string_view line, uint64_t next_offset) {
 }
 
 void EventTally::count_download(std::string_view line) {
-  size_t q = line.find(event_list::file_marker);
-  if (q == std::string_view::npos) return;
+  // Lines are short: searched in place rather than with a library call each.
+  const char* end = line.data() + line.size();
+  const char* at = find_byte(line.data(), end, event_list::file_marker);
+  if (at == end) return;
+  const size_t q = static_cast<size_t>(at - line.data());
   // A line that begins with ">" leaves a negative name length.
   if (q == 0) {
     download_pass_fails_ = true;
