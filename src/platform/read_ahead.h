@@ -20,8 +20,8 @@ using ReadFunction = std::function<ssize_t(int fd, char* to, size_t n)>;
 struct ReadAheadSizes {
   // A file is read ahead once its reader has read this many bytes in a row from it.
   size_t start_after = 1 << 20;
-  size_t buffer_size = 1 << 20;
-  size_t buffers = 3;
+  size_t buffer_size = 1 << 19;
+  size_t buffers = 4;
 };
 
 class ReadAhead {
