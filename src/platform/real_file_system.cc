@@ -112,7 +112,8 @@ using ReadSetup = RealFileSystem::ReadSetup;
 
 class RealInputFile : public InputFile {
  public:
-  RealInputFile(int fd, size_t buffer_size, Activity activity, std::shared_ptr<const ReadSetup> setup)
+  RealInputFile(int fd, size_t buffer_size, Activity activity,
+                std::shared_ptr<const ReadSetup> setup)
       : fd_(fd),
         cap_(buffer_size),
         buf_(new char[buffer_size]),
@@ -125,7 +126,6 @@ class RealInputFile : public InputFile {
 
   size_t read(char* out, size_t n) override {
     size_t done = 0;
-    bool reported = false;
     while (done < n) {
       if (pos_ < end_) {
         size_t k = std::min(n - done, end_ - pos_);
@@ -139,8 +139,7 @@ class RealInputFile : public InputFile {
       pos_ = end_ = 0;
       if (!ahead_ && streak_ >= setup_->sizes.start_after) start_ahead();
       if (ahead_) {
-        if (!reported) report(activity_);
-        reported = true;
+        report(activity_);
         ReadAhead::Taken t = ahead_->take(out + done, n - done);
         offset_ += t.bytes;
         done += t.bytes;

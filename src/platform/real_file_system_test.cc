@@ -454,15 +454,23 @@ TEST_F(ReadAheadTest, GivesTheBytesAndTheEndOfPlainReads) {
       log_ = std::make_shared<ReadLog>();
       RealFileSystem& fs = fs_with(small.start_after);
       bool hook_off_thread = false;
+      size_t hook_calls = 0;
       std::thread::id reader = std::this_thread::get_id();
-      fs.set_activity_hook([&] { hook_off_thread |= std::this_thread::get_id() != reader; });
+      fs.set_activity_hook([&] {
+        hook_off_thread |= std::this_thread::get_id() != reader;
+        ++hook_calls;
+      });
       std::string label = "size " + std::to_string(size) + " chunk " + std::to_string(chunk);
       auto f = fs.open_read("\\DATA.BIN");
       EXPECT_EQ(read_rest(*f, chunk, label), data) << label;
       char c;
       EXPECT_EQ(f->read(&c, 1), 0u) << label;
       EXPECT_EQ(f->size(), size) << label;
+      // The screen is drawn from the hook: on the reading thread, and all along.
       EXPECT_FALSE(hook_off_thread) << label;
+      if (chunk <= small.buffer_size) {
+        EXPECT_GE(hook_calls, size / small.buffer_size) << label;
+      }
       // A file no longer than the threshold never starts a thread; one read in many
       // pieces does.
       if (size <= small.start_after) {
@@ -479,7 +487,9 @@ TEST_F(ReadAheadTest, TheRealSizesStartOnlyOnLongFiles) {
   struct Case {
     size_t size;
     bool read_ahead;
-  } cases[] = {{mib - 1, false}, {mib, false}, {mib + mib / 4, false}, {2 * mib, true}, {3 * mib + 7, true}};
+  } cases[] = {
+      {mib - 1, false}, {mib, false}, {mib + mib / 4, false}, {2 * mib, true}, {3 * mib + 7, true},
+  };
   for (const auto& c : cases) {
     std::string data = pattern(c.size, 5);
     put("ACTIVITY.LOG", data);
