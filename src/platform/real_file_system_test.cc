@@ -451,32 +451,36 @@ TEST_F(ReadAheadTest, GivesTheBytesAndTheEndOfPlainReads) {
     std::string data = pattern(size, static_cast<int>(size));
     put("DATA.BIN", data);
     for (size_t chunk : {1, 15, 16, 17, 64, 100, 333, 5000}) {
-      log_ = std::make_shared<ReadLog>();
-      RealFileSystem& fs = fs_with(small.start_after);
-      bool hook_off_thread = false;
-      size_t hook_calls = 0;
-      std::thread::id reader = std::this_thread::get_id();
-      fs.set_activity_hook([&] {
-        hook_off_thread |= std::this_thread::get_id() != reader;
-        ++hook_calls;
-      });
-      std::string label = "size " + std::to_string(size) + " chunk " + std::to_string(chunk);
-      auto f = fs.open_read("\\DATA.BIN");
-      EXPECT_EQ(read_rest(*f, chunk, label), data) << label;
-      char c;
-      EXPECT_EQ(f->read(&c, 1), 0u) << label;
-      EXPECT_EQ(f->size(), size) << label;
-      // The screen is drawn from the hook: on the reading thread, and all along.
-      EXPECT_FALSE(hook_off_thread) << label;
-      if (chunk <= small.buffer_size) {
-        EXPECT_GE(hook_calls, size / small.buffer_size) << label;
-      }
-      // A file no longer than the threshold never starts a thread; one read in many
-      // pieces does.
-      if (size <= small.start_after) {
-        EXPECT_EQ(log_->off_thread, 0u) << label;
-      } else if (size >= 1000 && chunk <= 333) {
-        EXPECT_GT(log_->off_thread, 0u) << label;
+      for (size_t buffers : {size_t{1}, small.buffers}) {
+        log_ = std::make_shared<ReadLog>();
+        RealFileSystem& fs =
+            fs_with(small.start_after, ReadAheadSizes{small.start_after, small.buffer_size, buffers});
+        bool hook_off_thread = false;
+        size_t hook_calls = 0;
+        std::thread::id reader = std::this_thread::get_id();
+        fs.set_activity_hook([&] {
+          hook_off_thread |= std::this_thread::get_id() != reader;
+          ++hook_calls;
+        });
+        std::string label = "size " + std::to_string(size) + " chunk " + std::to_string(chunk) +
+                            " buffers " + std::to_string(buffers);
+        auto f = fs.open_read("\\DATA.BIN");
+        EXPECT_EQ(read_rest(*f, chunk, label), data) << label;
+        char c;
+        EXPECT_EQ(f->read(&c, 1), 0u) << label;
+        EXPECT_EQ(f->size(), size) << label;
+        // The screen is drawn from the hook: on the reading thread, and all along.
+        EXPECT_FALSE(hook_off_thread) << label;
+        if (chunk <= small.buffer_size) {
+          EXPECT_GE(hook_calls, size / small.buffer_size) << label;
+        }
+        // A file no longer than the threshold never starts a thread; one read in many
+        // pieces does.
+        if (size <= small.start_after) {
+          EXPECT_EQ(log_->off_thread, 0u) << label;
+        } else if (size >= 1000 && chunk <= 333) {
+          EXPECT_GT(log_->off_thread, 0u) << label;
+        }
       }
     }
   }
