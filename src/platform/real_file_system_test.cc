@@ -453,8 +453,8 @@ TEST_F(ReadAheadTest, GivesTheBytesAndTheEndOfPlainReads) {
     for (size_t chunk : {1, 15, 16, 17, 64, 100, 333, 5000}) {
       for (size_t buffers : {size_t{1}, small.buffers}) {
         log_ = std::make_shared<ReadLog>();
-        RealFileSystem& fs =
-            fs_with(small.start_after, ReadAheadSizes{small.start_after, small.buffer_size, buffers});
+        ReadAheadSizes sizes{small.start_after, small.buffer_size, buffers};
+        RealFileSystem& fs = fs_with(small.start_after, sizes);
         bool hook_off_thread = false;
         size_t hook_calls = 0;
         std::thread::id reader = std::this_thread::get_id();
