@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/read_ahead.h"
 
 namespace vortalux {
 
@@ -106,11 +108,21 @@ int open_checked(const std::string& host, int flags) {
   return fd;
 }
 
+using ReadSetup = RealFileSystem::ReadSetup;
+
 class RealInputFile : public InputFile {
  public:
-  RealInputFile(int fd, size_t buffer_size, Activity activity)
-      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]), activity_(std::move(activity)) {}
-  ~RealInputFile() override { ::close(fd_); }
+  RealInputFile(int fd, size_t buffer_size, Activity activity,
+                std::shared_ptr<const ReadSetup> setup)
+      : fd_(fd),
+        cap_(buffer_size),
+        buf_(new char[buffer_size]),
+        activity_(std::move(activity)),
+        setup_(std::move(setup)) {}
+  ~RealInputFile() override {
+    ahead_.reset();  // the thread reads fd_: stopped before it is closed
+    ::close(fd_);
+  }
 
   size_t read(char* out, size_t n) override {
     size_t done = 0;
@@ -120,16 +132,35 @@ class RealInputFile : public InputFile {
         std::memcpy(out + done, buf_.get() + pos_, k);
         pos_ += k;
         done += k;
+        streak_ += k;
         continue;
       }
       offset_ += end_;
       pos_ = end_ = 0;
+      if (!ahead_ && streak_ >= setup_->sizes.start_after) start_ahead();
+      if (ahead_) {
+        report(activity_);
+        ReadAhead::Taken t = ahead_->take(out + done, n - done);
+        offset_ += t.bytes;
+        done += t.bytes;
+        streak_ += t.bytes;
+        if (!t.finished) continue;
+        // The thread stopped where the descriptor now stands, at offset_. At the end of
+        // the file this read goes on with a read of its own, as it would without the
+        // thread, so that bytes added to the file since are read; a failure is the
+        // failure this read would have met.
+        ahead_.reset();
+        streak_ = 0;
+        if (t.error != 0) fail(code::device_io_error);
+        continue;
+      }
       if (n - done >= cap_) {
         // A large request goes straight into the caller's memory.
         size_t r = read_some(out + done, n - done);
         if (r == 0) break;
         offset_ += r;
         done += r;
+        streak_ += r;
       } else {
         size_t r = read_some(buf_.get(), cap_);
         if (r == 0) break;
@@ -140,7 +171,12 @@ class RealInputFile : public InputFile {
   }
 
   void seek(uint64_t offset) override {
-    if (offset >= offset_ && offset <= offset_ + end_) {
+    streak_ = 0;
+    if (ahead_) {
+      // Back where the reader is, so that a failed seek leaves the file as it was.
+      ahead_.reset();
+      if (lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) < 0) fail(code::device_io_error);
+    } else if (offset >= offset_ && offset <= offset_ + end_) {
       pos_ = static_cast<size_t>(offset - offset_);
       return;
     }
@@ -159,9 +195,27 @@ class RealInputFile : public InputFile {
   size_t read_some(char* to, size_t n) {
     report(activity_);
     for (;;) {
-      ssize_t r = ::read(fd_, to, n);
+      ssize_t r = setup_->read ? setup_->read(fd_, to, n) : ::read(fd_, to, n);
       if (r >= 0) return static_cast<size_t>(r);
       if (errno != EINTR) fail(code::device_io_error);
+    }
+  }
+
+  // Called with the buffer empty, so that the descriptor stands at offset_. A thread is
+  // only worth it while a good part of the file is still to come; when none can be had,
+  // reading goes on without.
+  void start_ahead() {
+    const ReadAheadSizes& sizes = setup_->sizes;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) < offset_ + sizes.buffer_size) {
+      return;
+    }
+    ReadFunction read = setup_->read;
+    if (!read) read = [](int fd, char* to, size_t n) { return ::read(fd, to, n); };
+    try {
+      ahead_ = std::make_unique<ReadAhead>(fd_, std::move(read), sizes.buffer_size, sizes.buffers);
+    } catch (const std::exception&) {
+      streak_ = 0;
     }
   }
 
@@ -169,10 +223,14 @@ class RealInputFile : public InputFile {
   size_t cap_;
   std::unique_ptr<char[]> buf_;
   Activity activity_;
-  // The descriptor stands at offset_ + end_; buf_[pos_] is the byte at offset_ + pos_.
+  std::shared_ptr<const ReadSetup> setup_;
+  std::unique_ptr<ReadAhead> ahead_;
+  // Without ahead_ the descriptor stands at offset_ + end_ and buf_[pos_] is the byte at
+  // offset_ + pos_; with it the buffer is empty and offset_ is the next byte to give.
   uint64_t offset_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
+  uint64_t streak_ = 0;  // bytes given in a row since the open or the last seek
 };
 
 class RealOutputFile : public OutputFile {
@@ -274,11 +332,17 @@ struct RealFileSystem::Resolved {
 };
 
 RealFileSystem::RealFileSystem(std::string root, size_t buffer_size)
-    : root_(std::move(root)), buffer_size_(std::max<size_t>(buffer_size, 1)) {
+    : root_(std::move(root)),
+      buffer_size_(std::max<size_t>(buffer_size, 1)),
+      read_setup_(std::make_shared<const ReadSetup>()) {
   if (root_.empty()) root_.push_back('.');
   // Kept without a trailing slash; the host root "/" becomes "", which join() turns back
   // into "/NAME".
   while (!root_.empty() && root_.back() == '/') root_.pop_back();
+}
+
+void RealFileSystem::set_read_setup(ReadSetup setup) {
+  read_setup_ = std::make_shared<const ReadSetup>(std::move(setup));
 }
 
 void RealFileSystem::set_activity_hook(std::function<void()> hook) {
@@ -322,7 +386,7 @@ std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) 
   if (!r.exists) fail(code::file_not_found);
   if (!S_ISREG(r.st.st_mode)) fail(code::path_file_access_error);
   int fd = open_checked(r.host, O_RDONLY);
-  return std::make_unique<RealInputFile>(fd, buffer_size_, activity_);
+  return std::make_unique<RealInputFile>(fd, buffer_size_, activity_, read_setup_);
 }
 
 std::unique_ptr<OutputFile> RealFileSystem::create(std::string_view dos_path) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/read_ahead.h"
 
 namespace vortalux {
 
@@ -36,6 +37,14 @@ class RealFileSystem : public FileSystem {
   // screen can draw what is pending while the run is busy with files.
   void set_activity_hook(std::function<void()> hook);
 
+  // How files read at length are read ahead, and what reads them: `read`, when set,
+  // stands in for ::read, so that tests can make reads fail. For files opened after.
+  struct ReadSetup {
+    ReadAheadSizes sizes;
+    ReadFunction read;
+  };
+  void set_read_setup(ReadSetup setup);
+
  private:
   struct Resolved;
   Resolved resolve(std::string_view dos_path);
@@ -44,6 +53,7 @@ class RealFileSystem : public FileSystem {
   size_t buffer_size_;
   // Shared with the open files, which may outlive this object.
   std::shared_ptr<const std::function<void()>> activity_;
+  std::shared_ptr<const ReadSetup> read_setup_;  // shared likewise
 };
 
 // An output file on a descriptor that is already open for writing, with the buffering and
