@@ -513,6 +513,12 @@ TEST(Collation, ProgressDisplayEndsAsDrawingEveryLineLeavesIt) {
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::string> lines;
+    if (round == 5) {
+      // So many names without a call line so far that their lines are not kept: the
+      // display is then drawn line by line, to the same end.
+      for (int k = 0; k < 5000; ++k) lines.push_back("WAITING " + std::to_string(k) + " ^");
+      for (int k = 0; k < 5000; k += 7) lines.push_back("WAITING " + std::to_string(k) + " 4");
+    }
     const int n = 200 + static_cast<int>(rng() % 9000);
     for (int i = 0; i < n; ++i) {
       size_t who = rng() % 10 < 6 ? 0 : 1 + rng() % (names.size() - 1);
