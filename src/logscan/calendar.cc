@@ -43,19 +43,27 @@ bool is_weekday(int k) { return k >= 2 && k <= 6; }
 
 }  // namespace
 
+void judge_day(StatsStore& st, const ClosedDay& d) {
+  if (st.busiest_day_calls < d.calls) {
+    st.busiest_day_calls = d.calls;
+    st.busiest_day = d.day;
+  }
+  if (st.peak_day_minutes < d.minutes) {
+    st.peak_day_minutes = d.minutes;
+    st.peak_day = d.day;
+  }
+  if (is_weekend(d.weekday)) add16(st.weekend_day_count);
+  if (is_weekday(d.weekday)) add16(st.weekday_day_count);
+}
+
 void close_day(RunState& run, ScanState& scan) {
-  StatsStore& st = run.store;
-  if (st.busiest_day_calls < scan.day_calls) {
-    st.busiest_day_calls = scan.day_calls;
-    st.busiest_day = scan.current_day;
+  ClosedDay d{scan.current_day, scan.day_calls, scan.day_minutes,
+              weekday_number(run.store, scan.current_weekday)};
+  if (scan.closed_days) {
+    scan.closed_days->push_back(std::move(d));
+  } else {
+    judge_day(run.store, d);
   }
-  if (st.peak_day_minutes < scan.day_minutes) {
-    st.peak_day_minutes = scan.day_minutes;
-    st.peak_day = scan.current_day;
-  }
-  int k = weekday_number(st, scan.current_weekday);
-  if (is_weekend(k)) add16(st.weekend_day_count);
-  if (is_weekday(k)) add16(st.weekday_day_count);
   scan.day_calls = 0;
 }
 

@@ -17,8 +17,10 @@ void create_calendar_tables(RunState& run);
 int weekday_number(const StatsStore& store, std::string_view weekday);
 
 // Judges the day that ends (busiest day, peak day) and counts the week-day class of
-// current_weekday, which already belongs to the day that begins.
+// current_weekday, which already belongs to the day that begins. A scan that keeps its
+// closed days (closed_days set) leaves the judging for later.
 void close_day(RunState& run, ScanState& scan);
+void judge_day(StatsStore& st, const ClosedDay& d);
 // hour: the first two characters of a log-on line.
 void count_call_hour(RunState& run, std::string_view hour);
 void count_call_weekday(RunState& run, const ScanState& scan);

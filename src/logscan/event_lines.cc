@@ -21,6 +21,7 @@ void upload(RunState& run, ScanState& scan, std::string_view line, size_t u,
   name = name.substr(0, find_text(name, " in"));
   decode_protocol(scan, name);
   // An unknown name leaves the code of the last transfer, or no code at all.
+  if (!scan.protocol_known) scan.used_unknown = true;
   scan.events.line(scan.protocol_code);
 }
 
@@ -31,6 +32,7 @@ void upload(RunState& run, ScanState& scan, std::string_view line, size_t u,
 // unknown_protocol_line, which counts in no protocol (an empty line would count as an
 // Xmodem upload).
 void write_download_code(ScanState& scan) {
+  if (!scan.protocol_known) scan.used_unknown = true;
   std::string& code = scan.protocol_code;
   if (code.empty()) {
     scan.events.line(event_list::unknown_protocol_line);
@@ -104,7 +106,10 @@ void decode_protocol(ScanState& scan, std::string_view name) {
       break;
   }
   if (code == 0 && (name.starts_with("Ex") || name.starts_with("via"))) code = event_list::external;
-  if (code != 0) set_char(scan.protocol_code, code);
+  if (code != 0) {
+    set_char(scan.protocol_code, code);
+    scan.protocol_known = true;
+  }
 }
 
 bool check_download_filter(RunState& run, ScanState& scan, std::string_view line) {
@@ -116,10 +121,12 @@ bool check_download_filter(RunState& run, ScanState& scan, std::string_view line
     } else {
       scan.filter_char.clear();
     }
+    scan.filter_known = true;
     decode_protocol(scan, mid(line, g + 1 + 6));
   }
   const std::string& filter = run.settings.download_filter;
   if (filter.empty()) return false;
+  if (!scan.filter_known) scan.used_unknown = true;
   // An empty filter_char is found in every filter: such a download is left out.
   if (scan.filter_char.empty()) return true;
   const char* end = filter.data() + filter.size();
@@ -138,6 +145,7 @@ void read_message_length(ScanState& scan, std::string_view line) {
     digits[1] = '0';
   }
   scan.message_length = rounded_number(std::string_view(digits, 3));
+  scan.length_known = true;
 }
 
 void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
@@ -164,6 +172,7 @@ void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
     out.named(caller_name, event_list::message_marker);
     count(run, 3);
     read_message_length(scan, line);
+    if (!scan.length_known) scan.used_unknown = true;
     add16(st.message_length_count);
     add16(st.message_length_total, scan.message_length);
   } else if (text_at(line, 9, "File")) {

@@ -27,6 +27,14 @@ void EventWriter::make_room(size_t n) {
   }
 }
 
+void EventWriter::append(std::string_view lines) {
+  flush();
+  if (file_ && !lines.empty()) {
+    file_->write(lines);
+    if (feed_) feed_->take(lines);
+  }
+}
+
 void EventWriter::flush() {
   if (file_ && len_ != 0) {
     file_->write(std::string_view(buf_.get(), len_));

@@ -37,6 +37,8 @@ class EventWriter {
   void bulletin(std::string_view number);
   void call(std::string_view caller_name, std::string_view baud_char);
 
+  // Lines written elsewhere, whole, each with its CR LF.
+  void append(std::string_view lines);
   // Hands what is buffered to the file.
   void flush();
   // Flushes and closes the file; a failure of either throws.

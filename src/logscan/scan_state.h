@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "logscan/event_writer.h"
 #include "platform/file_system.h"
@@ -16,6 +17,15 @@ enum class CallerState {
   fresh,     // a name was read and is not looked up yet (or no name so far)
   excluded,  // the name is in the exclusion list: the lines are skipped
   accepted,  // looked up and not excluded: the lines are processed
+};
+
+// A day as it closed: its date, calls and minutes, and weekday_number of the week-day
+// field at the time.
+struct ClosedDay {
+  std::string day;
+  Count calls = 0;
+  Count minutes = 0;
+  int weekday = 0;
 };
 
 struct ScanState {
@@ -45,6 +55,16 @@ struct ScanState {
 
   std::unique_ptr<InputFile> log;
   EventWriter events;
+
+  // A stretch of the log scanned ahead of the lines before it does not know the three
+  // texts above that carry over from one call to the next, nor the day it begins in:
+  // the first two are marked unknown until the stretch sets them, using one marks the
+  // scan as depending on them, and its closed days are kept for judging in order.
+  bool protocol_known = true;
+  bool filter_known = true;
+  bool length_known = true;
+  bool used_unknown = false;
+  std::vector<ClosedDay>* closed_days = nullptr;
 };
 
 }  // namespace vortalux

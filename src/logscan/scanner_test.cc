@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -644,6 +648,120 @@ TEST(Scanner, LongLogIsWrittenWhole) {
   Scan s;
   EXPECT_EQ(s.scan(log), expected);
   EXPECT_EQ(s.st().busiest_day_calls, 6000);
+}
+
+}  // namespace
+}  // namespace vortalux
+
+namespace vortalux {
+namespace {
+
+// A random log of the BBS's line forms: calls on days that mostly go forward (sometimes
+// the same day for long, sometimes back), every event kind, names that are excluded,
+// protocols and message lengths that are not named (so that the last ones carry over),
+// local log-ons, noise, and now and then a line the reader cuts or LFs after a CR.
+std::string random_log(std::mt19937& rng) {
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  const char* names[] = {"JOHN SMITH", "MARY JONES", "ODD GUY", "ANN LEE", "BOB", "AL"};
+  const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const char* bauds[] = {" 300", "1200", "2400", "9600", "4800"};
+  const char* protocols[] = {"Xmodem", "Ymodem", "ASCII", "Zmodem", "Xmodem/CRC", "Imodem"};
+  std::string log = "-- This callers log was created on 09/28/87\r\n";
+  int day = 1 + static_cast<int>(pick(3)), month = 9;
+  const int calls = 20 + static_cast<int>(pick(400));
+  for (int c = 0; c < calls; ++c) {
+    if (pick(6) == 0) day += 1 + static_cast<int>(pick(2));
+    if (pick(40) == 0) day -= 1;
+    if (day > 28) {
+      day = 1;
+      month = month == 12 ? 1 : month + 1;
+    }
+    char date[32];
+    std::snprintf(date, sizeof date, "%02d/%02d/87", month, day < 1 ? 1 : day);
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d:%02d", static_cast<int>(pick(24)), static_cast<int>(pick(60)));
+    log += std::string(40, '-') + "\r\n";
+    log += ">> Incoming Call at " + std::string(time) + "\r\n";
+    const std::string name = names[pick(6)];
+    if (pick(15) == 0) {
+      log += std::string(time) + "  SYSOP NAME on locally, " + weekdays[pick(7)] + ", " + date + "\r\n";
+    } else {
+      log += logon(time, name, bauds[pick(5)], pick(4) == 0 ? "" : weekdays[pick(7)], date) + "\r\n";
+    }
+    for (int e = 0; e < static_cast<int>(pick(6)); ++e) {
+      switch (pick(12)) {
+        case 0: log += "      * Bulletin #" + std::to_string(pick(20)) + " read.\r\n"; break;
+        case 1: log += "      * " + std::to_string(2 + pick(120)) + " line message left in \"General\"\r\n"; break;
+        case 2: log += "      *  message left in \"General\"\r\n"; break;  // no length
+        case 3: log += std::string("      * File [GAME.ZIP] UPLOADED ") + protocols[pick(6)] + " in 42 seconds\r\n"; break;
+        case 4: log += std::string("      * File [F") + std::to_string(pick(9)) + ".ZIP] downloaded from area [" + "ABC"[pick(3)] + "] using " + protocols[pick(6)] + "\r\n"; break;
+        case 5: log += "      * File [NOUSING.ZIP] downloaded from area [A]\r\n"; break;
+        case 6: log += "      * Sysop paged at 14:30\r\n"; break;
+        case 7: log += "      * New user added\r\n"; break;
+        case 8: log += "      * LIVE Program: TRADEWARS\r\n"; break;
+        case 9: log += "=> ILLEGAL LOGON ATTEMPT, Incorrect password given for SYSOP NAME.\r\n"; break;
+        case 10: log += std::string(256 + pick(300), 'x') + "\r\n"; break;
+        default: log += "      * Viewed File Statistics\r\n\n\n"; break;
+      }
+    }
+    const char* ends[] = {" Signed off NORMALLY.  Time Logged: 18 with 42 minutes remaining.",
+                          " Off by DROPPING CARRIER.  Time Logged:  7 with 53 minutes remaining.",
+                          " EXCEEDED their Time.  Time Logged: 60 with 0 minutes remaining.",
+                          " Auto LogOff for NO ACTIVITY.  Time Logged:  5 with 55 minutes remaining."};
+    log += std::string(time) + ends[pick(4)] + "\r\n";
+  }
+  if (pick(10) == 0) log.insert(log.size() * (1 + pick(9)) / 10, "\x1A");
+  return log;
+}
+
+TEST(Scanner, StretchesScannedAheadGiveTheScanOfTheWhole) {
+  // The same log scanned line after line and in stretches of many sizes on other threads
+  // must give the same event list, counts, days and period.
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const std::string log = random_log(rng);
+    const bool filter = round % 3 == 0, excluded = round % 4 == 0;
+    const std::string start = round % 5 == 0 ? "10/05/87" : "09/01/87";
+    const std::string end = round % 7 == 0 ? "10/20/87" : "12/31/87";
+    auto run = [&](int workers, size_t stretch, size_t longest) {
+      auto s = std::make_unique<Scan>();
+      s->period(start, end);
+      if (filter) s->run.settings.download_filter = "B";
+      if (excluded) s->exclude({"ODD GUY", "AL"}, 2);
+      s->run.scan_ahead.workers = workers;
+      s->run.scan_ahead.stretch_bytes = stretch;
+      s->run.scan_ahead.longest_stretch = longest;
+      s->scan_raw(log);
+      return s;
+    };
+    auto whole = run(0, 1, 1);
+    // Stretches of about one call up to many, and some that end without a log-on line.
+    const std::pair<size_t, size_t> sizes[] = {{1, 1 << 20}, {200, 1 << 20}, {1500, 1 << 20}, {9000, 1 << 20}, {1, 300}, {700, 2000}};
+    for (auto [stretch, longest] : sizes) {
+      SCOPED_TRACE(std::to_string(stretch) + " " + std::to_string(longest));
+      auto parts = run(3, stretch, longest);
+      const StatsStore& a = whole->st();
+      const StatsStore& b = parts->st();
+      EXPECT_EQ(whole->quiet, parts->quiet);
+      EXPECT_EQ(whole->fp.fs.contents("\\PLUMO\\LOG3.LST"), parts->fp.fs.contents("\\PLUMO\\LOG3.LST"));
+      EXPECT_EQ(whole->run.settings.period_end, parts->run.settings.period_end);
+      for (long long k = 1; k <= 6; ++k) EXPECT_EQ(a.function_counts[k], b.function_counts[k]) << k;
+      for (long long h = 1; h <= 24; ++h) EXPECT_EQ(a.calls_by_hour[h], b.calls_by_hour[h]) << h;
+      for (long long d = 1; d <= 7; ++d) EXPECT_EQ(a.calls_by_weekday[d], b.calls_by_weekday[d]) << d;
+      const Count StatsStore::*counts[] = {
+          &StatsStore::day_count, &StatsStore::busiest_day_calls, &StatsStore::peak_day_minutes,
+          &StatsStore::weekend_day_count, &StatsStore::weekday_day_count, &StatsStore::total_minutes,
+          &StatsStore::daytime_minutes, &StatsStore::nighttime_minutes, &StatsStore::weekend_minutes,
+          &StatsStore::weekday_minutes, &StatsStore::message_length_count,
+          &StatsStore::message_length_total, &StatsStore::new_user_count, &StatsStore::forced_off_count,
+          &StatsStore::time_limit_count, &StatsStore::inactivity_count, &StatsStore::sysop_attempt_count,
+          &StatsStore::illegal_logon_count, &StatsStore::weekday_seen};
+      for (size_t k = 0; k < std::size(counts); ++k) EXPECT_EQ(a.*counts[k], b.*counts[k]) << k;
+      EXPECT_EQ(a.busiest_day, b.busiest_day);
+      EXPECT_EQ(a.peak_day, b.peak_day);
+    }
+  }
 }
 
 }  // namespace

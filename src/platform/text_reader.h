@@ -62,6 +62,20 @@ class TextReader {
   // Bytes consumed so far (line ends included).
   uint64_t position() const { return consumed_ + pos_; }
 
+  // What the reader holds and has not handed out as lines, for a caller that reads on
+  // by itself: the bytes, whether the last line ended at a CR (LFs at their start are
+  // then passed over) or was cut at 255 characters (a CR first then ends it), and
+  // whether the data has ended (no more is to be read from the file).
+  struct Rest {
+    std::string_view bytes;
+    bool after_cr;
+    bool after_cut;
+    bool ended;
+  };
+  Rest rest() const {
+    return Rest{std::string_view(buf_ + pos_, end_ - pos_), !cut_line_ && position() != 0, cut_line_, eof_};
+  }
+
  private:
   static constexpr size_t block = 64;
   static constexpr size_t no_block = ~size_t{0};

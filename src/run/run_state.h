@@ -59,6 +59,16 @@ struct RunState {
   // collation takes them over as its first pass begins.
   std::unique_ptr<TallyFeed> event_feed;
   EventTally event_tally;
+
+  // How the scan divides a long period among threads: how many (-1: as many as the
+  // machine has cores to spare, 0: none), the size of the stretches they take, and how
+  // long a stretch may grow while no caller's log-on line comes to begin the next one.
+  // Tests make them small.
+  struct ScanAhead {
+    int workers = -1;
+    size_t stretch_bytes = 1 << 18;
+    size_t longest_stretch = 1 << 22;
+  } scan_ahead;
 };
 
 }  // namespace vortalux
