@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 #include <condition_variable>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -138,6 +140,43 @@ struct Progress {
   std::string name;
 };
 
+// What a stretch of the log scanned ahead would have shown on row 3, kept to be shown
+// when the stretch is taken: the last date text of each length, in the order they came
+// (a shorter date leaves the end of a longer one showing), and the last name, which is
+// always 20 characters.
+struct KeptProgress {
+  void show(const ScanState& scan) {
+    changed = false;
+    const std::string& d = scan.current_date;
+    dates[std::min<size_t>(d.size(), 8)] = Date{++writes, d};
+    name = scan.display_name;
+  }
+  // Shows them as the stretch's lines would have, one after another.
+  void show_on(Progress& p) const {
+    if (writes == 0) return;
+    std::array<const Date*, 9> order{};
+    size_t n = 0;
+    for (const Date& d : dates) {
+      if (d.seq != 0) order[n++] = &d;
+    }
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const Date* a, const Date* b) { return a->seq < b->seq; });
+    for (size_t k = 0; k < n; ++k) p.display.set_text(p.date_field, order[k]->text);
+    p.display.set_text(p.name_field, name);
+    p.shown = true;
+    p.date = order[n - 1]->text;
+    p.name = name;
+  }
+  struct Date {
+    uint64_t seq = 0;
+    std::string text;
+  };
+  bool changed = true;
+  uint64_t writes = 0;
+  std::array<Date, 9> dates;
+  std::string name;
+};
+
 // Left to the implementer: "START DATE PRIOR TO ACTIVITY LOG!" is shown when the whole
 // period lies before the log, that is when the first line of the log that ends in an
 // MM/DD/YY date (the log's own "created on" line, a local log-on or a caller's log-on
@@ -242,8 +281,9 @@ struct LastLogOn {
 // and the state they keep between lines.
 class LineScanner {
  public:
-  LineScanner(RunState& run, ScanState& scan, const PeriodBounds& bounds, Progress* progress)
-      : run_(run), scan_(scan), bounds_(bounds), progress_(progress),
+  LineScanner(RunState& run, ScanState& scan, const PeriodBounds& bounds, Progress* progress,
+              KeptProgress* kept = nullptr)
+      : run_(run), scan_(scan), bounds_(bounds), progress_(progress), kept_(kept),
         same_day_(scan.current_date == scan.current_day),
         weekday_(weekday_number(run.store, scan.current_weekday)) {}
 
@@ -270,6 +310,7 @@ class LineScanner {
  private:
   void changed() {
     if (progress_) progress_->changed = true;
+    if (kept_) kept_->changed = true;
   }
 
   void process(std::string_view line, const LineFacts& facts) {
@@ -306,12 +347,14 @@ class LineScanner {
     }
     if (timed) add_time_logged(run, scan, line, weekday_);
     if (progress_ && progress_->changed) progress_->show(scan);
+    if (kept_ && kept_->changed) kept_->show(scan);
   }
 
   RunState& run_;
   ScanState& scan_;
   const PeriodBounds& bounds_;
   Progress* progress_;  // with show_details only
+  KeptProgress* kept_;  // the same in a stretch scanned ahead
   // current_date == current_day, kept up to date where either changes.
   bool same_day_;
   // weekday_number of current_weekday, worked out where that changes.
@@ -419,6 +462,7 @@ struct Stretch {
   ScanState scan;
   std::vector<ClosedDay> days;
   std::string events;
+  KeptProgress progress;
 };
 
 // Scans the stretch's lines with a store of its own; `before` is the state the lines
@@ -439,6 +483,7 @@ void scan_stretch(const RunState& run, const PeriodBounds& bounds, const ScanSta
     sc.logged_minutes = before->logged_minutes;
     sc.caller_name = before->caller_name;
     sc.caller_state = before->caller_state;
+    sc.display_name = before->display_name;
     sc.protocol_code = before->protocol_code;
     sc.filter_char = before->filter_char;
     sc.message_length = before->message_length;
@@ -450,7 +495,7 @@ void scan_stretch(const RunState& run, const PeriodBounds& bounds, const ScanSta
   sc.events.open(std::make_unique<TextOutput>(w.events));
   TextInput input(w.bytes);
   TextReader reader(input, std::min<size_t>(w.bytes.size() + 1, 1 << 16));
-  LineScanner scanner(own, sc, bounds, nullptr);
+  LineScanner scanner(own, sc, bounds, nullptr, run.settings.show_details != 0 ? &w.progress : nullptr);
   std::string_view line;
   // A Ctrl-Z in the line it was cut at makes the first line another one: that line then
   // goes on with the caller before it.
@@ -471,7 +516,7 @@ void scan_stretch(const RunState& run, const PeriodBounds& bounds, const ScanSta
 
 // Takes a scanned stretch into the run: its counts, its days judged in order, its event
 // lines, and the state it leaves.
-void take_stretch(RunState& run, ScanState& scan, Stretch& w) {
+void take_stretch(RunState& run, ScanState& scan, Stretch& w, Progress* progress) {
   StatsStore& st = run.store;
   const StatsStore& s = w.store;
   for (long long e = 1; e <= 6; ++e) add16(st.function_counts[e], s.function_counts[e]);
@@ -522,6 +567,7 @@ void take_stretch(RunState& run, ScanState& scan, Stretch& w) {
   for (const ClosedDay& d : w.days) judge_day(st, d);
   add16(st.day_count, new_days);
   scan.events.append(w.events);
+  if (progress) w.progress.show_on(*progress);
 
   // The state it leaves. A stretch that ends at its very first line (the end test) has
   // touched nothing but the date fields, and one of no line not even those.
@@ -536,6 +582,7 @@ void take_stretch(RunState& run, ScanState& scan, Stretch& w) {
     scan.logged_minutes = sc.logged_minutes;
     scan.caller_name = sc.caller_name;
     scan.caller_state = sc.caller_state;
+    scan.display_name = sc.display_name;
   }
   if (sc.protocol_known) scan.protocol_code = sc.protocol_code;
   if (sc.filter_known) scan.filter_char = sc.filter_char;
@@ -545,7 +592,7 @@ void take_stretch(RunState& run, ScanState& scan, Stretch& w) {
 // The rest of the log in stretches, from where the reader stands. Returns how the scan
 // ended, or nothing when the machine has no other core to scan on.
 std::optional<ScanEnd> scan_ahead(RunState& run, ScanState& scan, TextReader& reader,
-                                  const PeriodBounds& bounds) {
+                                  const PeriodBounds& bounds, Progress* progress) {
   unsigned workers = 0;
   if (run.scan_ahead.workers < 0) {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -757,7 +804,7 @@ std::optional<ScanEnd> scan_ahead(RunState& run, ScanState& scan, TextReader& re
       scan_stretch(run, bounds, &scan, *again);
       w = std::move(again);
     }
-    take_stretch(run, scan, *w);
+    take_stretch(run, scan, *w, progress);
     if (w->how == ScanEnd::end_test) return ScanEnd::end_test;
     if (w->data_ended) return ScanEnd::log_ran_out;
     if (stretches.empty()) break;
@@ -797,11 +844,9 @@ ScanEnd run_line_loop(RunState& run, ScanState& scan) {
   }
   LineScanner scanner(run, scan, bounds, details ? &progress : nullptr);
   if (have_line) scanner.first(line, facts);
-  // Without the progress display, the rest of the log is scanned in stretches on other
-  // threads where the machine has them.
-  if (!details) {
-    if (auto ahead = scan_ahead(run, scan, reader, bounds)) return *ahead;
-  }
+  // The rest of the log is scanned in stretches on other threads where the machine has
+  // them.
+  if (auto ahead = scan_ahead(run, scan, reader, bounds, details ? &progress : nullptr)) return *ahead;
   for (;;) {
     if (!reader.next_line(line)) return ScanEnd::log_ran_out;
     if (!scanner.line(line)) return ScanEnd::end_test;

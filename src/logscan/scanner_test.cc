@@ -667,17 +667,18 @@ std::string random_log(std::mt19937& rng) {
   const char* bauds[] = {" 300", "1200", "2400", "9600", "4800"};
   const char* protocols[] = {"Xmodem", "Ymodem", "ASCII", "Zmodem", "Xmodem/CRC", "Imodem"};
   std::string log = "-- This callers log was created on 09/28/87\r\n";
-  int day = 1 + static_cast<int>(pick(3)), month = 9;
+  int day = 1 + static_cast<int>(pick(3)), month = 9 + static_cast<int>(pick(4)), year = 87;
   const int calls = 20 + static_cast<int>(pick(400));
   for (int c = 0; c < calls; ++c) {
     if (pick(6) == 0) day += 1 + static_cast<int>(pick(2));
     if (pick(40) == 0) day -= 1;
     if (day > 28) {
       day = 1;
+      if (month == 12) ++year;
       month = month == 12 ? 1 : month + 1;
     }
     char date[32];
-    std::snprintf(date, sizeof date, "%02d/%02d/87", month, day < 1 ? 1 : day);
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", month, day < 1 ? 1 : day, year);
     char time[32];
     std::snprintf(time, sizeof time, "%02d:%02d", static_cast<int>(pick(24)), static_cast<int>(pick(60)));
     log += std::string(40, '-') + "\r\n";
@@ -689,7 +690,7 @@ std::string random_log(std::mt19937& rng) {
       log += logon(time, name, bauds[pick(5)], pick(4) == 0 ? "" : weekdays[pick(7)], date) + "\r\n";
     }
     for (int e = 0; e < static_cast<int>(pick(6)); ++e) {
-      switch (pick(12)) {
+      switch (pick(13)) {
         case 0: log += "      * Bulletin #" + std::to_string(pick(20)) + " read.\r\n"; break;
         case 1: log += "      * " + std::to_string(2 + pick(120)) + " line message left in \"General\"\r\n"; break;
         case 2: log += "      *  message left in \"General\"\r\n"; break;  // no length
@@ -701,6 +702,10 @@ std::string random_log(std::mt19937& rng) {
         case 8: log += "      * LIVE Program: TRADEWARS\r\n"; break;
         case 9: log += "=> ILLEGAL LOGON ATTEMPT, Incorrect password given for SYSOP NAME.\r\n"; break;
         case 10: log += std::string(256 + pick(300), 'x') + "\r\n"; break;
+        case 11:
+          // A log-on line too short for a whole date, shown with the lines after it.
+          if (pick(4) == 0) log += "baud/1" + std::to_string(pick(10)) + "\r\n";
+          break;
         default: log += "      * Viewed File Statistics\r\n\n\n"; break;
       }
     }
@@ -721,14 +726,15 @@ TEST(Scanner, StretchesScannedAheadGiveTheScanOfTheWhole) {
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     const std::string log = random_log(rng);
-    const bool filter = round % 3 == 0, excluded = round % 4 == 0;
+    const bool filter = round % 3 == 0, excluded = round % 4 == 0, details = round % 2 == 1;
     const std::string start = round % 5 == 0 ? "10/05/87" : "09/01/87";
-    const std::string end = round % 7 == 0 ? "10/20/87" : "12/31/87";
+    const std::string end = round % 7 == 0 ? "10/20/87" : round % 7 == 1 ? "12/31/87" : "06/30/88";
     auto run = [&](int workers, size_t stretch, size_t longest) {
       auto s = std::make_unique<Scan>();
       s->period(start, end);
       if (filter) s->run.settings.download_filter = "B";
       if (excluded) s->exclude({"ODD GUY", "AL"}, 2);
+      s->run.settings.show_details = details ? 1 : 0;
       s->run.scan_ahead.workers = workers;
       s->run.scan_ahead.stretch_bytes = stretch;
       s->run.scan_ahead.longest_stretch = longest;
@@ -760,6 +766,10 @@ TEST(Scanner, StretchesScannedAheadGiveTheScanOfTheWhole) {
       for (size_t k = 0; k < std::size(counts); ++k) EXPECT_EQ(a.*counts[k], b.*counts[k]) << k;
       EXPECT_EQ(a.busiest_day, b.busiest_day);
       EXPECT_EQ(a.peak_day, b.peak_day);
+      // The progress display as the last lines leave it.
+      EXPECT_EQ(whole->fp.screen.row_text(3), parts->fp.screen.row_text(3));
+      EXPECT_EQ(whole->fp.screen.cursor_row(), parts->fp.screen.cursor_row());
+      EXPECT_EQ(whole->fp.screen.cursor_col(), parts->fp.screen.cursor_col());
     }
   }
 }
