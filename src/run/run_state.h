@@ -58,6 +58,8 @@ struct RunState {
   // The collation's counts, gathered from the event list while the scan writes it; the
   // collation takes them over as its first pass begins.
   std::unique_ptr<TallyFeed> event_feed;
+  // With show_details, a second tally beside it keeps the display, on a thread of its own.
+  std::unique_ptr<TallyFeed> display_feed;
   EventTally event_tally;
 
   // How the scan divides a long period among threads: how many (-1: as many as the

@@ -44,6 +44,7 @@ void show_at(Screen& s, int row, int col, std::string_view text) {
 void take_event_tally(RunState& run, InputFile& list) {
   if (run.event_feed && list.size() == run.event_feed->bytes_taken()) {
     run.event_tally = run.event_feed->finish();
+    if (run.display_feed) run.event_tally.take_display(run.display_feed->finish());
   } else {
     EventTally tally(run.settings.show_details != 0);
     TextReader reader(list);
@@ -52,6 +53,7 @@ void take_event_tally(RunState& run, InputFile& list) {
     run.event_tally = std::move(tally);
   }
   run.event_feed.reset();
+  run.display_feed.reset();
 }
 
 void first_pass(RunState& run) {

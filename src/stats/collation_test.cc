@@ -519,6 +519,12 @@ TEST(Collation, ProgressDisplayEndsAsDrawingEveryLineLeavesIt) {
       for (int k = 0; k < 5000; ++k) lines.push_back("WAITING " + std::to_string(k) + " ^");
       for (int k = 0; k < 5000; k += 7) lines.push_back("WAITING " + std::to_string(k) + " 4");
     }
+    if (round == 6) {
+      // Upload and download counts of five digits reach into the next count's cells.
+      lines.push_back("HEAVY USER 3");
+      for (int k = 0; k < 20020; ++k) lines.push_back(k % 2 ? "HEAVY USER +" : "HEAVY USER -");
+      for (int k = 0; k < 20; ++k) lines.push_back(k % 3 ? "HEAVY USER *" : "HEAVY USER -");
+    }
     const int n = 200 + static_cast<int>(rng() % 9000);
     for (int i = 0; i < n; ++i) {
       size_t who = rng() % 10 < 6 ? 0 : 1 + rng() % (names.size() - 1);
@@ -544,14 +550,18 @@ TEST(Collation, ProgressDisplayEndsAsDrawingEveryLineLeavesIt) {
     lines.push_back("ZED 3");
     for (int k = 0; k < static_cast<int>(rng() % 3); ++k) lines.push_back("@");
     const DrawnDisplay want = drawn_line_by_line(lines);
-    for (bool through_feed : {false, true}) {
-      SCOPED_TRACE(through_feed ? "gathered while written" : "read from the list");
+    for (int feeds : {0, 1, 2}) {
+      SCOPED_TRACE(feeds == 0 ? "read from the list" : feeds == 1 ? "gathered while written" : "the display gathered apart");
       Collation t(lines);
       t.run.settings.show_details = 1;
       t.st().function_counts[1] = 30000;
-      if (through_feed) {
-        t.run.event_feed = std::make_unique<TallyFeed>(true);
+      if (feeds != 0) {
+        t.run.event_feed = std::make_unique<TallyFeed>(feeds == 1);
         t.run.event_feed->take(event_list(lines));
+      }
+      if (feeds == 2) {
+        t.run.display_feed = std::make_unique<TallyFeed>(true, true);
+        t.run.display_feed->take(event_list(lines));
       }
       t.all();
       EXPECT_EQ(t.fp.screen.row_text(3), want.row3);

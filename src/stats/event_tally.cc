@@ -110,6 +110,7 @@ void EventTally::line(std::string_view line, uint64_t next_offset) {
   if (line.size() >= 2) {
     const char marker = line.back();
     if (marker == event_list::bulletin_marker) {
+      if (display_only_) return;
       if (bulletin_reads_.size() < bulletin_room) {
         std::string_view text = line.substr(0, line.size() - 2);
         std::array<char, 3> read{};
@@ -131,7 +132,13 @@ void EventTally::line(std::string_view line, uint64_t next_offset) {
   }
 
   // Third pass: every line holding the file marker names a downloaded file.
-  if (!download_pass_fails_) count_download(line);
+  if (!download_pass_fails_ && !display_only_) count_download(line);
+}
+
+void EventTally::take_display(EventTally&& other) {
+  keep_display_ = other.keep_display_;
+  display_ = std::move(other.display_);
+  restarts_ = std::move(other.restarts_);
 }
 
 void EventTally::keep_shown_line(NameEntry& e) {

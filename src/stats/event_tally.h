@@ -28,8 +28,14 @@ void add_user_counts(StatsStore& st, long long u, int slot, long long by);
 
 class EventTally {
  public:
-  // keep_display: the second pass's progress display is kept as well.
-  explicit EventTally(bool keep_display = false) : keep_display_(keep_display) {}
+  // keep_display: the second pass's progress display is kept as well; display_only:
+  // only what the display needs (no downloads, no bulletins read), for a tally beside
+  // one that counts them.
+  explicit EventTally(bool keep_display = false, bool display_only = false)
+      : keep_display_(keep_display), display_only_(display_only) {}
+
+  // The display that a display-only tally of the same list kept.
+  void take_display(EventTally&& other);
 
   // The next line of the list, as a reader of the file gets it, and the file position
   // after it.
@@ -97,6 +103,7 @@ class EventTally {
   // The display's history: writes of roster users, and of names whose call line may
   // still come, kept apart until it does (a name that never calls shows nothing).
   bool keep_display_;
+  bool display_only_;
   uint64_t shown_lines_ = 0;
   UserDisplayHistory display_;
   std::unordered_map<long long, UserDisplayHistory> waiting_;

@@ -17,7 +17,8 @@ class TallyFeed::Input : public InputFile {
   TallyFeed& feed_;
 };
 
-TallyFeed::TallyFeed(bool keep_display) : tally_(keep_display), thread_([this] { work(); }) {}
+TallyFeed::TallyFeed(bool keep_display, bool display_only)
+    : tally_(keep_display, display_only), thread_([this] { work(); }) {}
 
 TallyFeed::~TallyFeed() {
   {

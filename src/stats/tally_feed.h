@@ -18,8 +18,8 @@ namespace vortalux {
 
 class TallyFeed {
  public:
-  // keep_display: the tally keeps the second pass's display as well.
-  explicit TallyFeed(bool keep_display = false);
+  // keep_display, display_only: what the tally keeps (EventTally).
+  explicit TallyFeed(bool keep_display = false, bool display_only = false);
   // Stops the thread, whatever it was doing.
   ~TallyFeed();
   TallyFeed(const TallyFeed&) = delete;

@@ -10,15 +10,23 @@ std::string progress_number(long long v) {
 
 void UserDisplayHistory::record(uint64_t seq, long long user, const std::array<Count, 5>& counts,
                                 long long bytes_read) {
+  // The same user's line right after its last: a count that stayed the same leaves its
+  // cells as the last line left them, unless the count before it reaches into them (an
+  // upload or download count of five digits), which the later one then covers again.
+  const bool again = seq == last_seq_ + 1 && user == last_user_ && last_seq_ != 0;
+  size_t previous_length = 0;
   for (size_t f = 0; f < 5; ++f) {
     Count v = counts[f];
     int magnitude = v < 0 ? -static_cast<int>(v) : v;
     size_t length = 3 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000);
-    by_length_[f][length] = Write{seq, v};
+    const bool covered = (f == 3 || f == 4) && previous_length == longest;
+    if (!again || v != last_counts_[f] || covered) by_length_[f][length] = Write{seq, v};
+    previous_length = length;
   }
   last_seq_ = seq;
   last_user_ = user;
   last_bytes_read_ = bytes_read;
+  last_counts_ = counts;
 }
 
 void UserDisplayHistory::merge(const UserDisplayHistory& other, long long user) {
@@ -31,6 +39,7 @@ void UserDisplayHistory::merge(const UserDisplayHistory& other, long long user) 
     last_seq_ = other.last_seq_;
     last_user_ = user;
     last_bytes_read_ = other.last_bytes_read_;
+    last_counts_ = other.last_counts_;
   }
 }
 

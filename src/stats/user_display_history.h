@@ -27,8 +27,9 @@ std::string progress_number(long long v);
 // text, the last write of that length, and the last line shown.
 class UserDisplayHistory {
  public:
-  // One line shown: its order among all lines, its user (a number the caller chooses),
-  // the user's five counts and the bytes read up to and including the line.
+  // One line shown: its order among all lines (from 1, no two alike), its user (a
+  // number the caller chooses), the user's five counts and the bytes read up to and
+  // including the line.
   void record(uint64_t seq, long long user, const std::array<Count, 5>& counts, long long bytes_read);
   // Takes over another history's writes, as if both had been kept in one; the other's
   // lines were those of `user`.
@@ -53,6 +54,7 @@ class UserDisplayHistory {
   uint64_t last_seq_ = 0;
   long long last_user_ = 0;
   long long last_bytes_read_ = 0;
+  std::array<Count, 5> last_counts_{};
 };
 
 }  // namespace vortalux
