@@ -43,6 +43,20 @@ class PacedDisplay {
   // Writes what is pending. Nothing else may write to the screen while something is.
   void flush();
 
+  // The text set_number shows for a value, and its length.
+  static std::string number_text(long long v) {
+    char buf[24];
+    return std::string(buf, format_number(v, buf));
+  }
+  static size_t number_length(long long v) {
+    const unsigned long long a =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    const int bits = 64 - std::countl_zero(a | 1);
+    const int t = (bits * 1233) >> 12;  // floor(log10) is bits * log10(2) or one less
+    const size_t digits = static_cast<size_t>(t + 1 - (a < powers_of_ten[t] ? 1 : 0));
+    return (digits == 0 ? 1 : digits) + 2;
+  }
+
  private:
   struct Field;
   // The value is kept for the next frame.
@@ -59,15 +73,7 @@ class PacedDisplay {
     size_t length = 0;  // of the pending text
   };
 
-  // The length of the number's text: the digits from the bit length, and two.
-  static size_t number_length(long long v) {
-    const unsigned long long a =
-        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    const int bits = 64 - std::countl_zero(a | 1);
-    const int t = (bits * 1233) >> 12;  // floor(log10) is bits * log10(2) or one less
-    const size_t digits = static_cast<size_t>(t + 1 - (a < powers_of_ten[t] ? 1 : 0));
-    return (digits == 0 ? 1 : digits) + 2;
-  }
+  // For number_length: the digits from the bit length, and two.
   static constexpr unsigned long long powers_of_ten[20] = {
       1ull,
       10ull,

@@ -98,6 +98,13 @@ void check_printer(RunState& run) {
   printer_write(run, "\r\n");
 }
 
+// "data for: " and the user's name padded or cut to 20: the second pass's label.
+std::string user_label(const std::string& name) {
+  std::string label = "data for: " + name.substr(0, 20);
+  label.resize(30, ' ');
+  return label;
+}
+
 // The second pass's display of the user whose line it is, and the byte counts.
 struct UserDisplay {
   explicit UserDisplay(Screen& s) : display(s) {}
@@ -106,13 +113,7 @@ struct UserDisplay {
     // the same text in the same cells, which no other field reaches.
     if (u != shown_user) {
       shown_user = u;
-      char label[30];
-      std::memcpy(label, "data for: ", 10);
-      const std::string& name = st.user_names[u];
-      size_t n = std::min<size_t>(name.size(), 20);
-      std::memcpy(label + 10, name.data(), n);
-      std::memset(label + 10 + n, ' ', 20 - n);
-      display.set_text(label_field, std::string_view(label, sizeof label));
+      display.set_text(label_field, user_label(st.user_names[u]));
     }
     const Count counts[5] = {st.user_calls[u], st.user_messages[u], st.user_uploads[u],
                              st.user_downloads[u], st.user_drops[u]};
@@ -132,13 +133,15 @@ struct UserDisplay {
   }
   // Written once per line: the screen gets them when it draws a frame and at the end.
   PacedDisplay display;
-  int label_field = display.add_field(7, 11);
+  int label_field = display.add_field(user_label_row, user_label_col);
   // Calls, messages, uploads, downloads, drops.
-  int count_fields[5] = {display.add_field(7, 42), display.add_field(7, 49),
-                         display.add_field(7, 56), display.add_field(7, 62),
-                         display.add_field(7, 68)};
-  int read_field = display.add_field(3, 42);
-  int left_field = display.add_field(3, 65);
+  int count_fields[5] = {display.add_field(user_count_row, user_count_cols[0]),
+                         display.add_field(user_count_row, user_count_cols[1]),
+                         display.add_field(user_count_row, user_count_cols[2]),
+                         display.add_field(user_count_row, user_count_cols[3]),
+                         display.add_field(user_count_row, user_count_cols[4])};
+  int read_field = display.add_field(bytes_row, bytes_read_col);
+  int left_field = display.add_field(bytes_row, bytes_left_col);
   long long shown_user = 0;
   bool shown[5] = {};
   Count shown_count[5] = {};
@@ -182,27 +185,21 @@ void show_kept_display(RunState& run, InputFile& list, NameIndex& roster) {
   const UserDisplayHistory& h = run.event_tally.display();
   if (!h.any()) return;
   const long long total = st.event_list_length;
-  const std::string last_left = progress_number(total - h.last_bytes_read());
+  const std::string last_left = PacedDisplay::number_text(total - h.last_bytes_read());
   // Character j past the last text is that of the last line whose count had at least
   // j - 1 digits, that is whose bytes read were at most total - 10^(j-2).
+  // The texts fit the row (the caller checks), so total is far below the powers' limit.
   std::string left = last_left;
-  for (size_t j = left.size();; ++j) {
-    long long power = 1;
-    for (size_t k = 2; k < j && power <= total; ++k) power = power > total / 10 ? total + 1 : power * 10;
-    if (power > total) break;
+  long long power = 1;
+  for (size_t k = 2; k < left.size(); ++k) power *= 10;
+  for (; power <= total; power *= 10) {
     long long read = last_shown_at_most(run.event_tally, list, roster, total - power);
     if (read < 0) break;
-    left += progress_number(total - read)[j];
+    left += PacedDisplay::number_text(total - read)[left.size()];
   }
 
   Screen& s = run.platform.screen;
-  char label[30];
-  std::memcpy(label, "data for: ", 10);
-  const std::string& name = st.user_names[h.last_user()];
-  size_t n = std::min<size_t>(name.size(), 20);
-  std::memcpy(label + 10, name.data(), n);
-  std::memset(label + 10 + n, ' ', 20 - n);
-  show_at(s, user_label_row, user_label_col, std::string_view(label, sizeof label));
+  show_at(s, user_label_row, user_label_col, user_label(st.user_names[h.last_user()]));
   const std::array<char, 80> cells = h.count_cells();
   for (size_t c = 0; c < cells.size();) {
     if (cells[c] == 0) {
@@ -213,7 +210,7 @@ void show_kept_display(RunState& run, InputFile& list, NameIndex& roster) {
     while (c < cells.size() && cells[c] != 0) ++c;
     show_at(s, user_count_row, static_cast<int>(start) + 1, std::string_view(cells.data() + start, c - start));
   }
-  show_at(s, bytes_row, bytes_read_col, progress_number(h.last_bytes_read()));
+  show_at(s, bytes_row, bytes_read_col, PacedDisplay::number_text(h.last_bytes_read()));
   show_at(s, bytes_row, bytes_left_col, left);
   // The last write again, for the cursor it leaves.
   show_at(s, bytes_row, bytes_left_col, last_left);
@@ -239,7 +236,7 @@ void second_pass(RunState& run) {
   if (!run.event_list) run.event_list = open_event_list(run);
   // Bytes left is longest at the first line; past the row's end the screen would wrap
   // its texts, which only drawing them shows.
-  const bool fits = static_cast<size_t>(bytes_left_col - 1) + progress_number(st.event_list_length).size() <=
+  const bool fits = static_cast<size_t>(bytes_left_col - 1) + PacedDisplay::number_text(st.event_list_length).size() <=
                     static_cast<size_t>(screen_cols);
   if (run.event_tally.display_kept() && fits) {
     run.event_tally.store_user_counts(st);

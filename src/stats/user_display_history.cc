@@ -1,12 +1,8 @@
 #include "stats/user_display_history.h"
 
-namespace vortalux {
+#include "platform/paced_display.h"
 
-std::string progress_number(long long v) {
-  unsigned long long a = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  std::string digits = std::to_string(a);
-  return (v < 0 ? "-" : " ") + digits + " ";
-}
+namespace vortalux {
 
 void UserDisplayHistory::record(uint64_t seq, long long user, const std::array<Count, 5>& counts,
                                 long long bytes_read) {
@@ -16,9 +12,8 @@ void UserDisplayHistory::record(uint64_t seq, long long user, const std::array<C
   const bool again = seq == last_seq_ + 1 && user == last_user_ && last_seq_ != 0;
   size_t previous_length = 0;
   for (size_t f = 0; f < 5; ++f) {
-    Count v = counts[f];
-    int magnitude = v < 0 ? -static_cast<int>(v) : v;
-    size_t length = 3 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000);
+    const Count v = counts[f];
+    const size_t length = PacedDisplay::number_length(v);
     const bool covered = (f == 3 || f == 4) && previous_length == longest;
     if (!again || v != last_counts_[f] || covered) by_length_[f][length] = Write{seq, v};
     previous_length = length;
@@ -54,7 +49,7 @@ std::array<char, 80> UserDisplayHistory::count_cells() const {
     for (size_t n = 3; n <= longest; ++n) {
       const Write& w = by_length_[f][n];
       if (w.seq == 0) continue;
-      const std::string text = progress_number(w.value);
+      const std::string text = PacedDisplay::number_text(w.value);
       for (size_t j = 0; j < text.size() && col + j < cells.size(); ++j) {
         size_t c = col + j;
         if (w.seq > when[c] || (w.seq == when[c] && f >= field[c])) {

@@ -19,10 +19,6 @@ inline constexpr int user_count_row = 7;
 inline constexpr std::array<int, 5> user_count_cols = {42, 49, 56, 62, 68};  // calls, messages, uploads, downloads, drops
 inline constexpr int bytes_row = 3, bytes_read_col = 42, bytes_left_col = 65;
 
-// The text of a number as the progress displays show it: the sign place, the digits,
-// one blank.
-std::string progress_number(long long v);
-
 // The writes of the lines shown, in order: for each count field and each length of its
 // text, the last write of that length, and the last line shown.
 class UserDisplayHistory {
