@@ -12,7 +12,7 @@
 #include "run/control.h"
 #include "run/run.h"
 #include "stats/collation.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 #include "stats/tally_feed.h"
 
 using namespace vortalux;

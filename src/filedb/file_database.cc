@@ -8,7 +8,7 @@
 
 #include "platform/failure.h"
 #include "platform/text_reader.h"
-#include "stats/gap_sort.h"
+#include "core/gap_sort.h"
 
 namespace vortalux {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "run/run_state.h"
-#include "stats/table.h"
+#include "core/table.h"
 
 namespace vortalux {
 

@@ -1,9 +1,9 @@
 #include "logscan/calendar.h"
 
-#include "logscan/line_text.h"
+#include "core/line_text.h"
 #include "logscan/log_dates.h"
 #include "platform/failure.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

@@ -1,6 +1,6 @@
 #include "logscan/event_writer.h"
 
-#include "logscan/event_list.h"
+#include "core/event_list.h"
 
 namespace vortalux {
 

@@ -1,6 +1,6 @@
 #include "logscan/log_dates.h"
 
-#include "logscan/line_text.h"
+#include "core/line_text.h"
 
 namespace vortalux {
 

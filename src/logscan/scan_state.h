@@ -8,7 +8,7 @@
 
 #include "logscan/event_writer.h"
 #include "platform/file_system.h"
-#include "stats/store.h"
+#include "core/store.h"
 
 namespace vortalux {
 

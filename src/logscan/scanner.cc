@@ -16,15 +16,15 @@
 
 #include "logscan/calendar.h"
 #include "logscan/event_lines.h"
-#include "logscan/event_list.h"
-#include "logscan/line_text.h"
+#include "core/event_list.h"
+#include "core/line_text.h"
 #include "logscan/log_dates.h"
 #include "logscan/scan_state.h"
 #include "platform/failure.h"
 #include "platform/paced_display.h"
 #include "platform/text_reader.h"
 #include "run/control.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

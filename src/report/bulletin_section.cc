@@ -4,10 +4,10 @@
 
 #include "report/fields.h"
 #include "report/number_text.h"
-#include "run/item_reader.h"
+#include "core/item_reader.h"
 #include "report/output.h"
 #include "report/report.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

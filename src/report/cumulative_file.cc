@@ -1,8 +1,8 @@
 #include "report/cumulative_file.h"
 
 #include "platform/failure.h"
-#include "run/item_reader.h"
-#include "stats/int16.h"
+#include "core/item_reader.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "stats/store.h"
+#include "core/store.h"
 
 namespace vortalux {
 

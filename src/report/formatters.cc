@@ -2,7 +2,7 @@
 
 #include "report/fields.h"
 #include "report/number_text.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

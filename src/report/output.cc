@@ -1,7 +1,7 @@
 #include "report/output.h"
 
 #include "platform/failure.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

@@ -6,7 +6,7 @@
 #include "report/number_text.h"
 #include "report/output.h"
 #include "report/report.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

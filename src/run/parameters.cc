@@ -1,6 +1,6 @@
 #include "run/parameters.h"
 
-#include "run/item_reader.h"
+#include "core/item_reader.h"
 
 namespace vortalux {
 

@@ -6,24 +6,12 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "run/settings.h"
-#include "stats/store.h"
+#include "core/handling.h"
+#include "core/settings.h"
+#include "core/store.h"
 #include "stats/tally_feed.h"
 
 namespace vortalux {
-
-// The error handling in force; a later one replaces the earlier one.
-enum class Handling {
-  common_exit,         // every failure: the common error exit
-  exclusion_list,      // 53: nobody is excluded; other: common exit
-  deletion,            // 53: resume; other: common exit
-  file_error_display,  // 53, 75, 76: the file error display; other: common exit
-  bulletin,            // 53 from the old bulletin: resume; other: common exit
-  printer,             // printer codes: printing is switched off; other: common exit
-  cumulative,          // 53 from opening ZAVIVO.DAT: resume; other: common exit
-};
-
-inline constexpr const char* plumo_dir = "\\PLUMO";
 
 struct RunState {
   explicit RunState(const Platform& p) : platform(p) {}

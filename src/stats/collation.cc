@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "logscan/event_list.h"
+#include "core/event_list.h"
 #include "platform/failure.h"
 #include "platform/paced_display.h"
 #include "platform/text_reader.h"
 #include "report/bulletin_file.h"
 #include "report/output.h"
 #include "run/control.h"
-#include "stats/gap_sort.h"
-#include "stats/int16.h"
+#include "core/gap_sort.h"
+#include "core/int16.h"
 #include "stats/name_index.h"
 
 namespace vortalux {

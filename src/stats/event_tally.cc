@@ -1,8 +1,8 @@
 #include "stats/event_tally.h"
 
-#include "logscan/event_list.h"
-#include "logscan/line_text.h"
-#include "stats/int16.h"
+#include "core/event_list.h"
+#include "core/line_text.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

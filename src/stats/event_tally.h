@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "stats/name_index.h"
-#include "stats/store.h"
+#include "core/store.h"
 #include "stats/user_display_history.h"
 
 namespace vortalux {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "stats/store.h"
+#include "core/store.h"
 
 namespace vortalux {
 

@@ -1,4 +1,4 @@
-#include "logscan/line_text.h"
+#include "core/line_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/failure.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 namespace {

@@ -1,6 +1,6 @@
-#include "logscan/line_text.h"
+#include "core/line_text.h"
 
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "stats/table.h"
+#include "core/table.h"
 
 namespace vortalux {
 

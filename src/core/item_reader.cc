@@ -1,10 +1,10 @@
-#include "run/item_reader.h"
+#include "core/item_reader.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "platform/failure.h"
-#include "stats/int16.h"
+#include "core/int16.h"
 
 namespace vortalux {
 
