@@ -12,6 +12,38 @@ namespace vortalux {
 
 using Count = int16_t;
 
+// The entries of function_counts. Entries 1 to 6 are counted by the scan as it writes the
+// event list, 7 from the call lines and 8 to 23 from the one-character code lines, the
+// entry being 7 + the code's position in event_list::function_codes.
+namespace fn {
+inline constexpr int bulletins_read = 1;
+inline constexpr int carrier_drops = 2;
+inline constexpr int messages = 3;
+inline constexpr int downloads = 4;
+inline constexpr int uploads = 5;
+inline constexpr int online_programs = 6;
+inline constexpr int calls = 7;
+inline constexpr int xmodem_up = 8;
+inline constexpr int xmodem_crc_up = 9;
+inline constexpr int ymodem_up = 10;
+inline constexpr int ascii_up = 11;
+inline constexpr int xmodem_down = 12;
+inline constexpr int xmodem_crc_down = 13;
+inline constexpr int ymodem_down = 14;
+inline constexpr int ascii_down = 15;
+inline constexpr int normal_logoffs = 16;
+inline constexpr int sysop_pages = 17;
+inline constexpr int imodem_up = 18;
+inline constexpr int ymodem_g_up = 19;
+inline constexpr int imodem_down = 20;
+inline constexpr int ymodem_g_down = 21;
+inline constexpr int external_up = 22;
+inline constexpr int external_down = 23;
+inline constexpr int count = 23;
+// The last entry that the scan counts.
+inline constexpr int last_scan_counted = online_programs;
+}  // namespace fn
+
 struct StatsStore {
   // Event and calendar counters, filled by the scan.
   Count day_count = 0;
