@@ -109,6 +109,18 @@ struct StatsStore {
   std::array<Count, 6> category_row{};
   Count category_maximum = 0;
 
+  // Fills category_row with user i's five counts and gives the one that high_category
+  // names. A high_category outside 0 to 5 names no slot of the row: it reads slot 0, which
+  // stays 0, so every user has the key 0 and the user table lists them in roster order.
+  Count ranking_key(long long i, int high_category) {
+    category_row[1] = user_calls[i];
+    category_row[2] = user_messages[i];
+    category_row[3] = user_uploads[i];
+    category_row[4] = user_downloads[i];
+    category_row[5] = user_drops[i];
+    return category_row[high_category >= 0 && high_category <= 5 ? static_cast<size_t>(high_category) : 0];
+  }
+
   // Computed by the report.
   Count total_calls = 0;
   Table<Count> transfer_counts;  // 14

@@ -24,18 +24,6 @@ constexpr const char* table_heading =
 // Fills category_row with user i's five counts and gives the ranking key. A high_category
 // outside 0..5 names no count: it reads slot 0, which stays 0, so every user gets the key
 // 0 and the table lists everybody in roster order, as high_category 0 does.
-Count ranking_key(RunState& run, long long i) {
-  StatsStore& st = run.store;
-  auto& row = st.category_row;
-  row[1] = st.user_calls[i];
-  row[2] = st.user_messages[i];
-  row[3] = st.user_uploads[i];
-  row[4] = st.user_downloads[i];
-  row[5] = st.user_drops[i];
-  int c = run.settings.high_category;
-  return row[c >= 0 && c <= 5 ? static_cast<size_t>(c) : 0];
-}
-
 // Where the screen's cursor stands after text of n characters written from column col:
 // a text that does not fit into the rest of the row starts on the next one, and a longer
 // text runs on from row to row.
@@ -145,7 +133,7 @@ void write_ranking(RunState& run) {
   std::vector<std::pair<Count, long long>> ranked;
   Count first_key = 0;
   for (long long i = 1; i <= st.user_count; ++i) {
-    Count key = ranking_key(run, i);
+    Count key = st.ranking_key(i, run.settings.high_category);
     if (i == 1) first_key = key;
     if (key >= 0 && key <= top) ranked.emplace_back(key, i);
   }

@@ -372,20 +372,11 @@ void collate_user_data(RunState& run) {
 }
 
 // Raises category_maximum to the largest ranking key among the users; never lowers it.
-// A high_category outside 0 to 5 names no slot of the row: it reads slot 0, which stays 0,
-// so every user has the key 0 and the user table lists them in roster order.
 void find_category_maximum(RunState& run) {
   StatsStore& st = run.store;
-  auto& row = st.category_row;
-  int c = run.settings.high_category;
-  size_t slot = c >= 0 && c <= 5 ? static_cast<size_t>(c) : 0;
   for (long long i = 1; i <= st.user_count; ++i) {
-    row[1] = st.user_calls[i];
-    row[2] = st.user_messages[i];
-    row[3] = st.user_uploads[i];
-    row[4] = st.user_downloads[i];
-    row[5] = st.user_drops[i];
-    if (row[slot] > st.category_maximum) st.category_maximum = row[slot];
+    Count key = st.ranking_key(i, run.settings.high_category);
+    if (key > st.category_maximum) st.category_maximum = key;
   }
 }
 
