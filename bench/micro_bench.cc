@@ -123,7 +123,7 @@ void BM_CollationPasses(benchmark::State& state) {
     fp.fs.add_file("\\PLUMO\\LOG3.LST", list);
     state.ResumeTiming();
     read_user_data(run);
-    run.handling = Handling::bulletin;
+    run.handling = Handling::common_exit;
     open_bulletin_files(run);
     collate_user_data(run);
     benchmark::DoNotOptimize(run.store.user_count);

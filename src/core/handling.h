@@ -5,14 +5,14 @@
 
 namespace vortalux {
 
+// The failures that are tolerated on the spot (a missing exclusion list, old event list
+// or old bulletin) are caught where they happen; what is left over ends the run by the
+// handling below.
 enum class Handling {
   common_exit,         // every failure: the common error exit
-  exclusion_list,      // 53: nobody is excluded; other: common exit
-  deletion,            // 53: resume; other: common exit
   file_error_display,  // 53, 75, 76: the file error display; other: common exit
-  bulletin,            // 53 from the old bulletin: resume; other: common exit
   printer,             // printer codes: printing is switched off; other: common exit
-  cumulative,          // 53 from opening ZAVIVO.DAT: resume; other: common exit
+  cumulative,          // 53 from opening ZAVIVO.DAT: resume; other (the printer's too): common exit
 };
 
 // The suite's own folder at the root of the drive.

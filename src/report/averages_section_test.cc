@@ -297,7 +297,7 @@ TEST(AveragesSection, FailureKeepsTheOldBulletin) {
   run.settings.bbs_path = "\\BBS";
   run.settings.bulletin_number = "1";
   run.settings.exit_to_dos = 1;
-  run.handling = Handling::bulletin;
+  run.handling = Handling::common_exit;
   set_up_period(run.store);
   run.store.day_count = 0;
   open_bulletin(run);

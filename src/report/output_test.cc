@@ -145,7 +145,7 @@ TEST(Output, PrinterFailuresOutsideThePrinterHandlingEndTheRun) {
     int code;
   } cases[] = {
       {Handling::cumulative, code::out_of_paper},  // the cumulative table ends the run on any failure
-      {Handling::bulletin, code::device_timeout},
+      {Handling::common_exit, code::device_timeout},
       {Handling::printer, code::disk_full},  // not a printer code
   };
   for (const auto& c : cases) {

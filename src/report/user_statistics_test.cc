@@ -33,7 +33,7 @@ struct UserTable : ReportFixture {
     run.settings.high_category = 1;
     run.settings.high_category_label = "Calls";
     run.store.category_maximum = 9;
-    run.handling = Handling::bulletin;
+    run.handling = Handling::common_exit;
   }
 
   std::string committed() const { return fp.fs.contents(final_bulletin).value_or("<no file>"); }

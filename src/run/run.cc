@@ -29,13 +29,11 @@ void run_phases(RunState& run) {
   read_parameters(run);
   read_file_database(run);
   create_calendar_tables(run);
-  run.handling = Handling::exclusion_list;
   load_exclusion_list(run);
   Screen& s = run.platform.screen;
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
-  run.handling = Handling::deletion;
   delete_old_event_list(run);
   run.handling = Handling::file_error_display;
   scan_activity_log(run);
@@ -47,7 +45,7 @@ void run_phases(RunState& run) {
 void collate_and_report(RunState& run) {
   run.handling = Handling::file_error_display;
   read_user_data(run);
-  run.handling = Handling::bulletin;
+  run.handling = Handling::common_exit;
   open_bulletin_files(run);
   collate_user_data(run);
   write_header_section(run);

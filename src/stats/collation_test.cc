@@ -57,7 +57,7 @@ struct Collation {
   StatsStore& st() { return run.store; }
   void read() { read_user_data(run); }
   void open() {
-    run.handling = Handling::bulletin;
+    run.handling = Handling::common_exit;
     open_bulletin_files(run);
   }
   void all() {
@@ -621,7 +621,7 @@ TEST(OpenBulletinFiles, PrinterCheckCases) {
     Handling handling;
   } cases[] = {
       {"a working printer gets one blank line", 1, 0, 0, " \r\n", 1, Handling::printer},
-      {"no printed copy asked for", 0, code::device_unavailable, 0, "", 0, Handling::bulletin},
+      {"no printed copy asked for", 0, code::device_unavailable, 0, "", 0, Handling::common_exit},
       {"a failure that is no printer failure", 1, code::file_not_found, code::file_not_found, "", 1,
        Handling::printer},
   };
