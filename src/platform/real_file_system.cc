@@ -1,10 +1,5 @@
 #include "platform/real_file_system.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,99 +8,17 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/host_io.h"
 #include "platform/read_ahead.h"
 
 namespace vortalux {
 
 namespace {
 
-// The code of a failed open, unlink or rename.
-int path_error_code(int err) {
-  switch (err) {
-    case ENOENT:
-      return code::file_not_found;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return code::path_not_found;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case ENXIO:
-    case EWOULDBLOCK:
-    case ENOTEMPTY:
-    case EEXIST:
-    case EXDEV:
-    case EINVAL:
-      return code::path_file_access_error;
-    case ENOSPC:
-    case EDQUOT:
-      return code::disk_full;
-    default:
-      return code::device_io_error;
-  }
-}
-
-// The code of a failed write or close.
-int write_error_code(int err) {
-  return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
-}
-
-// DOS knows one read-only attribute; on the host a file is read-only when nobody may write
-// it by its mode bits, or when this process may not write it. The mode bits count even for
-// the superuser, so that a read-only file stays protected whoever runs the program.
-bool is_read_only(const std::string& host, const struct stat& st) {
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-  return faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0;
-}
-
-std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
-
-bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
-
-// The host name of the entry called `name` case-blind in directory `dir`: the exact name
-// when it exists, else the first match in byte order (so that a directory holding two
-// case variants always gives the same one).
-std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
-  if (has_nul(name)) return std::nullopt;
-  struct stat st;
-  if (fstatat(AT_FDCWD, join(dir, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    if (dos_name_equal(entry, name) && (!found || entry < *found)) found = std::string(entry);
-  }
-  closedir(d);
-  return found;
-}
-
 using Activity = std::shared_ptr<const std::function<void()>>;
 
 void report(const Activity& a) {
   if (a) (*a)();
-}
-
-int open_checked(const std::string& host, int flags) {
-  // O_NONBLOCK keeps a FIFO placed in the tree from stalling the open; only regular files
-  // are accepted afterwards.
-  int fd;
-  do {
-    fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(path_error_code(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(code::path_file_access_error);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
 }
 
 using ReadSetup = RealFileSystem::ReadSetup;
@@ -121,7 +34,7 @@ class RealInputFile : public InputFile {
         setup_(std::move(setup)) {}
   ~RealInputFile() override {
     ahead_.reset();  // the thread reads fd_: stopped before it is closed
-    ::close(fd_);
+    host::close(fd_);
   }
 
   size_t read(char* out, size_t n) override {
@@ -175,27 +88,27 @@ class RealInputFile : public InputFile {
     if (ahead_) {
       // Back where the reader is, so that a failed seek leaves the file as it was.
       ahead_.reset();
-      if (lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) < 0) fail(code::device_io_error);
+      if (!host::seek(fd_, offset_)) fail(code::device_io_error);
     } else if (offset >= offset_ && offset <= offset_ + end_) {
       pos_ = static_cast<size_t>(offset - offset_);
       return;
     }
-    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(code::device_io_error);
+    if (!host::seek(fd_, offset)) fail(code::device_io_error);
     offset_ = offset;
     pos_ = end_ = 0;
   }
 
   uint64_t size() override {
-    struct stat st;
-    if (fstat(fd_, &st) != 0) fail(code::device_io_error);
-    return static_cast<uint64_t>(st.st_size);
+    uint64_t bytes;
+    if (!host::size(fd_, bytes)) fail(code::device_io_error);
+    return bytes;
   }
 
  private:
   size_t read_some(char* to, size_t n) {
     report(activity_);
     for (;;) {
-      ssize_t r = setup_->read ? setup_->read(fd_, to, n) : ::read(fd_, to, n);
+      ssize_t r = setup_->read ? setup_->read(fd_, to, n) : host::read(fd_, to, n);
       if (r >= 0) return static_cast<size_t>(r);
       if (errno != EINTR) fail(code::device_io_error);
     }
@@ -206,12 +119,10 @@ class RealInputFile : public InputFile {
   // reading goes on without.
   void start_ahead() {
     const ReadAheadSizes& sizes = setup_->sizes;
-    struct stat st;
-    if (fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) < offset_ + sizes.buffer_size) {
-      return;
-    }
+    uint64_t bytes;
+    if (!host::size(fd_, bytes) || bytes < offset_ + sizes.buffer_size) return;
     ReadFunction read = setup_->read;
-    if (!read) read = [](int fd, char* to, size_t n) { return ::read(fd, to, n); };
+    if (!read) read = [](int fd, char* to, size_t n) { return host::read(fd, to, n); };
     try {
       ahead_ = std::make_unique<ReadAhead>(fd_, std::move(read), sizes.buffer_size, sizes.buffers);
     } catch (const std::exception&) {
@@ -245,7 +156,7 @@ class RealOutputFile : public OutputFile {
       flush();
     } catch (const Failure&) {
     }
-    ::close(fd_);
+    host::close(fd_);
   }
 
   void write(std::string_view bytes) override {
@@ -273,7 +184,8 @@ class RealOutputFile : public OutputFile {
     } catch (const Failure& f) {
       failed = f.code;
     }
-    if (::close(fd_) != 0 && !failed && errno != EINTR) failed = write_error_code(errno);
+    int err = host::close(fd_);
+    if (err != 0 && !failed && err != EINTR) failed = host::write_error_code(err);
     if (failed) fail(failed);
   }
 
@@ -295,14 +207,14 @@ class RealOutputFile : public OutputFile {
     if (n > 0) report(activity_);
     size_t done = 0;
     while (done < n) {
-      ssize_t r = ::write(fd_, data + done, n - done);
+      ssize_t r = host::write(fd_, data + done, n - done);
       if (r > 0) {
         done += static_cast<size_t>(r);
         if (written) *written = done;
       } else if (r < 0 && errno == EINTR) {
         continue;
       } else {
-        fail(r < 0 ? write_error_code(errno) : code::device_io_error);
+        fail(r < 0 ? host::write_error_code(errno) : code::device_io_error);
       }
     }
   }
@@ -321,25 +233,20 @@ std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size) {
   return std::make_unique<RealOutputFile>(fd, std::max<size_t>(buffer_size, 1), nullptr);
 }
 
-// Where a DOS path leads on the host.
-struct RealFileSystem::Resolved {
-  bool is_root = false;
-  bool parent_found = true;  // every directory above the last component exists
-  bool entry_found = false;  // the last component names an entry of its directory
-  bool exists = false;       // ... and that entry can be examined (not a dangling link)
-  std::string host;          // the entry's host path, a new name in upper case when missing
-  struct stat st {};
+struct RealFileSystem::Resolved : host::Entry {
+  // DOS knows one read-only attribute; on the host a file is read-only when it is marked
+  // so, or when this process may not write it. The mark counts even for the superuser
+  // (or an administrator), so that a read-only file stays protected whoever runs the
+  // program.
+  bool read_only() const { return write_protected || host::write_refused(host); }
+  bool regular() const { return type == host::EntryType::regular; }
+  bool directory() const { return type == host::EntryType::directory; }
 };
 
 RealFileSystem::RealFileSystem(std::string root, size_t buffer_size)
-    : root_(std::move(root)),
+    : root_(host::normalise_root(std::move(root))),
       buffer_size_(std::max<size_t>(buffer_size, 1)),
-      read_setup_(std::make_shared<const ReadSetup>()) {
-  if (root_.empty()) root_.push_back('.');
-  // Kept without a trailing slash; the host root "/" becomes "", which join() turns back
-  // into "/NAME".
-  while (!root_.empty() && root_.back() == '/') root_.pop_back();
-}
+      read_setup_(std::make_shared<const ReadSetup>()) {}
 
 void RealFileSystem::set_read_setup(ReadSetup setup) {
   read_setup_ = std::make_shared<const ReadSetup>(std::move(setup));
@@ -351,31 +258,10 @@ void RealFileSystem::set_activity_hook(std::function<void()> hook) {
 
 RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
   report(activity_);
-  // split_dos_path never yields "." or ".." or a separator, so every host path built here
-  // stays below the root.
-  std::vector<std::string> parts = split_dos_path(dos_path);
+  // split_dos_path never yields "." or ".." or a separator, so every host path built from
+  // its parts stays below the root.
   Resolved r;
-  std::string dir = root_;
-  if (parts.empty()) {
-    r.is_root = true;
-    r.entry_found = r.exists = true;
-    r.host = root_.empty() ? "/" : root_;
-    stat(r.host.c_str(), &r.st);
-    return r;
-  }
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::optional<std::string> name = find_entry(dir, parts[i]);
-    struct stat st;
-    if (!name || stat(join(dir, *name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      r.parent_found = false;
-      return r;
-    }
-    dir = join(dir, *name);
-  }
-  std::optional<std::string> name = find_entry(dir, parts.back());
-  r.entry_found = name.has_value();
-  r.host = join(dir, name ? *name : dos_upper(parts.back()));
-  r.exists = r.entry_found && stat(r.host.c_str(), &r.st) == 0;
+  static_cast<host::Entry&>(r) = host::resolve(root_, split_dos_path(dos_path));
   return r;
 }
 
@@ -384,8 +270,8 @@ std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) 
   if (r.is_root) fail(code::path_file_access_error);
   if (!r.parent_found) fail(code::path_not_found);
   if (!r.exists) fail(code::file_not_found);
-  if (!S_ISREG(r.st.st_mode)) fail(code::path_file_access_error);
-  int fd = open_checked(r.host, O_RDONLY);
+  if (!r.regular()) fail(code::path_file_access_error);
+  int fd = host::open_file(r.host, false);
   return std::make_unique<RealInputFile>(fd, buffer_size_, activity_, read_setup_);
 }
 
@@ -395,11 +281,9 @@ std::unique_ptr<OutputFile> RealFileSystem::create(std::string_view dos_path) {
   if (!r.parent_found) fail(code::path_not_found);
   // A dangling link is not followed: it could lead out of the drive.
   if (r.entry_found && !r.exists) fail(code::path_file_access_error);
-  if (r.exists && (!S_ISREG(r.st.st_mode) || is_read_only(r.host, r.st))) {
-    fail(code::path_file_access_error);
-  }
-  if (has_nul(r.host)) fail(code::path_file_access_error);
-  int fd = open_checked(r.host, O_WRONLY | O_CREAT | O_TRUNC);
+  if (r.exists && (!r.regular() || r.read_only())) fail(code::path_file_access_error);
+  if (!r.nameable) fail(code::path_file_access_error);
+  int fd = host::open_file(r.host, true);
   return std::make_unique<RealOutputFile>(fd, buffer_size_, activity_);
 }
 
@@ -408,10 +292,8 @@ void RealFileSystem::remove(std::string_view dos_path) {
   if (r.is_root) fail(code::path_file_access_error);
   if (!r.parent_found) fail(code::path_not_found);
   if (!r.entry_found) fail(code::file_not_found);
-  if (r.exists && (S_ISDIR(r.st.st_mode) || is_read_only(r.host, r.st))) {
-    fail(code::path_file_access_error);
-  }
-  if (unlink(r.host.c_str()) != 0) fail(path_error_code(errno));
+  if (r.exists && (r.directory() || r.read_only())) fail(code::path_file_access_error);
+  host::remove_file(r.host);
 }
 
 void RealFileSystem::rename(std::string_view from, std::string_view to) {
@@ -419,24 +301,22 @@ void RealFileSystem::rename(std::string_view from, std::string_view to) {
   if (f.is_root) fail(code::path_file_access_error);
   if (!f.parent_found) fail(code::path_not_found);
   if (!f.exists) fail(code::file_not_found);
-  if (S_ISDIR(f.st.st_mode)) fail(code::path_file_access_error);
+  if (f.directory()) fail(code::path_file_access_error);
   Resolved t = resolve(to);
   if (t.is_root) fail(code::path_file_access_error);
   if (!t.parent_found) fail(code::path_not_found);
   if (f.host == t.host) return;
   if (t.entry_found && !t.exists) fail(code::path_file_access_error);
-  if (t.exists && (!S_ISREG(t.st.st_mode) || is_read_only(t.host, t.st))) {
-    fail(code::path_file_access_error);
-  }
-  if (has_nul(t.host)) fail(code::path_file_access_error);
-  if (::rename(f.host.c_str(), t.host.c_str()) != 0) fail(path_error_code(errno));
+  if (t.exists && (!t.regular() || t.read_only())) fail(code::path_file_access_error);
+  if (!t.nameable) fail(code::path_file_access_error);
+  host::replace_file(f.host, t.host);
 }
 
 PathKind RealFileSystem::kind(std::string_view dos_path) {
   Resolved r = resolve(dos_path);
   if (!r.parent_found || !r.exists) return PathKind::missing;
-  if (S_ISDIR(r.st.st_mode)) return PathKind::directory;
-  return is_read_only(r.host, r.st) ? PathKind::read_only_file : PathKind::file;
+  if (r.directory()) return PathKind::directory;
+  return r.read_only() ? PathKind::read_only_file : PathKind::file;
 }
 
 std::optional<std::string> RealFileSystem::host_path(std::string_view dos_path) {

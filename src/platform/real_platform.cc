@@ -1,24 +1,15 @@
 #include "platform/real_platform.h"
 
-#include <unistd.h>
+#include "platform/host_io.h"
 
 namespace vortalux {
 
-namespace {
-
-std::unique_ptr<TerminalScreen> terminal_if_any() {
-  if (!isatty(STDOUT_FILENO)) return nullptr;
-  return std::make_unique<TerminalScreen>(STDOUT_FILENO);
-}
-
-}  // namespace
-
 RealPlatform::RealPlatform(std::string root)
     : fs_(std::move(root)),
-      terminal_(terminal_if_any()),
-      quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(STDERR_FILENO)),
+      terminal_(host::open_terminal()),
+      quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(host::stderr_fd)),
       screen_(terminal_ ? static_cast<Screen*>(terminal_.get()) : quiet_.get()),
-      sound_(terminal_ ? std::unique_ptr<Sound>(std::make_unique<TerminalSound>(STDOUT_FILENO))
+      sound_(terminal_ ? std::unique_ptr<Sound>(std::make_unique<TerminalSound>(host::stdout_fd))
                        : std::make_unique<SilentSound>()),
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),

@@ -29,8 +29,8 @@ class RealPlatform {
   Screen* screen_;
   std::unique_ptr<Sound> sound_;
   RealClock clock_;
-  LpPrinter printer_;
-  ExecProgramReplacer programs_;
+  HostPrinter printer_;
+  HostProgramReplacer programs_;
 };
 
 }  // namespace vortalux

@@ -1,11 +1,6 @@
 #include "platform/terminal_screen.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/host_io.h"
 
 namespace vortalux {
 
@@ -80,18 +75,6 @@ constexpr std::array<Utf8, 256> utf8_table = make_utf8_table();
 // The DOS colour numbers are blue = 1, red = 4; ANSI's are red = 1, blue = 4.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-uint64_t steady_ns() {
-  struct timespec ts;
-#ifdef CLOCK_MONOTONIC_COARSE
-  // A few nanoseconds per call and a resolution of a few milliseconds: enough for a frame
-  // rate, cheap enough to read on every write.
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-#else
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-#endif
-  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
 void append_number(std::string& out, int n) {
   if (n >= 10) append_number(out, n / 10);
   out.push_back(static_cast<char>('0' + n % 10));
@@ -105,25 +88,6 @@ void append_position(std::string& out, int row, int col) {
   out.push_back('H');
 }
 
-// Writes everything unless the descriptor fails; returns false on a failure.
-bool write_fully(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::write(fd, data, n);
-    if (r > 0) {
-      data += r;
-      n -= static_cast<size_t>(r);
-    } else if (r < 0 && errno == EINTR) {
-      continue;
-    } else if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd p = {fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view cp437_glyph(uint8_t b) {
@@ -132,8 +96,8 @@ std::string_view cp437_glyph(uint8_t b) {
 }
 
 TerminalScreen::TerminalScreen(int fd, Now now) : fd_(fd), now_(std::move(now)) {
-  struct winsize ws {};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > screen_rows) top_ = ws.ws_row - screen_rows + 1;
+  int rows = host::terminal_rows(fd_);
+  if (rows > screen_rows) top_ = rows - screen_rows + 1;
   model_.history = &history_;
 }
 
@@ -186,7 +150,7 @@ void TerminalScreen::changed() {
 
 void TerminalScreen::draw_if_due() {
   if (!dirty_) return;
-  uint64_t t = now_ ? now_() : steady_ns();
+  uint64_t t = now_ ? now_() : host::steady_ns();
   if (!have_frame_time_ || t - last_frame_ns_ >= frame_interval_ns) {
     last_frame_ns_ = t;
     have_frame_time_ = true;
@@ -196,7 +160,7 @@ void TerminalScreen::draw_if_due() {
 
 bool TerminalScreen::frame_due() {
   if (!have_frame_time_) return true;
-  uint64_t t = now_ ? now_() : steady_ns();
+  uint64_t t = now_ ? now_() : host::steady_ns();
   return t - last_frame_ns_ >= frame_interval_ns;
 }
 
@@ -274,7 +238,7 @@ void TerminalScreen::draw() {
 void TerminalScreen::send(const std::string& bytes) {
   if (broken_) return;
   // A terminal that went away must not stop the run; the drawing just ends.
-  if (!write_fully(fd_, bytes.data(), bytes.size())) broken_ = true;
+  if (!host::write_fully(fd_, bytes.data(), bytes.size())) broken_ = true;
 }
 
 void QuietScreen::notice(std::string_view text) {
@@ -290,7 +254,7 @@ void QuietScreen::notice(std::string_view text) {
     }
   }
   line.push_back('\n');
-  write_fully(fd_, line.data(), line.size());
+  host::write_fully(fd_, line.data(), line.size());
 }
 
 }  // namespace vortalux

@@ -1,3 +1,4 @@
+// Sound, clock, print queue and program replacement on a POSIX host.
 #include "platform/real_devices.h"
 
 #include <fcntl.h>

@@ -1,0 +1,82 @@
+// The host primitives under the real backends, inside platform/ only. Each is defined once
+// for POSIX hosts (in the *_posix.cc files) and once for Windows (*_win32.cc); the code
+// beside them (buffering, drawing, the checks of the drive's rules) is shared.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vortalux {
+
+class TerminalScreen;
+
+namespace host {
+
+// --- Descriptors of the files the real file system opens ---------------------------------
+// POSIX descriptors; on Windows C runtime descriptors in binary mode over the handles that
+// the file system opened. They fail like ::read and ::write: -1 with errno.
+ssize_t read(int fd, char* to, size_t n);
+ssize_t write(int fd, const char* from, size_t n);
+bool seek(int fd, uint64_t offset);
+// The position the next read starts at, or -1.
+int64_t position(int fd);
+bool size(int fd, uint64_t& bytes);
+// 0, or the errno of a failed close (the last write-back of the data can fail there).
+int close(int fd);
+// The failure code of a failed write or close with that errno: 61 for a full disk.
+int write_error_code(int err);
+
+// --- The drive below a host directory ------------------------------------------------------
+enum class EntryType { regular, directory, other };
+
+// Where the DOS path's components lead below the root.
+struct Entry {
+  bool is_root = false;
+  bool parent_found = true;  // every directory above the last component exists
+  bool entry_found = false;  // the last component names an entry of its directory
+  bool exists = false;       // ... and that entry can be examined (not a dangling link)
+  // The last component is a name the host can give a file (no NUL byte, nothing that
+  // Windows refuses in a name).
+  bool nameable = true;
+  // The entry's host path; for an entry not found, the new name in upper case.
+  std::string host;
+  EntryType type = EntryType::other;
+  // Marked read-only on the host (no write permission bits, the read-only attribute).
+  bool write_protected = false;
+};
+
+// The root as the backend keeps it, from the host directory it was given.
+std::string normalise_root(std::string root);
+// parts: the components of the DOS path, as split_dos_path gives them.
+Entry resolve(const std::string& root, const std::vector<std::string>& parts);
+// Whether this process may not write the existing file (beyond its protection mark).
+bool write_refused(const std::string& host);
+// Opens an existing regular file for reading, or creates or empties one for writing.
+// Throws Failure with the code of the failure.
+int open_file(const std::string& host, bool for_writing);
+void remove_file(const std::string& host);
+// Puts `from` in place of `to` in one step, replacing `to` when it exists.
+void replace_file(const std::string& from, const std::string& to);
+
+// --- The terminal ---------------------------------------------------------------------------
+// The rows of the terminal on fd, 0 when it cannot be told.
+int terminal_rows(int fd);
+// Writes all of the bytes unless the descriptor fails; false on a failure.
+bool write_fully(int fd, const char* data, size_t n);
+// Nanoseconds of a monotonic clock, cheap enough to read on every screen write.
+uint64_t steady_ns();
+// The screen drawn on standard output when it is a terminal (a console on Windows), or
+// nothing.
+std::unique_ptr<TerminalScreen> open_terminal();
+
+inline constexpr int stdout_fd = 1;
+inline constexpr int stderr_fd = 2;
+
+}  // namespace host
+}  // namespace vortalux
