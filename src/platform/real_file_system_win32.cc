@@ -1,0 +1,255 @@
+// The drive and its files on Windows, through the wide-character API: every path is made
+// absolute and long ("\\?\"), so that deep trees and folder names in any language work,
+// and every file is shared for reading, writing and deleting, so that the board can go on
+// reading its files while the program runs.
+#include <fcntl.h>
+#include <io.h>
+
+#include <direct.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+#include "platform/host_io.h"
+#include "platform/host_win32.h"
+#include "platform/terminal_screen.h"
+
+namespace vortalux::host {
+
+using win32::long_path;
+using win32::narrow;
+using win32::widen;
+
+namespace {
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A DOS name as a Windows name: the bytes from 128 up are the characters that code page
+// 437 shows for them, as on the DOS machine; the rest is ASCII.
+std::string host_name(const std::string& dos_name) {
+  std::string out;
+  for (char ch : dos_name) {
+    auto b = static_cast<uint8_t>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else {
+      out += cp437_glyph(b);
+    }
+  }
+  return out;
+}
+
+// Windows refuses control characters and these in a name (a colon would name a stream
+// of a file, * and ? would be patterns to the directory search).
+bool nameable(const std::string& dos_name) {
+  for (char ch : dos_name) {
+    auto b = static_cast<uint8_t>(ch);
+    if (b < 0x20 || b == 0x7F) return false;
+    switch (ch) {
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '|':
+      case '?':
+      case '*':
+        return false;
+      default:
+        break;
+    }
+  }
+  return !dos_name.empty();
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
+struct Found {
+  std::string name;  // as stored in the directory
+  DWORD attributes;
+};
+
+// The entry called `name` in `dir`, found by the file system case-blind as Windows names
+// are, with the name it is stored under.
+std::optional<Found> find_entry(const std::string& dir, const std::string& dos_name) {
+  if (!nameable(dos_name)) return std::nullopt;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW(long_path(join(dir, host_name(dos_name))).c_str(), FindExInfoBasic,
+                              &data, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(h);
+  return Found{narrow(data.cFileName), data.dwFileAttributes};
+}
+
+void describe(Entry& r, DWORD attributes) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    r.type = EntryType::other;
+    return;
+  }
+  bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  r.type = directory                                ? EntryType::directory
+           : (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? EntryType::other
+                                                       : EntryType::regular;
+  r.write_protected = !directory && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+std::wstring current_directory() {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring w(n, L'\0');
+  n = GetCurrentDirectoryW(n, w.data());
+  w.resize(n);
+  return w;
+}
+
+// The narrow text of the working directory as the C runtime gives it (getcwd).
+std::string runtime_current_directory() {
+  char* cwd = _getcwd(nullptr, 0);
+  if (!cwd) return {};
+  std::string s(cwd);
+  std::free(cwd);
+  return s;
+}
+
+}  // namespace
+
+ssize_t read(int fd, char* to, size_t n) {
+  return _read(fd, to, static_cast<unsigned>(std::min<size_t>(n, INT_MAX)));
+}
+
+ssize_t write(int fd, const char* from, size_t n) {
+  return _write(fd, from, static_cast<unsigned>(std::min<size_t>(n, INT_MAX)));
+}
+
+bool seek(int fd, uint64_t offset) { return _lseeki64(fd, static_cast<int64_t>(offset), SEEK_SET) >= 0; }
+
+int64_t position(int fd) { return _telli64(fd); }
+
+bool size(int fd, uint64_t& bytes) {
+  int64_t n = _filelengthi64(fd);
+  if (n < 0) return false;
+  bytes = static_cast<uint64_t>(n);
+  return true;
+}
+
+int close(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+int write_error_code(int err) {
+  return err == ENOSPC || err == EFBIG ? code::disk_full : code::device_io_error;
+}
+
+// The root arrives as the narrow text of a folder: the working directory as the C runtime
+// spells it (in the ANSI code page, which cannot spell every name: the wide name of the
+// working directory is taken instead), or a folder named in UTF-8, or in the ANSI code
+// page when it is no UTF-8. It is kept absolute, without a trailing separator except
+// after a drive letter's root.
+std::string normalise_root(std::string root) {
+  std::wstring w;
+  if (root.empty() || root == "." || root == runtime_current_directory()) {
+    w = current_directory();
+  } else if (win32::is_utf8(root)) {
+    w = widen(root);
+  } else {
+    int n = MultiByteToWideChar(CP_ACP, 0, root.data(), static_cast<int>(root.size()), nullptr, 0);
+    w.assign(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, root.data(), static_cast<int>(root.size()), w.data(), n);
+  }
+  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n > 0) {
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    w = full;
+  }
+  while (w.size() > 3 && w.back() == L'\\') w.pop_back();
+  if (w.rfind(L"\\\\?\\", 0) == 0 && w.size() > 7) {
+    // Kept in the plain form; the prefix is put on again for each call.
+    w = w.rfind(L"\\\\?\\UNC\\", 0) == 0 ? L"\\\\" + w.substr(8) : w.substr(4);
+  }
+  return narrow(w);
+}
+
+Entry resolve(const std::string& root, const std::vector<std::string>& parts) {
+  Entry r;
+  if (parts.empty()) {
+    r.is_root = true;
+    r.entry_found = r.exists = true;
+    r.host = root;
+    describe(r, GetFileAttributesW(long_path(root).c_str()));
+    return r;
+  }
+  std::string dir = root;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::optional<Found> found = find_entry(dir, parts[i]);
+    if (!found || (found->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      r.parent_found = false;
+      return r;
+    }
+    dir = join(dir, found->name);
+  }
+  std::optional<Found> found = find_entry(dir, parts.back());
+  r.entry_found = r.exists = found.has_value();
+  r.nameable = nameable(parts.back());
+  r.host = join(dir, found ? found->name : host_name(dos_upper(parts.back())));
+  if (found) describe(r, found->attributes);
+  return r;
+}
+
+bool write_refused(const std::string& host) {
+  HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
+  CloseHandle(h);
+  return false;
+}
+
+int open_file(const std::string& host, bool for_writing) {
+  // An existing file is opened and emptied rather than created anew, so that it keeps
+  // its name and attributes (creating over a hidden file would be refused).
+  HANDLE h = CreateFileW(long_path(host).c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
+                         share_all, nullptr, for_writing ? OPEN_ALWAYS : OPEN_EXISTING,
+                         for_writing ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) fail(win32::path_error_code(GetLastError()));
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    fail(code::path_file_access_error);
+  }
+  if (for_writing && !SetEndOfFile(h)) {
+    DWORD err = GetLastError();
+    CloseHandle(h);
+    fail(err == ERROR_DISK_FULL ? code::disk_full : code::path_file_access_error);
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h),
+                           (for_writing ? _O_WRONLY : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    CloseHandle(h);
+    fail(code::device_io_error);
+  }
+  return fd;
+}
+
+void remove_file(const std::string& host) {
+  if (!DeleteFileW(long_path(host).c_str())) fail(win32::path_error_code(GetLastError()));
+}
+
+void replace_file(const std::string& from, const std::string& to) {
+  // One step that the file system makes atomic, written through before it returns. A
+  // reader that holds the old bulletin open without sharing it for deletion (a caller
+  // reading it at this moment) is waited for a little while.
+  std::wstring f = long_path(from), t = long_path(to);
+  for (int tries = 0;; ++tries) {
+    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    DWORD err = GetLastError();
+    bool busy = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
+                err == ERROR_ACCESS_DENIED;
+    if (!busy || tries >= 20) fail(win32::path_error_code(err));
+    Sleep(100);
+  }
+}
+
+}  // namespace vortalux::host
