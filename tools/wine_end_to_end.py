@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Runs the Windows build under Wine and the Linux build on the same demo drives and
+compares what they leave.
+
+    wine_end_to_end.py --wine WINE --exe VORTALUX.EXE --standin HANDOFF_STANDIN.EXE
+                       --linux LINUX_BINARY --work DIR [--trees N] [--jobs J]
+
+Every case is a demo drive made by make_demo_bbs.py, copied once for each build: the Linux
+copy keeps the generator's shell stand-ins for MENU.EXE and PLUMAX2.CHN, the Windows copy
+gets the stand-in program in their place. Both runs must leave the same files (the
+bulletin, LOG3.LST, HF.DAT, whatever else), end with the same status and say the same on
+standard output and standard error (line ends aside); the Windows stand-ins must have been
+started in the drive's folder. The cases are N generated like the differential tool's
+(settings and faults at random), and a fixed set of failing runs and hand-offs. Neither
+build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none.
+
+Exits 0 when every case agrees, 1 otherwise, naming the cases that differ.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import stat
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import differential  # noqa: E402  (the case generator and the drive digest)
+
+GENERATOR = os.path.join(HERE, "make_demo_bbs.py")
+STANDINS = ("MENU.EXE", "PLUMAX2.CHN")
+
+# A 16-bit DOS program (MZ header, then "mov ax,4C00h; int 21h"): Linux cannot run it and
+# 64-bit Windows cannot either.
+DOS_PROGRAM = (b"MZ" + bytes([0x25, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+                               0xFF, 0xFF, 0x00, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x00, 0x00,
+                               0x00, 0x00, 0x1C, 0x00, 0x00, 0x00])
+               + b"\0" * 4 + bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21]))
+
+
+def make_tree(tree, seed, sets):
+    args = [sys.executable, GENERATOR, tree, "--seed", str(seed)]
+    for s in sets:
+        args += ["--set", s]
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+
+
+def old_bulletin(tree):
+    with open(os.path.join(tree, "BBS", "BULLET1.BBS"), "wb") as f:
+        f.write(b"the old bulletin\r\n")
+
+
+def no_log(tree):
+    os.remove(os.path.join(tree, "BBS", "ACTIVITY.LOG"))
+
+
+def read_only_bulletin(tree):
+    old_bulletin(tree)
+    os.chmod(os.path.join(tree, "BBS", "BULLET1.BBS"), 0o444)
+
+
+def bulletin_directory(tree):
+    os.makedirs(os.path.join(tree, "BBS", "BULLET1.BBS", "KEEP"))
+
+
+def dos_menu(tree):
+    path = os.path.join(tree, "PLUMO", "MENU.EXE")
+    with open(path, "wb") as f:
+        f.write(DOS_PROGRAM)
+    os.chmod(path, 0o755)
+
+
+def no_menu(tree):
+    os.remove(os.path.join(tree, "PLUMO", "MENU.EXE"))
+
+
+def lower_case_names(tree):
+    """The board's own files and folders in lower case: found case-blind all the same."""
+    os.rename(os.path.join(tree, "BBS", "ACTIVITY.LOG"), os.path.join(tree, "BBS", "activity.log"))
+    os.rename(os.path.join(tree, "BBS"), os.path.join(tree, "bbs"))
+    os.rename(os.path.join(tree, "PLUMO", "QZ.PRM"), os.path.join(tree, "PLUMO", "qz.prm"))
+
+
+def steps(*fs):
+    def run(tree):
+        for f in fs:
+            f(tree)
+    return run
+
+
+# name, --set settings, the change to the drive, where the drive goes below the work folder.
+FIXED = [
+    ("missing-log-exits", ["exit_to_dos=1"], steps(old_bulletin, no_log), None),
+    ("missing-log-menu", ["exit_to_dos=0"], steps(old_bulletin, no_log), None),
+    ("read-only-bulletin", [], read_only_bulletin, None),
+    ("bulletin-is-a-folder", [], bulletin_directory, None),
+    ("dos-menu-program", ["exit_to_dos=0"], steps(no_log, dos_menu), None),
+    ("no-menu-program", ["exit_to_dos=0"], steps(no_log, no_menu), None),
+    ("dos-second-module", ["run_second_module=1", "exit_to_dos=0"], None, None),
+    ("menu-after-run", ["exit_to_dos=0"], None, None),
+    ("second-module", ["run_second_module=1"], None, None),
+    ("lower-case-names", ["bulletin_number=4"], lower_case_names, None),
+    # A working directory past MAX_PATH is refused by Windows (and Wine) before the program
+    # starts; long paths below the drive's root are covered by the unit tests.
+    ("non-ascii-folder", ["show_cumulative_stats=1", "exit_to_dos=0"], None,
+     os.path.join("Brett B\u00fccher \u263a \u00e6\u00f8\u00e5 \u0411\u0411\u0421",
+                  *["f\u00f6lder-%02d-" % i + "x" * 20 for i in range(3)])),
+]
+
+
+def normalised(text):
+    return text.replace(b"\r\n", b"\n")
+
+
+def run(cmd, cwd, env):
+    # Into files, not pipes: a Wine service started along with a program would hold a
+    # pipe open long after the program ended.
+    out_path, err_path = cwd + ".stdout", cwd + ".stderr"
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        proc = subprocess.run(cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                              stderr=err, timeout=600)
+    with open(out_path, "rb") as out, open(err_path, "rb") as err:
+        return proc.returncode, normalised(out.read()), normalised(err.read())
+
+
+def digest(tree):
+    files = differential.tree_digest(tree)
+    for name in STANDINS:
+        files.pop(os.path.join("PLUMO", name), None)
+    return files
+
+
+def windows_path(path):
+    # Wine shows the host's root as drive Z:.
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def check_case(args, name, seed, sets, change, place):
+    base = os.path.join(args.work, name)
+    linux_tree = os.path.join(base, "linux", place or "", "drive")
+    windows_tree = os.path.join(base, "windows", place or "", "drive")
+    make_tree(linux_tree, seed, sets)
+    if change:
+        change(linux_tree)
+    shutil.copytree(linux_tree, windows_tree, symlinks=True)
+    for stand_in in STANDINS:
+        path = os.path.join(windows_tree, "PLUMO", stand_in)
+        # The cases that make a program unstartable keep it so on both sides.
+        if os.path.exists(path) and open(path, "rb").read(2) != b"MZ":
+            shutil.copyfile(args.standin, path)
+    if name == "dos-second-module":
+        for tree in (linux_tree, windows_tree):
+            dos_menu_path = os.path.join(tree, "PLUMO", "PLUMAX2.CHN")
+            with open(dos_menu_path, "wb") as f:
+                f.write(DOS_PROGRAM)
+            os.chmod(dos_menu_path, 0o755)
+    # copytree keeps the read-only mode; Wine shows it as the read-only attribute.
+
+    env = dict(os.environ)
+    env["PATH"] = "/nonexistent-vortalux-no-lp"
+    linux = run([args.linux], linux_tree, env)
+
+    record = os.path.join(base, "standin.record")
+    wenv = dict(os.environ)
+    wenv["VORTALUX_STANDIN_RECORD"] = windows_path(record)
+    windows = run([args.wine, args.exe], windows_tree, wenv)
+
+    problems = []
+    if linux[0] != windows[0]:
+        problems.append("status %d on Linux, %d under Wine" % (linux[0], windows[0]))
+    if linux[1] != windows[1]:
+        problems.append("standard output differs: %r / %r" % (linux[1][-200:], windows[1][-200:]))
+    if linux[2] != windows[2]:
+        problems.append("standard error differs: %r / %r" % (linux[2][-200:], windows[2][-200:]))
+    ld, wd = digest(linux_tree), digest(windows_tree)
+    for rel in sorted(set(ld) | set(wd)):
+        if ld.get(rel) != wd.get(rel):
+            problems.append("%s: %s on Linux, %s under Wine" % (
+                rel, "missing" if rel not in ld else "written",
+                "missing" if rel not in wd else "different" if rel in ld else "written"))
+    # Each hand-off the Linux stand-in reported was made to the Windows stand-in, in the
+    # drive's folder, without arguments.
+    started = [line.split(b" ")[0].decode() for line in linux[1].splitlines()
+               if line.endswith(b"started: vortalux handed over")]
+    recorded = []
+    if os.path.exists(record):
+        recorded = [line.split("\t") for line in open(record, encoding="utf-8").read().splitlines()]
+    expect = [[p, windows_path(windows_tree), "0"] for p in started]
+    if recorded != expect:
+        problems.append("hand-offs under Wine %r, expected %r" % (recorded, expect))
+    return name, sets, linux[0], problems
+
+
+def status_of_handed_over_program(args):
+    """vortalux.exe ends with the status of the program it handed over to."""
+    tree = os.path.join(args.work, "status", "drive")
+    make_tree(tree, 1126, ["run_second_module=1"])
+    shutil.copyfile(args.standin, os.path.join(tree, "PLUMO", "PLUMAX2.CHN"))
+    env = dict(os.environ)
+    env["VORTALUX_STANDIN_STATUS"] = "9"
+    status, out, _ = run([args.wine, args.exe], tree, env)
+    problems = []
+    if status != 9:
+        problems.append("status %d, expected the stand-in's 9" % status)
+    if b"PLUMAX2.CHN started" not in out:
+        problems.append("PLUMAX2.CHN was not started: %r" % out)
+    return "handed-over-status", ["run_second_module=1"], status, problems
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--wine", required=True)
+    ap.add_argument("--exe", required=True)
+    ap.add_argument("--standin", required=True)
+    ap.add_argument("--linux", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--trees", type=int, default=40)
+    ap.add_argument("--seed", type=int, default=1812)
+    ap.add_argument("--jobs", type=int, default=6)
+    args = ap.parse_args()
+    args.exe, args.standin, args.linux = (os.path.abspath(p) for p in (args.exe, args.standin, args.linux))
+    os.makedirs(args.work, exist_ok=True)
+
+    rng = random.Random(args.seed)
+    cases = [(name, 1126, sets, change, place) for name, sets, change, place in FIXED]
+    for i in range(args.trees):
+        seed = rng.randrange(1, 100000)
+        sets = list(rng.choice(differential.VARIANTS))
+        if rng.random() < 0.3:
+            sets += rng.choice(differential.VARIANTS)
+        mutation = rng.choice(differential.MUTATIONS)
+        change = (lambda m, s: (lambda tree: differential.mutate(random.Random(s), tree, m)))(mutation, seed)
+        cases.append(("tree%03d-%s" % (i, mutation or "plain"), seed, sets, change, None))
+
+    failed = 0
+    statuses = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [pool.submit(check_case, args, *c) for c in cases]
+        futures.append(pool.submit(status_of_handed_over_program, args))
+        for fut in futures:
+            name, sets, status, problems = fut.result()
+            statuses[status] = statuses.get(status, 0) + 1
+            if problems:
+                failed += 1
+                print("DIFFERS %s %s" % (name, sets))
+                for p in problems:
+                    print("    " + p)
+    print("%d cases, %d differ; exit statuses: %s" % (len(futures), failed,
+                                                      dict(sorted(statuses.items()))))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

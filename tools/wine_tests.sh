@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Cross-builds vortalux for Windows (preset `windows`) and checks the build under Wine: the
+# unit test programs, then the whole program against the Linux build on demo drives
+# (tools/wine_end_to_end.py). Wine runs in a fresh prefix in a temporary folder, without a
+# display and without its debug output. Prints how long each part took.
+#
+#     tools/wine_tests.sh [LINUX_BINARY]
+#
+# LINUX_BINARY defaults to build/default/vortalux (built with the default preset when it is
+# missing). VORTALUX_JOBS (default 6) bounds the build's and the tests' parallel jobs.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+jobs="${VORTALUX_JOBS:-6}"
+wine="$(command -v wine64 || command -v wine || true)"
+if [[ -z "$wine" ]]; then
+  echo "wine_tests: neither wine64 nor wine is installed" >&2
+  exit 1
+fi
+linux="${1:-build/default/vortalux}"
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f s", b - a }'; }
+
+t0=$(now)
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+if [[ ! -x "$linux" ]]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j"$jobs" --target vortalux
+fi
+t1=$(now)
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vortalux-wine.XXXXXX")"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# One server for every run, kept until the end, so that its services start once (with their
+# output to the log, not into a test's pipes).
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wineboot -i >"$work/wineboot.log" 2>&1
+
+# Each test program in a few shards, as many at a time as there are jobs.
+status=0
+declare -a pids names
+run_shard() {  # program shard shards
+  local log="$work/$(basename "$1" .exe).$2.log"
+  GTEST_TOTAL_SHARDS="$3" GTEST_SHARD_INDEX="$2" "$wine" "$1" --gtest_color=no >"$log" 2>&1
+}
+for program in build/windows/*_tests.exe; do
+  shards=1
+  case "$(basename "$program")" in run_tests.exe | logscan_tests.exe) shards=$jobs ;; esac
+  for ((i = 0; i < shards; i++)); do
+    while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+    run_shard "$program" "$i" "$shards" &
+    pids+=($!)
+    names+=("$(basename "$program") shard $i/$shards")
+  done
+done
+for k in "${!pids[@]}"; do
+  if ! wait "${pids[$k]}"; then
+    echo "FAILED under Wine: ${names[$k]}"
+    status=1
+  fi
+done
+for log in "$work"/*.log; do
+  [[ "$log" == */wineboot.log ]] && continue
+  grep -h -E '^\[  (FAILED|SKIPPED) ' "$log" || true
+done
+passed=$(cat "$work"/*_tests.*.log | grep -h -E '^\[  PASSED  \] [0-9]+' | awk '{ n += $4 } END { print n + 0 }')
+echo "unit tests under Wine: $passed passed"
+t2=$(now)
+
+python3 tools/wine_end_to_end.py --wine "$wine" --exe build/windows/vortalux.exe \
+  --standin build/windows/tools/handoff_standin.exe --linux "$linux" --work "$work/e2e" \
+  --jobs "$jobs" || status=1
+t3=$(now)
+
+echo "cross build $(elapsed "$t0" "$t1"); unit tests under Wine (with the prefix) $(elapsed "$t1" "$t2");" \
+  "end-to-end under Wine $(elapsed "$t2" "$t3")"
+exit $status
