@@ -1,9 +1,6 @@
 #include "platform/real_file_system.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,78 +11,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/file_system_cases.h"
+#include "platform/host_io.h"
+#include "platform/real_drive_fixture.h"
 
 namespace vortalux {
 namespace {
-
-namespace stdfs = std::filesystem;
-
-// A fresh host directory per test: <tmp>/drive is the root of the drive, and <tmp>
-// itself holds a file that a path must never reach.
-class RealFileSystemTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "vortalux-fs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    tmp_ = tmpl;
-    root_ = tmp_ + "/drive";
-    stdfs::create_directory(root_);
-    std::ofstream(tmp_ + "/outside.txt") << "outside";
-  }
-  void TearDown() override {
-    // Directories made unwritable by a test must be writable again to be removed.
-    for (const auto& e : stdfs::recursive_directory_iterator(tmp_)) {
-      if (e.is_directory()) stdfs::permissions(e.path(), stdfs::perms::owner_all);
-    }
-    stdfs::remove_all(tmp_);
-  }
-
-  // Puts a file below the root; `rel` uses slashes and keeps its case.
-  void put(const std::string& rel, const std::string& contents, std::string root = "") {
-    stdfs::path p = stdfs::path(root.empty() ? root_ : root) / rel;
-    stdfs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << contents;
-  }
-  std::optional<std::string> host_read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> entries(const std::string& rel_dir) {
-    std::vector<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(root_ + "/" + rel_dir)) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string read_all(FileSystem& fs, const std::string& dos_path) {
-    auto f = fs.open_read(dos_path);
-    std::string out;
-    char buf[100];
-    while (size_t n = f->read(buf, sizeof buf)) out.append(buf, n);
-    return out;
-  }
-  void build_shared_drive(const std::string& root) {
-    for (const auto& f : fs_cases::drive) {
-      std::string rel = f.path;
-      std::replace(rel.begin(), rel.end(), '\\', '/');
-      put(rel, f.contents, root);
-      if (f.read_only) chmod((root + "/" + rel).c_str(), 0444);
-    }
-  }
-
-  std::string tmp_, root_;
-};
 
 TEST_F(RealFileSystemTest, GivesTheCodesOfEveryBackend) {
   int n = 0;
@@ -131,15 +67,6 @@ TEST_F(RealFileSystemTest, FindsNamesWhateverTheirCase) {
   }
 }
 
-TEST_F(RealFileSystemTest, PrefersTheExactNameAmongCaseVariants) {
-  put("PLUMO/A.TXT", "upper");
-  put("PLUMO/a.txt", "lower");
-  RealFileSystem fs(root_);
-  EXPECT_EQ(read_all(fs, "\\PLUMO\\A.TXT"), "upper");
-  EXPECT_EQ(read_all(fs, "\\PLUMO\\a.txt"), "lower");
-  // Neither is exact: the first in byte order, every time.
-  EXPECT_EQ(read_all(fs, "\\PLUMO\\a.TXT"), "upper");
-}
 
 TEST_F(RealFileSystemTest, NeverLeavesTheRoot) {
   put("PLUMO/QZ.PRM", "prm");
@@ -197,7 +124,7 @@ TEST_F(RealFileSystemTest, RenameReplacesTheTargetUnderItsOwnName) {
 TEST_F(RealFileSystemTest, ReadOnlyFilesAreKeptWhoeverRunsTheProgram) {
   put("BBS/BULLET1.BBS", "kept");
   put("BBS/OTHER.BBS", "other");
-  chmod((root_ + "/BBS/BULLET1.BBS").c_str(), 0444);
+  make_read_only(root_ + "/BBS/BULLET1.BBS");
   RealFileSystem fs(root_);
   EXPECT_EQ(fs.kind("\\bbs\\bullet1.bbs"), PathKind::read_only_file);
   EXPECT_EQ(fs.kind("\\bbs\\other.bbs"), PathKind::file);
@@ -211,29 +138,7 @@ TEST_F(RealFileSystemTest, ReadOnlyFilesAreKeptWhoeverRunsTheProgram) {
   EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "kept");
 }
 
-TEST_F(RealFileSystemTest, AccessRefusedByTheHostIsCode75) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser is not refused";
-  put("LOCKED/FILE.TXT", "x");
-  put("SECRET.TXT", "x");
-  chmod((root_ + "/SECRET.TXT").c_str(), 0200);
-  chmod((root_ + "/LOCKED").c_str(), 0555);
-  RealFileSystem fs(root_);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.open_read("\\SECRET.TXT"); }), code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\LOCKED\\NEW.TXT"); }),
-            code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\LOCKED\\FILE.TXT"); }),
-            code::path_file_access_error);
-}
 
-TEST_F(RealFileSystemTest, SpecialFilesAreNotOpened) {
-  ASSERT_EQ(mkfifo((root_ + "/ACTIVITY.LOG").c_str(), 0644), 0);
-  RealFileSystem fs(root_);
-  // A FIFO would block the open until a writer came; it is refused at once.
-  EXPECT_EQ(fs_cases::code_of([&] { fs.open_read("\\activity.log"); }),
-            code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\activity.log"); }),
-            code::path_file_access_error);
-}
 
 TEST_F(RealFileSystemTest, ReadsAcrossBufferBoundaries) {
   std::string data;
@@ -318,31 +223,12 @@ TEST_F(RealFileSystemTest, ReportsActivityOnEveryBufferOfAFile) {
   EXPECT_GE(calls, 10);
 }
 
-TEST_F(RealFileSystemTest, AFullDiskIsCode61) {
-  struct Case {
-    std::string write;
-    bool fails_on_write;  // too large for the buffer, so written at once
-  } cases[] = {{"abc", false}, {std::string(100, 'x'), true}};
-  for (const auto& c : cases) {
-    int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    if (fd < 0) GTEST_SKIP() << "no /dev/full";
-    auto f = adopt_output_fd(fd, 16);
-    int on_write = fs_cases::code_of([&] { f->write(c.write); });
-    int on_close = fs_cases::code_of([&] { f->close(); });
-    if (c.fails_on_write) {
-      EXPECT_EQ(on_write, code::disk_full);
-    } else {
-      EXPECT_EQ(on_write, 0);
-      EXPECT_EQ(on_close, code::disk_full);
-    }
-  }
-}
 
 TEST_F(RealFileSystemTest, HostPathsOfExistingThings) {
   put("Plumo/Menu.Exe", "");
   RealFileSystem fs(root_ + "/");
-  EXPECT_EQ(fs.host_path("\\PLUMO\\MENU.EXE"), root_ + "/Plumo/Menu.Exe");
-  EXPECT_EQ(fs.host_path("\\plumo"), root_ + "/Plumo");
+  EXPECT_EQ(fs.host_path("\\PLUMO\\MENU.EXE"), host("Plumo/Menu.Exe"));
+  EXPECT_EQ(fs.host_path("\\plumo"), host("Plumo"));
   EXPECT_EQ(fs.host_path("\\"), root_);
   EXPECT_FALSE(fs.host_path("\\PLUMO\\PLUMAX2.CHN"));
   EXPECT_FALSE(fs.host_path("\\NODIR\\MENU.EXE"));
@@ -398,7 +284,7 @@ class ReadAheadTest : public RealFileSystemTest {
     fs_ = std::make_unique<RealFileSystem>(root_, file_buffer);
     std::shared_ptr<ReadLog> log = log_;
     fs_->set_read_setup({sizes, [log](int fd, char* to, size_t n) -> ssize_t {
-                           off_t at = lseek(fd, 0, SEEK_CUR);
+                           int64_t at = host::position(fd);
                            std::unique_lock<std::mutex> lock(log->m);
                            log->starts.push_back(static_cast<uint64_t>(at));
                            log->changed.notify_all();
@@ -416,7 +302,7 @@ class ReadAheadTest : public RealFileSystemTest {
                              return -1;
                            }
                            n = static_cast<size_t>(std::min<uint64_t>(n, log->fail_at - at));
-                           return ::read(fd, to, n);
+                           return host::read(fd, to, n);
                          }});
     return *fs_;
   }
@@ -616,13 +502,13 @@ TEST_F(ReadAheadTest, AFileThatGrowsWhileRead) {
       ASSERT_EQ(f->read(buf, sizeof buf), sizeof buf);
     }
     if (c.thread_met_the_end) log_->wait_for_read_from(data.size());
-    std::ofstream(root_ + "/DATA.BIN", std::ios::binary | std::ios::app) << more;
+    std::ofstream(host_fs_path(root_) / "DATA.BIN", std::ios::binary | std::ios::app) << more;
     std::string label = "added after " + std::to_string(c.read_before);
     // The bytes added are read on without an end in between.
     EXPECT_EQ(data.substr(0, c.read_before) + read_rest(*f, 50, label), data + more) << label;
     EXPECT_GT(log_->off_thread, 0u) << label;
     // Bytes added after an end are read by the next read.
-    std::ofstream(root_ + "/DATA.BIN", std::ios::binary | std::ios::app) << "tail";
+    std::ofstream(host_fs_path(root_) / "DATA.BIN", std::ios::binary | std::ios::app) << "tail";
     EXPECT_EQ(f->read(buf, sizeof buf), 4u) << label;
     EXPECT_EQ(std::string(buf, 4), "tail") << label;
     EXPECT_EQ(f->read(buf, sizeof buf), 0u) << label;
@@ -637,7 +523,7 @@ TEST_F(ReadAheadTest, AFileThatShrinksWhileRead) {
     auto f = fs_with(small.start_after).open_read("\\DATA.BIN");
     char buf[50];
     for (size_t i = 0; i < read_before / sizeof buf; ++i) ASSERT_EQ(f->read(buf, sizeof buf), 50u);
-    ASSERT_EQ(truncate((root_ + "/DATA.BIN").c_str(), static_cast<off_t>(cut_to)), 0);
+    stdfs::resize_file(host_fs_path(root_) / "DATA.BIN", cut_to);
     std::string label = "cut to " + std::to_string(cut_to);
     std::string got = data.substr(0, read_before) + read_rest(*f, 50, label);
     // What was read ahead before the cut may still come, nothing else beyond it.

@@ -1,34 +1,49 @@
 #include "platform/terminal_screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 
 namespace vortalux {
 namespace {
 
-// What the screen sent, kept in an anonymous temporary file.
+// What the screen sent, kept in a temporary file.
 class Capture {
  public:
-  Capture() : file_(std::tmpfile()) {}
-  ~Capture() { std::fclose(file_); }
-  int fd() const { return fileno(file_); }
+  Capture() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("vortalux-screen-" + std::to_string(random()) + "-" + std::to_string(random()));
+    file_ = std::fopen(path_.string().c_str(), "w+b");
+  }
+  ~Capture() {
+    std::fclose(file_);
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  int fd() const {
+#ifdef _WIN32
+    return _fileno(file_);
+#else
+    return fileno(file_);
+#endif
+  }
+  // Reads the file from its start; its position is at its end afterwards, where the
+  // screen goes on writing.
   std::string all() const {
     std::string out;
     char buf[4096];
-    off_t at = 0;
-    while (ssize_t n = pread(fd(), buf, sizeof buf, at)) {
-      if (n < 0) break;
-      out.append(buf, static_cast<size_t>(n));
-      at += n;
-    }
+    std::fseek(file_, 0, SEEK_SET);
+    while (size_t n = std::fread(buf, 1, sizeof buf, file_)) out.append(buf, n);
     return out;
   }
 
  private:
+  std::filesystem::path path_;
   std::FILE* file_;
 };
 

@@ -1,0 +1,73 @@
+// The host drive's rules that only a POSIX host can show: names that differ only in case,
+// access refused by the file modes, special files, a full disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/file_system_cases.h"
+#include "platform/real_drive_fixture.h"
+#include "platform/real_file_system.h"
+
+namespace vortalux {
+namespace {
+
+TEST_F(RealFileSystemTest, PrefersTheExactNameAmongCaseVariants) {
+  put("PLUMO/A.TXT", "upper");
+  put("PLUMO/a.txt", "lower");
+  RealFileSystem fs(root_);
+  EXPECT_EQ(read_all(fs, "\\PLUMO\\A.TXT"), "upper");
+  EXPECT_EQ(read_all(fs, "\\PLUMO\\a.txt"), "lower");
+  // Neither is exact: the first in byte order, every time.
+  EXPECT_EQ(read_all(fs, "\\PLUMO\\a.TXT"), "upper");
+}
+
+TEST_F(RealFileSystemTest, AccessRefusedByTheHostIsCode75) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser is not refused";
+  put("LOCKED/FILE.TXT", "x");
+  put("SECRET.TXT", "x");
+  chmod((root_ + "/SECRET.TXT").c_str(), 0200);
+  chmod((root_ + "/LOCKED").c_str(), 0555);
+  RealFileSystem fs(root_);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.open_read("\\SECRET.TXT"); }), code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\LOCKED\\NEW.TXT"); }),
+            code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\LOCKED\\FILE.TXT"); }),
+            code::path_file_access_error);
+}
+
+TEST_F(RealFileSystemTest, SpecialFilesAreNotOpened) {
+  ASSERT_EQ(mkfifo((root_ + "/ACTIVITY.LOG").c_str(), 0644), 0);
+  RealFileSystem fs(root_);
+  // A FIFO would block the open until a writer came; it is refused at once.
+  EXPECT_EQ(fs_cases::code_of([&] { fs.open_read("\\activity.log"); }),
+            code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\activity.log"); }),
+            code::path_file_access_error);
+}
+
+TEST_F(RealFileSystemTest, AFullDiskIsCode61) {
+  struct Case {
+    std::string write;
+    bool fails_on_write;  // too large for the buffer, so written at once
+  } cases[] = {{"abc", false}, {std::string(100, 'x'), true}};
+  for (const auto& c : cases) {
+    int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) GTEST_SKIP() << "no /dev/full";
+    auto f = adopt_output_fd(fd, 16);
+    int on_write = fs_cases::code_of([&] { f->write(c.write); });
+    int on_close = fs_cases::code_of([&] { f->close(); });
+    if (c.fails_on_write) {
+      EXPECT_EQ(on_write, code::disk_full);
+    } else {
+      EXPECT_EQ(on_write, 0);
+      EXPECT_EQ(on_close, code::disk_full);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vortalux
