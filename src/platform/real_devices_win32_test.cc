@@ -1,0 +1,123 @@
+// The print spooler and the program hand-off on Windows.
+#include "platform/real_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/file_system_cases.h"
+#include "platform/host_win32.h"
+#include "platform/real_drive_fixture.h"
+
+// After windows.h.
+#include <winspool.h>
+
+namespace vortalux {
+namespace {
+
+using fs_cases::code_of;
+
+std::wstring env(const wchar_t* name) {
+  wchar_t value[4096];
+  DWORD n = GetEnvironmentVariableW(name, value, 4096);
+  return n > 0 && n < 4096 ? std::wstring(value, n) : std::wstring();
+}
+
+std::wstring this_program() {
+  std::wstring self(32768, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  return self;
+}
+
+TEST(SpoolerPrinter, NoSuchPrinterSwitchesPrintingOff) {
+  SpoolerPrinter printer("vortalux-test-no-such-printer");
+  EXPECT_EQ(code_of([&] { printer.begin_job(); }), code::device_unavailable);
+  EXPECT_EQ(code_of([&] { printer.write("x"); }), code::bad_file_mode);
+  printer.end_job();
+}
+
+TEST(SpoolerPrinter, WithoutADefaultPrinterPrintingIsOff) {
+  DWORD n = 0;
+  if (GetDefaultPrinterW(nullptr, &n) || n > 0) {
+    GTEST_SKIP() << "this machine has a default printer; a test does not print on it";
+  }
+  SpoolerPrinter printer;
+  EXPECT_EQ(code_of([&] { printer.begin_job(); }), code::device_unavailable);
+}
+
+using ProcessProgramReplacerTest = RealFileSystemTest;
+
+// A 16-bit DOS program: the MZ header and "mov ax,4C00h; int 21h".
+const std::string dos_program = std::string("MZ\x25\0\x01\0\0\0\x02\0\0\0\xFF\xFF\0\0\xB8\0\0\0\0\0\0\0\x1C\0\0\0\0\0\0\0", 32) +
+                                "\xB8\x00\x4C\xCD\x21";
+
+TEST_F(ProcessProgramReplacerTest, RefusesWhatCannotBeStarted) {
+  put("PLUMO/MENU.EXE", dos_program);
+  put("PLUMO/JUNK.EXE", "not a program of any kind\r\n");
+  put("PLUMO/DIR.EXE/INNER", "");
+  RealFileSystem fs(root_);
+  ScreenModel screen;
+  ProcessProgramReplacer programs(fs, screen);
+  struct Case {
+    const char* path;
+    int code;
+  } cases[] = {
+      {"\\PLUMO\\PLUMAX2.CHN", code::file_not_found},
+      {"\\NODIR\\MENU.EXE", code::file_not_found},
+      {"\\PLUMO\\DIR.EXE", code::path_file_access_error},
+      {"\\plumo\\junk.exe", code::path_file_access_error},
+      {"\\PLUMO\\MENU.EXE", code::path_file_access_error},  // 64-bit Windows runs no DOS program
+  };
+  for (const auto& c : cases) EXPECT_EQ(programs.replace(c.path), c.code) << c.path;
+}
+
+// The child's half of the next test: hands over to the drive's MENU.EXE, and fails with
+// 100 and the code when that returns.
+TEST(ProcessProgramReplacerChild, HandsOver) {
+  std::wstring drive = env(L"VORTALUX_TEST_HANDOFF_DRIVE");
+  if (drive.empty()) GTEST_SKIP() << "the child of ProcessProgramReplacerTest.HandsOver only";
+  RealFileSystem fs(win32::narrow(drive));
+  ScreenModel screen;
+  ProcessProgramReplacer programs(fs, screen);
+  std::exit(100 + programs.replace("\\PLUMO\\MENU.EXE"));
+}
+
+// The program takes over in the drive's folder, without arguments, and this one ends with
+// its status. Run in a child, this test program itself, started elsewhere.
+TEST_F(ProcessProgramReplacerTest, HandsOverAndEndsWithTheProgramsStatus) {
+  std::wstring self = this_program();
+  std::wstring stand_in = self.substr(0, self.find_last_of(L'\\')) + L"\\tools\\handoff_standin.exe";
+  if (GetFileAttributesW(stand_in.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no stand-in program beside the tests: " << win32::narrow(stand_in);
+  }
+  put("Plumo/keep", "");
+  ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(host("Plumo/Menu.Exe")).c_str(), FALSE));
+  std::string record = host("record.txt");
+  SetEnvironmentVariableW(L"VORTALUX_TEST_HANDOFF_DRIVE", win32::widen(root_).c_str());
+  SetEnvironmentVariableW(L"VORTALUX_STANDIN_RECORD", win32::widen(record).c_str());
+  SetEnvironmentVariableW(L"VORTALUX_STANDIN_STATUS", L"7");
+  std::wstring command = L"\"" + self + L"\" --gtest_filter=ProcessProgramReplacerChild.HandsOver";
+  std::wstring elsewhere = win32::widen(tmp_);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                elsewhere.c_str(), &startup, &child);
+  SetEnvironmentVariableW(L"VORTALUX_TEST_HANDOFF_DRIVE", nullptr);
+  SetEnvironmentVariableW(L"VORTALUX_STANDIN_RECORD", nullptr);
+  SetEnvironmentVariableW(L"VORTALUX_STANDIN_STATUS", nullptr);
+  ASSERT_TRUE(started) << GetLastError();
+  WaitForSingleObject(child.hProcess, 60000);
+  DWORD status = 0;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  EXPECT_EQ(status, 7u) << "not the stand-in's status";
+  EXPECT_EQ(host_read(record), "MENU.EXE\t" + root_ + "\t0\n");
+}
+
+}  // namespace
+}  // namespace vortalux
