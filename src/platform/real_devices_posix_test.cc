@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/device_cases.h"
 #include "platform/failure.h"
 #include "platform/terminal_screen.h"
 
@@ -56,10 +57,7 @@ class TempDir {
 
 TEST(LpPrinter, AMissingClientIsDeviceUnavailable) {
   LpPrinter printer("vortalux-test-no-such-print-client");
-  EXPECT_EQ(code_of([&] { printer.begin_job(); }), code::device_unavailable);
-  // No job is open afterwards.
-  EXPECT_EQ(code_of([&] { printer.write("x"); }), code::bad_file_mode);
-  printer.end_job();
+  device_cases::expect_unreachable(printer);
 }
 
 TEST(LpPrinter, AClientThatWentAwayIsADeviceFault) {
@@ -101,17 +99,8 @@ TEST(ExecProgramReplacer, RefusesWhatCannotBeStarted) {
   RealFileSystem fs(dir.path());
   ScreenModel screen;
   ExecProgramReplacer programs(fs, screen);
-  struct Case {
-    const char* path;
-    int code;
-  } cases[] = {
-      {"\\PLUMO\\PLUMAX2.CHN", code::file_not_found},
-      {"\\NODIR\\MENU.EXE", code::file_not_found},
-      {"\\PLUMO\\MENU.EXE", code::path_file_access_error},  // not executable
-      {"\\PLUMO\\DIR.EXE", code::path_file_access_error},
-      {"\\plumo\\junk.exe", code::path_file_access_error},  // the system refuses it
-  };
-  for (const auto& c : cases) EXPECT_EQ(programs.replace(c.path), c.code) << c.path;
+  // MENU.EXE is not executable.
+  device_cases::expect_refusals(programs, {{"\\PLUMO\\MENU.EXE", code::path_file_access_error}});
 }
 
 // The replacement runs in a child process, which the new program then takes over.

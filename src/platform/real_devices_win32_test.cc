@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/device_cases.h"
 #include "platform/failure.h"
 #include "platform/file_system_cases.h"
 #include "platform/host_win32.h"
@@ -34,9 +35,7 @@ std::wstring this_program() {
 
 TEST(SpoolerPrinter, NoSuchPrinterSwitchesPrintingOff) {
   SpoolerPrinter printer("vortalux-test-no-such-printer");
-  EXPECT_EQ(code_of([&] { printer.begin_job(); }), code::device_unavailable);
-  EXPECT_EQ(code_of([&] { printer.write("x"); }), code::bad_file_mode);
-  printer.end_job();
+  device_cases::expect_unreachable(printer);
 }
 
 TEST(SpoolerPrinter, WithoutADefaultPrinterPrintingIsOff) {
@@ -61,17 +60,8 @@ TEST_F(ProcessProgramReplacerTest, RefusesWhatCannotBeStarted) {
   RealFileSystem fs(root_);
   ScreenModel screen;
   ProcessProgramReplacer programs(fs, screen);
-  struct Case {
-    const char* path;
-    int code;
-  } cases[] = {
-      {"\\PLUMO\\PLUMAX2.CHN", code::file_not_found},
-      {"\\NODIR\\MENU.EXE", code::file_not_found},
-      {"\\PLUMO\\DIR.EXE", code::path_file_access_error},
-      {"\\plumo\\junk.exe", code::path_file_access_error},
-      {"\\PLUMO\\MENU.EXE", code::path_file_access_error},  // 64-bit Windows runs no DOS program
-  };
-  for (const auto& c : cases) EXPECT_EQ(programs.replace(c.path), c.code) << c.path;
+  // 64-bit Windows runs no DOS program.
+  device_cases::expect_refusals(programs, {{"\\PLUMO\\MENU.EXE", code::path_file_access_error}});
 }
 
 // The child's half of the next test: hands over to the drive's MENU.EXE, and fails with

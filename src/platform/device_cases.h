@@ -1,0 +1,40 @@
+// Test support: what every printer backend must do alike.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/failure.h"
+#include "platform/file_system_cases.h"
+
+namespace vortalux::device_cases {
+
+// A printer that cannot be reached: the job does not start (68), no job is open
+// afterwards (54), and ending it is harmless.
+inline void expect_unreachable(Printer& printer) {
+  EXPECT_EQ(fs_cases::code_of([&] { printer.begin_job(); }), code::device_unavailable);
+  EXPECT_EQ(fs_cases::code_of([&] { printer.write("x"); }), code::bad_file_mode);
+  printer.end_job();
+}
+
+struct StartCase {
+  const char* path;
+  int code;
+};
+
+// What no hand-off backend starts, on a drive holding PLUMO\JUNK.EXE (text) and
+// PLUMO\DIR.EXE (a folder) and no PLUMAX2.CHN; `own` adds the host's own cases.
+inline void expect_refusals(ProgramReplacer& programs, const std::vector<StartCase>& own) {
+  std::vector<StartCase> cases = {
+      {"\\PLUMO\\PLUMAX2.CHN", code::file_not_found},
+      {"\\NODIR\\MENU.EXE", code::file_not_found},
+      {"\\PLUMO\\DIR.EXE", code::path_file_access_error},
+      {"\\plumo\\junk.exe", code::path_file_access_error},  // the system refuses it
+  };
+  cases.insert(cases.end(), own.begin(), own.end());
+  for (const auto& c : cases) EXPECT_EQ(programs.replace(c.path), c.code) << c.path;
+}
+
+}  // namespace vortalux::device_cases
