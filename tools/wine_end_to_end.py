@@ -48,9 +48,12 @@ def make_tree(tree, seed, sets):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
 
 
+OLD_BULLETIN = b"the old bulletin\r\n"
+
+
 def old_bulletin(tree):
     with open(os.path.join(tree, "BBS", "BULLET1.BBS"), "wb") as f:
-        f.write(b"the old bulletin\r\n")
+        f.write(OLD_BULLETIN)
 
 
 def no_log(tree):
@@ -109,6 +112,9 @@ FIXED = [
      os.path.join("Brett B\u00fccher \u263a \u00e6\u00f8\u00e5 \u0411\u0411\u0421",
                   *["f\u00f6lder-%02d-" % i + "x" * 20 for i in range(3)])),
 ]
+
+
+KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bulletin")
 
 
 def normalised(text):
@@ -191,6 +197,13 @@ def check_case(args, name, seed, sets, change, place):
     expect = [[p, windows_path(windows_tree), "0"] for p in started]
     if recorded != expect:
         problems.append("hand-offs under Wine %r, expected %r" % (recorded, expect))
+    # A run that fails keeps the old bulletin as it was, and leaves no part of a new one.
+    if name in KEEPS_OLD_BULLETIN:
+        bbs = os.path.join(windows_tree, "BBS")
+        if open(os.path.join(bbs, "BULLET1.BBS"), "rb").read() != OLD_BULLETIN:
+            problems.append("the old bulletin was not kept")
+        if os.path.exists(os.path.join(bbs, "BULLET1.$$$")):
+            problems.append("a part of the new bulletin was left behind")
     return name, sets, linux[0], problems
 
 
@@ -217,7 +230,7 @@ def main():
     ap.add_argument("--standin", required=True)
     ap.add_argument("--linux", required=True)
     ap.add_argument("--work", required=True)
-    ap.add_argument("--trees", type=int, default=40)
+    ap.add_argument("--trees", type=int, default=60)
     ap.add_argument("--seed", type=int, default=1812)
     ap.add_argument("--jobs", type=int, default=6)
     args = ap.parse_args()
