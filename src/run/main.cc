@@ -8,40 +8,15 @@
 
 #include "platform/failure.h"
 #include "platform/real_platform.h"
+#include "run/options.h"
 #include "run/run.h"
 
-namespace {
-
-constexpr const char* usage_line = "usage: vortalux [--help | --version]";
-
-void print_help() {
-  std::printf(
-      "%s\n"
-      "\n"
-      "Reads the BBS files below the current directory, which stands for the root of the\n"
-      "DOS drive (\\PLUMO\\QZ.PRM is ./PLUMO/QZ.PRM; names are matched without regard to\n"
-      "case), writes the statistics bulletin into the BBS directory and then ends or\n"
-      "starts \\PLUMO\\MENU.EXE or \\PLUMO\\PLUMAX2.CHN as the parameter file says.\n"
-      "\n"
-      "  --help     show this text\n"
-      "  --version  show the version\n",
-      usage_line);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      print_help();
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("vortalux %s\n", VORTALUX_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "%s\n", usage_line);
-    return vortalux::status_usage;
+  vortalux::CommandLine command = vortalux::parse_command_line(argc, argv);
+  if (command.exit_now) {
+    std::fputs(command.out.c_str(), stdout);
+    std::fputs(command.err.c_str(), stderr);
+    return command.status;
   }
 
   char* cwd = getcwd(nullptr, 0);
