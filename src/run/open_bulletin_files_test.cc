@@ -15,26 +15,14 @@
 #include "run/control.h"
 #include "run/run.h"
 #include "stats/collation.h"
+#include "stats/collation_test_support.h"
 
 namespace vortalux {
 namespace {
 
-const std::string log3_path = "\\PLUMO\\LOG3.LST";
+using namespace collation_test;
+
 const std::string bulletin_path = "\\BBS\\BULLET5.BBS";
-const std::string rule(76, '\xC4');
-
-std::string event_list(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
-// A screen row of 80 characters with the given texts at their columns.
-std::string row(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string r(80, ' ');
-  for (const auto& [col, text] : parts) r.replace(static_cast<size_t>(col - 1), text.size(), text);
-  return r;
-}
 
 // A run that has just finished its scan, the event list on disk; the passes are given
 // what the run gives them.

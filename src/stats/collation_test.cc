@@ -13,27 +13,14 @@
 
 #include "platform/fake_platform.h"
 #include "platform/failure.h"
+#include "stats/collation_test_support.h"
 
 namespace vortalux {
 namespace {
 
-const std::string log3_path = "\\PLUMO\\LOG3.LST";
-const std::string bulletin_path = "\\BBS\\BULLET5.BBS";
-const std::string rule(76, '\xC4');
+using namespace collation_test;
+
 constexpr const char* function_codes = "xcyaXCYA@/igIGeE";
-
-std::string event_list(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
-// A screen row of 80 characters with the given texts at their columns.
-std::string row(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string r(80, ' ');
-  for (const auto& [col, text] : parts) r.replace(static_cast<size_t>(col - 1), text.size(), text);
-  return r;
-}
 
 // The header the passes show again: the screen cleared and a title on row 1.
 struct HeaderDisplay : StatusDisplay {
