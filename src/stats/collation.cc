@@ -12,6 +12,7 @@
 #include "platform/text_reader.h"
 #include "report/bulletin_file.h"
 #include "report/output.h"
+#include "run/run_state.h"
 #include "core/gap_sort.h"
 #include "core/int16.h"
 #include "stats/name_index.h"

@@ -9,10 +9,11 @@
 #include "core/store.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"
-#include "run/run_state.h"
 #include "stats/gathered_tally.h"
 
 namespace vortalux {
+
+struct RunState;
 
 // What the passes read and write.
 struct CollationContext {
