@@ -34,8 +34,9 @@ struct CollationContext {
   int high_category = 0;
 };
 
-// The header shown again and the first pass: roster, calls and function codes 7 to 23;
-// then the per-user, bulletin and download tables are created.
+// The header shown again and the first pass: roster, calls and the one-character codes
+// (function_counts fn::calls to fn::count); then the per-user, bulletin and download
+// tables are created.
 void read_user_data(CollationContext& c);
 // The old bulletin checked, the new bulletin file opened and the printer probed.
 void open_bulletin_files(RunState& run);
