@@ -6,8 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
