@@ -879,9 +879,7 @@ void scan_activity_log(RunState& run) {
   ScanState scan;
   scan.log = run.platform.fs.open_read(run.settings.bbs_path + "\\activity.log");
   std::unique_ptr<OutputFile> events = run.platform.fs.create(event_list::create_path);
-  run.event_feed = std::make_unique<TallyFeed>();
-  if (run.settings.show_details != 0) run.display_feed = std::make_unique<TallyFeed>(true, true);
-  scan.events.open(std::move(events), run.event_feed.get(), run.display_feed.get());
+  scan.events.open(std::move(events), &run.gathered.start_feed());
   ScanEnd how = run_line_loop(run, scan);
   end_scan(run, scan, how);
 }

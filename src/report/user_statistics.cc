@@ -195,7 +195,7 @@ bool merge_cumulative_stats(RunState& run) {
     add_total(st.user_downloads[i], record.counts[3]);
     add_total(st.user_drops[i], record.counts[4]);
   }
-  find_category_maximum(run);
+  find_category_maximum(run.store, run.settings.high_category);
   in.reset();
 
   emit_rule(run);

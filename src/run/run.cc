@@ -27,7 +27,7 @@ void run_phases(RunState& run) {
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
-  read_file_database(run);
+  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
   create_calendar_tables(run);
   load_exclusion_list(run);
   Screen& s = run.platform.screen;
@@ -42,12 +42,26 @@ void run_phases(RunState& run) {
 
 }  // namespace
 
+CollationContext collation_context(RunState& run, StatusDisplay& status) {
+  return CollationContext{.store = run.store,
+                          .fs = run.platform.fs,
+                          .screen = run.platform.screen,
+                          .status = status,
+                          .tally = run.gathered,
+                          .event_list = run.event_list,
+                          .screen_rule = run.screen_rule,
+                          .show_details = run.settings.show_details != 0,
+                          .high_category = run.settings.high_category};
+}
+
 void collate_and_report(RunState& run) {
+  RunStatusDisplay status(run);
+  CollationContext collation = collation_context(run, status);
   run.handling = Handling::file_error_display;
-  read_user_data(run);
+  read_user_data(collation);
   run.handling = Handling::common_exit;
   open_bulletin_files(run);
-  collate_user_data(run);
+  collate_user_data(collation);
   write_header_section(run);
   write_system_statistics(run);
   draw_functions_chart(run);

@@ -9,7 +9,7 @@
 #include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
-#include "stats/tally_feed.h"
+#include "stats/gathered_tally.h"
 
 namespace vortalux {
 
@@ -45,10 +45,7 @@ struct RunState {
   std::unique_ptr<InputFile> event_list;
   // The collation's counts, gathered from the event list while the scan writes it; the
   // collation takes them over as its first pass begins.
-  std::unique_ptr<TallyFeed> event_feed;
-  // With show_details, a second tally beside it keeps the display, on a thread of its own.
-  std::unique_ptr<TallyFeed> display_feed;
-  EventTally event_tally;
+  GatheredTally gathered;
 
   // How the scan divides a long period among threads: how many (-1: as many as the
   // machine has cores to spare, 0: none), the size of the stretches they take, and how

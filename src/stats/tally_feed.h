@@ -18,8 +18,7 @@ namespace vortalux {
 
 class TallyFeed {
  public:
-  // keep_display, display_only: what the tally keeps (EventTally).
-  explicit TallyFeed(bool keep_display = false, bool display_only = false);
+  TallyFeed();
   // Stops the thread, whatever it was doing.
   ~TallyFeed();
   TallyFeed(const TallyFeed&) = delete;
