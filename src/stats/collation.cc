@@ -9,8 +9,6 @@
 #include "platform/failure.h"
 #include "platform/paced_display.h"
 #include "platform/text_reader.h"
-#include "report/bulletin_file.h"
-#include "report/output.h"
 #include "run/control.h"
 #include "core/gap_sort.h"
 #include "core/int16.h"
@@ -81,21 +79,6 @@ void first_pass(RunState& run) {
     st.user_roster[st.user_count] = name;
   }
   st.event_list_length = details ? tally.list_length() : 0;
-}
-
-void check_printer(RunState& run) {
-  run.handling = Handling::printer;
-  try {
-    run.platform.printer.begin_job();
-    run.printing = true;
-  } catch (const Failure& f) {
-    if (!is_printer_code(f.code)) throw;
-    run.settings.print_copy = 0;
-    return;
-  }
-  // printer_write switches printing off by itself on a printer failure.
-  printer_write(run, " ");
-  printer_write(run, "\r\n");
 }
 
 // "data for: " and the user's name padded or cut to 20: the second pass's label.
@@ -343,39 +326,19 @@ void read_user_data(RunState& run) {
   st.bulletin_reads.create(st.max_function_count);
 }
 
-void open_bulletin_files(RunState& run) {
-  // The old bulletin is not deleted here but checked: the new one goes to a temporary
-  // file that takes the old one's place only when the report is complete, so a failed
-  // run leaves the board its bulletin. An old bulletin that could not have been deleted
-  // (read-only, or a directory) ends the run with 75 before anything is written; a
-  // missing one is fine.
-  open_bulletin(run);
-  run.event_list = open_event_list(run);
-  if (run.settings.print_copy) check_printer(run);
-
-  Screen& screen = run.platform.screen;
-  show_at(screen, 7, 1, "Collating User data ");
-  if (run.settings.show_details) {
-    show_at(screen, 5, 42, "Calls   Msgs   U/L   D/L   CXR");
-    show_at(screen, 6, 1, run.screen_rule);
-    show_at(screen, 8, 1, run.screen_rule);
-  }
-}
-
 void collate_user_data(RunState& run) {
   StatsStore& st = run.store;
   second_pass(run);
   st.dropper_names.create(st.drop_total);
   st.dropper_counts.create(st.drop_total);
   download_pass(run);
-  find_category_maximum(run);
+  find_category_maximum(run.store, run.settings.high_category);
 }
 
 // Raises category_maximum to the largest ranking key among the users; never lowers it.
-void find_category_maximum(RunState& run) {
-  StatsStore& st = run.store;
+void find_category_maximum(StatsStore& st, int high_category) {
   for (long long i = 1; i <= st.user_count; ++i) {
-    Count key = st.ranking_key(i, run.settings.high_category);
+    Count key = st.ranking_key(i, high_category);
     if (key > st.category_maximum) st.category_maximum = key;
   }
 }

@@ -9,11 +9,9 @@ namespace vortalux {
 // The header shown again and the first pass: roster, calls and function codes 7 to 23;
 // then the per-user, bulletin and download tables are created.
 void read_user_data(RunState& run);
-// The old bulletin checked, the new bulletin file opened and the printer probed.
-void open_bulletin_files(RunState& run);
 // The second pass (per-user counts, baud totals, bulletins read) and the third
 // (downloads per file, ranked, the top 11), then find_category_maximum.
 void collate_user_data(RunState& run);
-void find_category_maximum(RunState& run);
+void find_category_maximum(StatsStore& store, int high_category);
 
 }  // namespace vortalux
