@@ -9,6 +9,7 @@
 #include "platform/fake_platform.h"
 #include "platform/memory_file_system.h"
 #include "platform/text_reader.h"
+#include "report/bulletin_file.h"
 #include "run/control.h"
 #include "run/run_state.h"
 #include "stats/collation.h"
@@ -114,6 +115,7 @@ void BM_CollationPasses(benchmark::State& state) {
     state.PauseTiming();
     FakePlatform fp;
     RunState run{fp.platform()};
+    ReportContext report = report_context(run);
     build_start_texts(run);
     run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
@@ -124,7 +126,7 @@ void BM_CollationPasses(benchmark::State& state) {
     state.ResumeTiming();
     read_user_data(run);
     run.handling = Handling::common_exit;
-    open_bulletin_files(run);
+    open_bulletin_files(report);
     collate_user_data(run);
     benchmark::DoNotOptimize(run.store.user_count);
   }

@@ -7,7 +7,6 @@
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/test_bulletin.h"
-#include "run/control.h"
 
 namespace vortalux {
 namespace {
@@ -54,7 +53,7 @@ void set_up_period(StatsStore& st) {
 }
 
 struct AveragesRun : TestBulletin {
-  AveragesRun() { set_up_period(run.store); }
+  AveragesRun() { set_up_period(ctx.store); }
 };
 
 const std::string zero = "    0%";
@@ -114,8 +113,7 @@ const std::string section_title = blanks(9) + "All system areas reviewed over th
 
 TEST(AveragesSection, WholeSection) {
   AveragesRun t;
-  t.run.fmt_mode = 0;
-  write_averages_section(t.run);
+  write_averages_section(t.ctx);
   // Shares: Xmodem and external up 50, Xmodem down 40, 1K-Xmodem down 60: M 60, step 3.
   const std::string xk = ".......#......", three = "..#....#....#.", four = "..##...#....#.";
   const Lines rows = {
@@ -134,7 +132,7 @@ TEST(AveragesSection, WholeSection) {
     EXPECT_EQ(lines[i].size(), 76u) << "table line " << i - 1;
     EXPECT_EQ(lines[i][40], ':') << "table line " << i - 1;
   }
-  EXPECT_FALSE(t.run.store.transfer_counts.exists());
+  EXPECT_FALSE(t.ctx.store.transfer_counts.exists());
 }
 
 TEST(AveragesSection, TableVariants) {
@@ -170,8 +168,8 @@ TEST(AveragesSection, TableVariants) {
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    c.set_up(t.run.store);
-    write_averages_section(t.run);
+    c.set_up(t.ctx.store);
+    write_averages_section(t.ctx);
     EXPECT_EQ(t.lines()[static_cast<size_t>(c.line) + 1], c.text) << c.what;
   }
 }
@@ -207,7 +205,7 @@ TEST(AveragesSection, SystemEvents) {
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    StatsStore& st = t.run.store;
+    StatsStore& st = t.ctx.store;
     st.function_counts[4] = st.function_counts[5] = 0;  // no chart after the events
     st.sysop_attempt_count = c.sysop;
     st.illegal_logon_count = c.illegal;
@@ -215,7 +213,7 @@ TEST(AveragesSection, SystemEvents) {
     st.time_limit_count = c.time_limit;
     st.inactivity_count = c.inactivity;
     st.new_user_count = c.new_users;
-    write_averages_section(t.run);
+    write_averages_section(t.ctx);
     const Lines lines = t.lines();
     EXPECT_EQ(Lines(lines.begin() + 21, lines.end()), c.lines) << c.what;
     for (size_t i = 21; i + 2 < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 63u) << c.what;
@@ -224,21 +222,21 @@ TEST(AveragesSection, SystemEvents) {
 
 TEST(AveragesSection, NoTransfersNoChart) {
   AveragesRun t;
-  t.run.store.function_counts[4] = 0;
-  t.run.store.function_counts[5] = 0;
-  write_averages_section(t.run);
+  t.ctx.store.function_counts[4] = 0;
+  t.ctx.store.function_counts[5] = 0;
+  write_averages_section(t.ctx);
   const Lines lines = t.lines();
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines.back(), " ");
-  EXPECT_FALSE(t.run.store.transfer_counts.exists());
+  EXPECT_FALSE(t.ctx.store.transfer_counts.exists());
 }
 
 TEST(AveragesSection, UploadsOnly) {
   AveragesRun t;
-  StatsStore& st = t.run.store;
+  StatsStore& st = t.ctx.store;
   st.function_counts[4] = 0;
   st.function_counts[12] = st.function_counts[14] = 0;
-  write_averages_section(t.run);
+  write_averages_section(t.ctx);
   // Xmodem and external up 50 each: M 50, step 3.
   const std::string up = "..#.........#.";
   const Lines rows = {
@@ -277,9 +275,9 @@ TEST(AveragesSection, FailuresEndTheRun) {
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    c.set_up(t.run.store);
+    c.set_up(t.ctx.store);
     try {
-      write_averages_section(t.run);
+      write_averages_section(t.ctx);
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code) << c.what;
@@ -287,28 +285,27 @@ TEST(AveragesSection, FailuresEndTheRun) {
   }
 }
 
-// A failure in the report goes through the error exit, which throws the unfinished
-// bulletin away: the old one stays as it was.
+// A failure in the report leaves the bulletin being written to the run's error exit,
+// which throws it away: the old one stays as it was.
 TEST(AveragesSection, FailureKeepsTheOldBulletin) {
   FakePlatform fake;
   fake.fs.add_file("\\BBS\\BULLET1.BBS", "OLD BULLETIN\r\n");
-  RunState run(fake.platform());
-  build_start_texts(run);
-  run.settings.bbs_path = "\\BBS";
-  run.settings.bulletin_number = "1";
-  run.settings.exit_to_dos = 1;
-  run.handling = Handling::common_exit;
-  set_up_period(run.store);
-  run.store.day_count = 0;
-  open_bulletin(run);
-  RunResult result;
+  ReportParts parts;
+  ReportContext ctx = parts.context(fake);
+  ctx.settings.bbs_path = "\\BBS";
+  ctx.settings.bulletin_number = "1";
+  set_up_period(ctx.store);
+  ctx.store.day_count = 0;
+  open_bulletin(ctx);
+  int failure = 0;
   try {
-    write_averages_section(run);
+    write_averages_section(ctx);
     FAIL() << "no failure";
   } catch (const Failure& f) {
-    result = error_exit(run, f.code);
+    failure = f.code;
+    close_report_output(parts.output, fake.fs, fake.printer);
   }
-  EXPECT_EQ(result.status, code::division_by_zero);
+  EXPECT_EQ(failure, code::division_by_zero);
   EXPECT_EQ(fake.fs.contents("\\BBS\\BULLET1.BBS"), "OLD BULLETIN\r\n");
   EXPECT_EQ(fake.fs.files(), std::vector<std::string>{"BBS\\BULLET1.BBS"});
 }
