@@ -22,22 +22,22 @@ std::string dots(size_t n) { return std::string(n, '.'); }
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
 void set_up_period(StatsStore& st) {
-  st.function_counts.create(23);
+  st.function_counts.create(fn::count);
   st.transfer_counts.create(14);
   // Two days, ten calls of 95 minutes in all.
   st.day_count = 2;
   st.total_calls = 10;
   st.total_minutes = 95;
   auto& fc = st.function_counts;
-  fc[1] = 3;   // bulletins read
-  fc[3] = 4;   // messages
-  fc[4] = 5;   // downloads
-  fc[5] = 2;   // uploads
-  fc[6] = 1;   // on-line programs
-  fc[8] = 1;   // Xmodem up
-  fc[22] = 1;  // external up
-  fc[12] = 2;  // Xmodem down
-  fc[14] = 3;  // 1K-Xmodem down
+  fc[fn::bulletins_read] = 3;
+  fc[fn::messages] = 4;
+  fc[fn::downloads] = 5;
+  fc[fn::uploads] = 2;
+  fc[fn::online_programs] = 1;
+  fc[fn::xmodem_up] = 1;
+  fc[fn::external_up] = 1;
+  fc[fn::xmodem_down] = 2;
+  fc[fn::ymodem_down] = 3;  // 1K-Xmodem
   st.message_length_total = 30;
   st.message_length_count = 4;
   st.daytime_minutes = 60;
@@ -145,9 +145,9 @@ TEST(AveragesSection, TableVariants) {
       {"no message lengths: 40 blanks, one piece",
        [](StatsStore& st) { st.message_length_total = st.message_length_count = 0; }, 5,
        blanks(40) + ":   Xmodem .........." + "   1" + blanks(5) + " 50.0%"},
-      {"no uploads: zero shares", [](StatsStore& st) { st.function_counts[5] = 0; }, 5,
+      {"no uploads: zero shares", [](StatsStore& st) { st.function_counts[fn::uploads] = 0; }, 5,
        " (message length) " + dots(17) + "   8" + " " + ":   Xmodem .........." + "   1" + blanks(5) + zero},
-      {"no downloads: zero shares", [](StatsStore& st) { st.function_counts[4] = 0; }, 15,
+      {"no downloads: zero shares", [](StatsStore& st) { st.function_counts[fn::downloads] = 0; }, 15,
        "Weekday " + dots(25) + "  3.2%" + " :   1K-Xmodem ......." + "   3" + blanks(5) + zero},
       {"no week-day minutes", [](StatsStore& st) { st.weekday_minutes = 0; }, 15,
        "Weekday " + dots(25) + " (N/A)" + " :   1K-Xmodem ......." + "   3" + blanks(5) + " 60.0%"},
@@ -159,8 +159,8 @@ TEST(AveragesSection, TableVariants) {
        16, "Weekend " + dots(25) + "   50%" + " :   Ymodem-G ........" + "   0" + blanks(5) + zero},
       {"a count of five digits shows its last four",
        [](StatsStore& st) {
-         st.function_counts[5] = 20000;
-         st.function_counts[8] = 12345;
+         st.function_counts[fn::uploads] = 20000;
+         st.function_counts[fn::xmodem_up] = 12345;
        },
        5, " (message length) " + dots(17) + "   8" + " " + ":   Xmodem .........." + "2345" + blanks(5) + " 61.7%"},
       {"a short peak day moves the rest left", [](StatsStore& st) { st.peak_day = "1/2/87"; }, 17,
@@ -206,7 +206,7 @@ TEST(AveragesSection, SystemEvents) {
   for (const auto& c : cases) {
     AveragesRun t;
     StatsStore& st = t.ctx.store;
-    st.function_counts[4] = st.function_counts[5] = 0;  // no chart after the events
+    st.function_counts[fn::downloads] = st.function_counts[fn::uploads] = 0;  // no chart after the events
     st.sysop_attempt_count = c.sysop;
     st.illegal_logon_count = c.illegal;
     st.forced_off_count = c.forced;
@@ -222,8 +222,8 @@ TEST(AveragesSection, SystemEvents) {
 
 TEST(AveragesSection, NoTransfersNoChart) {
   AveragesRun t;
-  t.ctx.store.function_counts[4] = 0;
-  t.ctx.store.function_counts[5] = 0;
+  t.ctx.store.function_counts[fn::downloads] = 0;
+  t.ctx.store.function_counts[fn::uploads] = 0;
   write_averages_section(t.ctx);
   const Lines lines = t.lines();
   ASSERT_EQ(lines.size(), 25u);
@@ -234,8 +234,8 @@ TEST(AveragesSection, NoTransfersNoChart) {
 TEST(AveragesSection, UploadsOnly) {
   AveragesRun t;
   StatsStore& st = t.ctx.store;
-  st.function_counts[4] = 0;
-  st.function_counts[12] = st.function_counts[14] = 0;
+  st.function_counts[fn::downloads] = 0;
+  st.function_counts[fn::xmodem_down] = st.function_counts[fn::ymodem_down] = 0;
   write_averages_section(t.ctx);
   // Xmodem and external up 50 each: M 50, step 3.
   const std::string up = "..#.........#.";
@@ -268,8 +268,8 @@ TEST(AveragesSection, FailuresEndTheRun) {
        code::division_by_zero},
       {"a protocol share above 32767 for the chart",
        [](StatsStore& st) {
-         st.function_counts[5] = 1;
-         st.function_counts[8] = 400;
+         st.function_counts[fn::uploads] = 1;
+         st.function_counts[fn::xmodem_up] = 400;
        },
        code::overflow},
   };

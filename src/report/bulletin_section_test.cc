@@ -20,7 +20,7 @@ struct Readership : ReportFixture {
     st.bulletin_reads.create(n);
     for (long long i = 1; i <= n; ++i) st.bulletin_reads[i] = reads[static_cast<size_t>(i - 1)];
     st.bulletin_read_count = n;
-    st.function_counts[1] = static_cast<Count>(n);
+    st.function_counts[fn::bulletins_read] = static_cast<Count>(n);
     st.max_function_count = static_cast<Count>(n);
   }
 };

@@ -82,12 +82,12 @@ struct ChartRun : TestBulletin {
     for (int h = 1; h <= 24; ++h) st.hour_labels[h] = std::string(1, char('0' + (h - 1) / 10)) + char('0' + (h - 1) % 10);
     st.calls_by_hour.create(24);
     st.calls_by_weekday.create(7);
-    st.function_counts.create(23);
+    st.function_counts.create(fn::count);
     st.transfer_counts.create(14);
     st.day_count = 31;
   }
   void hours(int calls, const std::map<int, int>& by_slot) {
-    ctx.store.function_counts[7] = static_cast<Count>(calls);
+    ctx.store.function_counts[fn::calls] = static_cast<Count>(calls);
     for (const auto& [slot, n] : by_slot) ctx.store.calls_by_hour[slot] = static_cast<Count>(n);
   }
   void days(int total, const std::map<int, int>& by_day) {
@@ -95,7 +95,7 @@ struct ChartRun : TestBulletin {
     for (const auto& [day, n] : by_day) ctx.store.calls_by_weekday[day] = static_cast<Count>(n);
   }
   void functions(const std::vector<int>& first_seven) {
-    for (int i = 1; i <= 7; ++i) ctx.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
+    for (int i = fn::bulletins_read; i <= fn::calls; ++i) ctx.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
   }
 };
 
@@ -303,8 +303,8 @@ TEST(Charts, TransferRowsAndCells) {
   };
   for (const auto& c : cases) {
     ChartRun t;
-    t.ctx.store.function_counts[5] = static_cast<Count>(c.uploads);
-    t.ctx.store.function_counts[4] = static_cast<Count>(c.downloads);
+    t.ctx.store.function_counts[fn::uploads] = static_cast<Count>(c.uploads);
+    t.ctx.store.function_counts[fn::downloads] = static_cast<Count>(c.downloads);
     for (const auto& [k, n] : c.counts) t.ctx.store.transfer_counts[k] = static_cast<Count>(n);
     draw_transfer_chart(t.ctx, c.m);
     EXPECT_EQ(t.lines(), transfer_rows(c.rows)) << c.what;
@@ -371,7 +371,7 @@ TEST(Charts, ZeroBaseAndOversizedShareEndTheRun) {
        code::overflow},
       {"transfer share above 32767",
        [](ChartRun& t) {
-         t.ctx.store.function_counts[5] = 1;
+         t.ctx.store.function_counts[fn::uploads] = 1;
          t.ctx.store.transfer_counts[1] = 400;
          draw_transfer_chart(t.ctx, 0);
        },

@@ -27,8 +27,8 @@ struct PopularFiles : ReportFixture {
   }
 
   void transfers(int up, int down) {
-    ctx.store.function_counts[5] = static_cast<Count>(up);
-    ctx.store.function_counts[4] = static_cast<Count>(down);
+    ctx.store.function_counts[fn::uploads] = static_cast<Count>(up);
+    ctx.store.function_counts[fn::downloads] = static_cast<Count>(down);
   }
 };
 

@@ -18,7 +18,7 @@ struct StatsRun : TestBulletin {
     for (int h = 1; h <= 24; ++h) st.hour_labels[h] = std::string(1, char('0' + (h - 1) / 10)) + char('0' + (h - 1) % 10);
     st.calls_by_hour.create(24);
     st.calls_by_weekday.create(7);
-    st.function_counts.create(23);
+    st.function_counts.create(fn::count);
     // Ten calls on two days: four at 08, three at 09, two at 14, one at 20; six on the
     // Friday, four on the Saturday.
     st.day_count = 2;
@@ -28,7 +28,7 @@ struct StatsRun : TestBulletin {
     st.calls_1200 = 2;
     st.calls_2400 = 7;
     st.calls_9600 = 0;
-    st.function_counts[7] = 10;
+    st.function_counts[fn::calls] = 10;
     st.calls_by_hour[9] = 4;
     st.calls_by_hour[10] = 3;
     st.calls_by_hour[15] = 2;
@@ -259,7 +259,7 @@ TEST(SystemStatistics, BusiestAndQuietestSlots) {
   for (const auto& c : cases) {
     StatsRun t;
     t.ctx.store.day_count = static_cast<Count>(c.days);
-    t.ctx.store.function_counts[7] = 1000;
+    t.ctx.store.function_counts[fn::calls] = 1000;
     t.hours(c.slots, c.others);
     write_system_statistics(t.ctx);
     EXPECT_EQ(t.block(), c.block) << c.what;
@@ -308,7 +308,7 @@ TEST(SystemStatistics, ZeroDivisorsEndTheRun) {
     void (*set_up)(StatsRun&);
   } cases[] = {
       {"no days: the averages divide by zero", [](StatsRun& t) { t.ctx.store.day_count = 0; }},
-      {"no calls for the hourly chart", [](StatsRun& t) { t.ctx.store.function_counts[7] = 0; }},
+      {"no calls for the hourly chart", [](StatsRun& t) { t.ctx.store.function_counts[fn::calls] = 0; }},
       {"week-day chart without counted calls",
        [](StatsRun& t) {
          t.ctx.settings.show_call_breakdown = 1;

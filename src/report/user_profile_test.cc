@@ -20,15 +20,15 @@ struct Profile : ReportFixture {
   void totals(int calls, int bulletins, int messages, int uploads, int downloads, int pages, int over_time,
               int logoffs, int drops) {
     auto& f = ctx.store.function_counts;
-    f[7] = static_cast<Count>(calls);
-    f[1] = static_cast<Count>(bulletins);
-    f[3] = static_cast<Count>(messages);
-    f[5] = static_cast<Count>(uploads);
-    f[4] = static_cast<Count>(downloads);
-    f[17] = static_cast<Count>(pages);
+    f[fn::calls] = static_cast<Count>(calls);
+    f[fn::bulletins_read] = static_cast<Count>(bulletins);
+    f[fn::messages] = static_cast<Count>(messages);
+    f[fn::uploads] = static_cast<Count>(uploads);
+    f[fn::downloads] = static_cast<Count>(downloads);
+    f[fn::sysop_pages] = static_cast<Count>(pages);
     ctx.store.time_limit_count = static_cast<Count>(over_time);
-    f[16] = static_cast<Count>(logoffs);
-    f[2] = static_cast<Count>(drops);
+    f[fn::normal_logoffs] = static_cast<Count>(logoffs);
+    f[fn::carrier_drops] = static_cast<Count>(drops);
   }
 };
 
