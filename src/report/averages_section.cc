@@ -55,8 +55,10 @@ void write_table(ReportContext& ctx) {
   } else {
     emit_line(ctx, std::string(40, ' ') + protocol(ctx, ":   Xmodem ..........", fn::xmodem_up, up));
   }
-  emit_line(ctx, dotted("UPloads ", 35) + average4(fc[fn::uploads], days) + protocol(ctx, " :   Xmodem/CRC ......", fn::xmodem_crc_up, up));
-  emit_line(ctx, dotted("DOWNloads ", 35) + average4(fc[fn::downloads], days) + protocol(ctx, " :   1K-Xmodem .......", fn::ymodem_up, up));
+  emit_line(ctx, dotted("UPloads ", 35) + average4(fc[fn::uploads], days) +
+                     protocol(ctx, " :   Xmodem/CRC ......", fn::xmodem_crc_up, up));
+  emit_line(ctx, dotted("DOWNloads ", 35) + average4(fc[fn::downloads], days) +
+                     protocol(ctx, " :   1K-Xmodem .......", fn::ymodem_up, up));
   emit_line(ctx, dotted("Bulletins read ", 35) + average4(fc[fn::bulletins_read], days) +
                 protocol(ctx, " :   Ymodem-G ........", fn::ymodem_g_up, up));
   emit_line(ctx, dotted("Online programs run ", 35) + average4(fc[fn::online_programs], days) +

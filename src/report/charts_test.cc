@@ -95,7 +95,9 @@ struct ChartRun : TestBulletin {
     for (const auto& [day, n] : by_day) ctx.store.calls_by_weekday[day] = static_cast<Count>(n);
   }
   void functions(const std::vector<int>& first_seven) {
-    for (int i = fn::bulletins_read; i <= fn::calls; ++i) ctx.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
+    for (int i = fn::bulletins_read; i <= fn::calls; ++i) {
+      ctx.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
+    }
   }
 };
 

@@ -20,15 +20,13 @@ void copy_all_time_list(ReportContext& ctx) {
   auto in = ctx.fs.open_read(popular_files_path);
   TextReader reader(*in);
   std::string_view line;
-  while (reader.next_line(line)) {
-    emit_line(ctx, std::string(line));
-  }
+  while (reader.next_line(line)) emit_line(ctx, line);
 }
 
 void write_period_files(ReportContext& ctx) {
   StatsStore& st = ctx.store;
-  emit_line(ctx, "   MOST popular file: " + st.top_download_names[1] +
-                    " - which has been downloaded" + number_text(st.top_download_counts[1]) + " times");
+  emit_line(ctx, "   MOST popular file: " + st.top_download_names[1] + " - which has been downloaded" +
+                     number_text(st.top_download_counts[1]) + " times");
   if (st.download_file_count == 1) return;
 
   emit_line(ctx, " ");
