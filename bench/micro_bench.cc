@@ -9,6 +9,7 @@
 #include "platform/fake_platform.h"
 #include "platform/memory_file_system.h"
 #include "platform/text_reader.h"
+#include "report/bulletin_file.h"
 #include "run/control.h"
 #include "run/run.h"
 #include "run/run_state.h"
@@ -115,6 +116,7 @@ void BM_CollationPasses(benchmark::State& state) {
     state.PauseTiming();
     FakePlatform fp;
     RunState run{fp.platform()};
+    ReportContext report = report_context(run);
     build_start_texts(run);
     run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
@@ -127,7 +129,7 @@ void BM_CollationPasses(benchmark::State& state) {
     CollationContext collation = collation_context(run, status);
     read_user_data(collation);
     run.handling = Handling::common_exit;
-    open_bulletin_files(run);
+    open_bulletin_files(report);
     collate_user_data(collation);
     benchmark::DoNotOptimize(run.store.user_count);
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/start_texts.h"
 #include "core/status_display.h"
 #include "run/run_state.h"
 
@@ -24,7 +25,6 @@ struct RunResult {
   bool operator==(const RunResult&) const = default;
 };
 
-std::string make_title_line();
 // Builds file_rule, screen_rule and title_line.
 void build_start_texts(RunState& run);
 void show_header(RunState& run);

@@ -6,6 +6,7 @@
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
+#include "report/bulletin_file.h"
 #include "report/report.h"
 #include "run/parameters.h"
 #include "stats/collation.h"
@@ -48,7 +49,6 @@ CollationContext collation_context(RunState& run, StatusDisplay& status) {
                           .screen = run.platform.screen,
                           .status = status,
                           .tally = run.gathered,
-                          .event_list = run.event_list,
                           .screen_rule = run.screen_rule,
                           .show_details = run.settings.show_details != 0,
                           .high_category = run.settings.high_category};
@@ -57,19 +57,20 @@ CollationContext collation_context(RunState& run, StatusDisplay& status) {
 void collate_and_report(RunState& run) {
   RunStatusDisplay status(run);
   CollationContext collation = collation_context(run, status);
+  ReportContext report = report_context(run);
   run.handling = Handling::file_error_display;
   read_user_data(collation);
   run.handling = Handling::common_exit;
-  open_bulletin_files(run);
+  open_bulletin_files(report);
   collate_user_data(collation);
-  write_header_section(run);
-  write_system_statistics(run);
-  draw_functions_chart(run);
-  write_averages_section(run);
-  write_popular_files_section(run);
-  write_bulletin_section(run);
-  write_user_profile(run);
-  write_user_statistics(run);
+  write_header_section(report);
+  write_system_statistics(report);
+  draw_functions_chart(report);
+  write_averages_section(report);
+  write_popular_files_section(report);
+  write_bulletin_section(report);
+  write_user_profile(report);
+  write_user_statistics(report);
 }
 
 RunResult run(const Platform& platform) {

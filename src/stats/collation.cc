@@ -10,9 +10,6 @@
 #include "platform/failure.h"
 #include "platform/paced_display.h"
 #include "platform/text_reader.h"
-#include "report/bulletin_file.h"
-#include "report/output.h"
-#include "run/run_state.h"
 #include "core/gap_sort.h"
 #include "core/int16.h"
 #include "stats/name_index.h"
@@ -28,10 +25,6 @@ constexpr long long roster_start_size = 1500;
 template <class T>
 void make_room(Table<T>& t, long long i) {
   if (i > t.upper()) t.grow_to(std::max(i, 2 * t.upper()));
-}
-
-std::unique_ptr<InputFile> open_event_list(RunState& run) {
-  return run.platform.fs.open_read(event_list::path);
 }
 
 std::unique_ptr<InputFile> open_event_list(FileSystem& fs) { return fs.open_read(event_list::path); }
@@ -65,21 +58,6 @@ void first_pass(CollationContext& c) {
     st.user_roster[st.user_count] = name;
   }
   st.event_list_length = c.show_details ? tally.list_length() : 0;
-}
-
-void check_printer(RunState& run) {
-  run.handling = Handling::printer;
-  try {
-    run.platform.printer.begin_job();
-    run.printing = true;
-  } catch (const Failure& f) {
-    if (!is_printer_code(f.code)) throw;
-    run.settings.print_copy = 0;
-    return;
-  }
-  // printer_write switches printing off by itself on a printer failure.
-  printer_write(run, " ");
-  printer_write(run, "\r\n");
 }
 
 // Where the second pass's fields stand on the screen.
@@ -143,7 +121,6 @@ void second_pass(CollationContext& c) {
   if (!c.show_details) {
     // Nothing to show: the counts gathered while the list was written serve.
     c.tally.tally().store_user_counts(st);
-    c.event_list.reset();
     return;
   }
   // The display shows each line's user with the counts up to that line, so the list is
@@ -154,8 +131,8 @@ void second_pass(CollationContext& c) {
     if (index.find(st.user_names[i]) == 0) index.add(st.user_names[i], i);
   }
 
-  if (!c.event_list) c.event_list = open_event_list(c.fs);
-  TextReader reader(*c.event_list);
+  std::unique_ptr<InputFile> list = open_event_list(c.fs);
+  TextReader reader(*list);
   long long bytes_read = 0;
   long long bytes_left = 0;
   UserDisplay display(c.screen);
@@ -185,7 +162,6 @@ void second_pass(CollationContext& c) {
     add_user_counts(st, u, collation_slot(marker), 1);
     display.show(st, u, bytes_read, bytes_left);
   }
-  c.event_list.reset();
 }
 
 void download_pass(CollationContext& c) {
@@ -252,25 +228,6 @@ void read_user_data(CollationContext& c) {
   st.download_names.create(st.max_function_count);
   st.download_counts.create(st.max_function_count);
   st.bulletin_reads.create(st.max_function_count);
-}
-
-void open_bulletin_files(RunState& run) {
-  // The old bulletin is not deleted here but checked: the new one goes to a temporary
-  // file that takes the old one's place only when the report is complete, so a failed
-  // run leaves the board its bulletin. An old bulletin that could not have been deleted
-  // (read-only, or a directory) ends the run with 75 before anything is written; a
-  // missing one is fine.
-  open_bulletin(run);
-  run.event_list = open_event_list(run);
-  if (run.settings.print_copy) check_printer(run);
-
-  Screen& screen = run.platform.screen;
-  show_at(screen, 7, 1, "Collating User data ");
-  if (run.settings.show_details) {
-    show_at(screen, 5, 42, "Calls   Msgs   U/L   D/L   CXR");
-    show_at(screen, 6, 1, run.screen_rule);
-    show_at(screen, 8, 1, run.screen_rule);
-  }
 }
 
 void collate_user_data(CollationContext& c) {

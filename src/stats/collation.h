@@ -13,8 +13,6 @@
 
 namespace vortalux {
 
-struct RunState;
-
 // What the passes read and write.
 struct CollationContext {
   StatsStore& store;
@@ -24,9 +22,6 @@ struct CollationContext {
   StatusDisplay& status;
   // The counts gathered while the scan wrote the list.
   GatheredTally& tally;
-  // The list when it was left open before the second pass (the second pass opens it
-  // itself otherwise); closed at the end of that pass.
-  std::unique_ptr<InputFile>& event_list;
   // The rule drawn under the progress rows.
   std::string_view screen_rule;
   // The settings the passes read.
@@ -38,8 +33,6 @@ struct CollationContext {
 // (function_counts fn::calls to fn::count); then the per-user, bulletin and download
 // tables are created.
 void read_user_data(CollationContext& c);
-// The old bulletin checked, the new bulletin file opened and the printer probed.
-void open_bulletin_files(RunState& run);
 // The second pass (per-user counts, baud totals, bulletins read) and the third
 // (downloads per file, ranked, the top 11), then find_category_maximum.
 void collate_user_data(CollationContext& c);

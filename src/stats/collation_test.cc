@@ -43,14 +43,12 @@ struct Collation {
   FakePlatform fp;
   StatsStore store;
   GatheredTally gathered;
-  std::unique_ptr<InputFile> open_list;
   HeaderDisplay status{fp.screen};
   CollationContext context{.store = store,
                            .fs = fp.fs,
                            .screen = fp.screen,
                            .status = status,
                            .tally = gathered,
-                           .event_list = open_list,
                            .screen_rule = rule,
                            .show_details = false,
                            .high_category = 1};
@@ -62,10 +60,9 @@ struct Collation {
   }
   StatsStore& st() { return store; }
   void read() { read_user_data(context); }
-  // What the opening of the bulletin files leaves between the passes: the list open
-  // and the collation's titles on the screen.
+  // What the opening of the bulletin files leaves between the passes: the collation's
+  // titles on the screen.
   void open() {
-    open_list = fp.fs.open_read(log3_path);
     fp.screen.locate(7, 1);
     fp.screen.write("Collating User data ");
     if (context.show_details) {

@@ -1,6 +1,6 @@
-// The opening of the bulletin files between the first and the second collation pass:
-// the old bulletin checked, the new one opened, the printer probed, and a run that fails
-// later keeping the old bulletin.
+// The opening of the bulletin files between the collation's passes, as the run does it:
+// the old bulletin checked, the new one begun, the printer probed, and what the error
+// exit and the normal end then do with the bulletin being written.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,21 +14,28 @@
 #include "report/output.h"
 #include "run/control.h"
 #include "run/run.h"
+#include "run/run_state.h"
 #include "stats/collation.h"
-#include "stats/collation_test_support.h"
 
 namespace vortalux {
 namespace {
 
-using namespace collation_test;
-
+const std::string log3_path = "\\PLUMO\\LOG3.LST";
 const std::string bulletin_path = "\\BBS\\BULLET5.BBS";
+const std::string rule(76, '\xC4');
 
-// A run that has just finished its scan, the event list on disk; the passes are given
-// what the run gives them.
+// A screen row of 80 characters with the given texts at their columns.
+std::string row(const std::vector<std::pair<int, std::string>>& parts) {
+  std::string r(80, ' ');
+  for (const auto& [col, text] : parts) r.replace(static_cast<size_t>(col - 1), text.size(), text);
+  return r;
+}
+
+// A run that has just finished its scan: the settings read and the event list on disk.
 struct Collation {
   FakePlatform fp;
   RunState run{fp.platform()};
+  ReportContext report = report_context(run);
   RunStatusDisplay status{run};
 
   explicit Collation(const std::vector<std::string>& lines) {
@@ -39,20 +46,21 @@ struct Collation {
     run.settings.exit_to_dos = 1;
     run.store.function_counts.create(fn::count);
     fp.fs.add_dir("\\BBS");
-    fp.fs.add_file(log3_path, event_list(lines));
+    std::string list;
+    for (const auto& l : lines) list += l + "\r\n";
+    fp.fs.add_file(log3_path, list);
   }
-  StatsStore& st() { return run.store; }
   void read() {
     CollationContext c = collation_context(run, status);
     read_user_data(c);
   }
-  void open() {
-    run.handling = Handling::common_exit;
-    open_bulletin_files(run);
-  }
   void collate() {
     CollationContext c = collation_context(run, status);
     collate_user_data(c);
+  }
+  void open() {
+    run.handling = Handling::common_exit;
+    open_bulletin_files(report);
   }
   void all() {
     read();
@@ -66,6 +74,25 @@ struct Collation {
     return false;
   }
 };
+
+TEST(OpenBulletinFiles, TheCollationHeading) {
+  for (int details : {0, 1}) {
+    SCOPED_TRACE(details ? "with details" : "without details");
+    Collation t({"ANN 2", "ANN ^"});
+    t.run.settings.show_details = static_cast<int16_t>(details);
+    t.read();
+    t.open();
+    ScreenModel& s = t.fp.screen;
+    EXPECT_EQ(s.row_text(7), row({{1, "Collating User data "}}));
+    if (details) {
+      EXPECT_EQ(s.row_text(5), row({{42, "Calls   Msgs   U/L   D/L   CXR"}}));
+      EXPECT_EQ(s.row_text(6), row({{1, rule}}));
+      EXPECT_EQ(s.row_text(8), row({{1, rule}}));
+    } else {
+      for (int r : {5, 6, 8}) EXPECT_EQ(s.row_text(r), row({})) << r;
+    }
+  }
+}
 
 TEST(OpenBulletinFiles, DrawsTheCollationTitlesBetweenThePasses) {
   Collation t({"ANN 2", "ANN ^", "EVE *"});
@@ -99,17 +126,16 @@ TEST(OpenBulletinFiles, PrinterCheck) {
       t.open();
       EXPECT_EQ(t.run.settings.print_copy, 0);
       EXPECT_EQ(t.run.handling, Handling::printer);
-      EXPECT_EQ(t.run.printing, at != 0);  // a job that started is ended at the exit
+      EXPECT_EQ(t.run.report_output.printing, at != 0);  // a job that started is ended at the exit
       EXPECT_TRUE(t.fp.screen.notices.empty());
       EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Collating User data "}}));
       std::string printed = t.fp.printer.printed;
       // The run goes on: the collation and the report, without a printed copy.
       t.collate();
-      EXPECT_EQ(t.st().user_messages[1], 1);
-      t.run.report_line = "A REPORT LINE";
-      emit_line(t.run);
+      EXPECT_EQ(t.run.store.user_messages[1], 1);
+      emit_line(t.report, "A REPORT LINE");
       EXPECT_EQ(t.fp.printer.printed, printed);
-      commit_bulletin(t.run);
+      commit_bulletin(t.report);
       EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
     }
   }
@@ -151,15 +177,14 @@ TEST(OpenBulletinFiles, PrinterCheckCases) {
 
 // Runs the collation and a short report the way the run does, a fault armed after the
 // bulletin files are open; a failure goes to the common error exit.
-RunResult collate_and_write(Collation& t, const std::function<void(Collation&)>& arm) {
+RunResult collate_and_report(Collation& t, const std::function<void(Collation&)>& arm) {
   try {
     t.all();
     arm(t);
     for (const char* text : {"FIRST LINE OF THE REPORT", "SECOND LINE", "LAST LINE"}) {
-      t.run.report_line = text;
-      emit_line(t.run);
+      emit_line(t.report, text);
     }
-    commit_bulletin(t.run);
+    commit_bulletin(t.report);
   } catch (const Failure& f) {
     return error_exit(t.run, f.code);
   }
@@ -200,7 +225,7 @@ TEST(OpenBulletinFiles, AFailedRunKeepsTheOldBulletin) {
     SCOPED_TRACE(c.what);
     Collation t({"ANN 2", "ANN ^"});
     t.fp.fs.add_file(bulletin_path, old_text);
-    RunResult result = collate_and_write(t, c.arm);
+    RunResult result = collate_and_report(t, c.arm);
     EXPECT_EQ(result.status, c.status);
     t.fp.fs.fault = nullptr;
     EXPECT_EQ(t.fp.fs.contents(bulletin_path), old_text);
@@ -213,7 +238,7 @@ TEST(OpenBulletinFiles, ACompletedRunReplacesTheBulletin) {
     SCOPED_TRACE(old_one ? "an old bulletin" : "no old bulletin");
     Collation t({"ANN 2"});
     if (old_one) t.fp.fs.add_file(bulletin_path, "OLD\r\n");
-    RunResult result = collate_and_write(t, [](Collation&) {});
+    RunResult result = collate_and_report(t, [](Collation&) {});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(t.fp.fs.contents(bulletin_path), "FIRST LINE OF THE REPORT\r\nSECOND LINE\r\nLAST LINE\r\n");
     EXPECT_FALSE(t.temp_file_left());
