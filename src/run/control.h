@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/status_display.h"
 #include "run/run_state.h"
 
 namespace vortalux {
@@ -37,5 +38,16 @@ RunResult error_exit(RunState& run, int status);
 RunResult finish_run(RunState& run);
 // Two beeps and a message on row 3, column 1.
 void show_status_message(RunState& run, const std::string& message);
+
+// The header and the status row of a run, for the phases that show them.
+class RunStatusDisplay : public StatusDisplay {
+ public:
+  explicit RunStatusDisplay(RunState& run) : run_(run) {}
+  void show_header() override { vortalux::show_header(run_); }
+  void show_status_message(const std::string& message) override { vortalux::show_status_message(run_, message); }
+
+ private:
+  RunState& run_;
+};
 
 }  // namespace vortalux

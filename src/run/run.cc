@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <memory>
 #include <new>
 
 #include "filedb/file_database.h"
@@ -22,21 +23,41 @@ void delete_old_event_list(RunState& run) {
   }
 }
 
+// What the scan's phases are given of the run.
+ScanContext scan_context(RunState& run, StatusDisplay& status) {
+  return ScanContext{.settings = run.settings,
+                     .store = run.store,
+                     .fs = run.platform.fs,
+                     .screen = run.platform.screen,
+                     .status = status,
+                     .totals = run.scan_totals,
+                     .event_sink = run.event_feed.get(),
+                     .display_sink = run.display_feed.get(),
+                     .scan_ahead = run.scan_ahead};
+}
+
 void run_phases(RunState& run) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
   read_file_database(run);
-  create_calendar_tables(run);
-  load_exclusion_list(run);
+  create_calendar_tables(run.store);
+  RunStatusDisplay status(run);
+  ScanContext exclusion = scan_context(run, status);
+  load_exclusion_list(exclusion);
   Screen& s = run.platform.screen;
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
   delete_old_event_list(run);
   run.handling = Handling::file_error_display;
-  scan_activity_log(run);
+  // The collation's counts are gathered from the event list's bytes as the scan writes
+  // them; with show_details a second tally keeps the display.
+  run.event_feed = std::make_unique<TallyFeed>();
+  if (run.settings.show_details != 0) run.display_feed = std::make_unique<TallyFeed>(true, true);
+  ScanContext scan = scan_context(run, status);
+  scan_activity_log(scan);
   collate_and_report(run);
 }
 
