@@ -9,27 +9,13 @@
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "logscan/test_scan_context.h"
 
 using namespace vortalux;
 
 namespace {
 
-// Keeps the status messages shown.
-struct RecordingStatus : StatusDisplay {
-  void show_header() override {}
-  void show_status_message(const std::string& message) override { messages.push_back(message); }
-  std::vector<std::string> messages;
-};
-
-struct Scan {
-  FakePlatform fp;
-  Settings settings = fuzz::board_settings();
-  StatsStore store;
-  ScanTotals totals;
-  RecordingStatus status;
-  ScanContext ctx{.settings = settings, .store = store, .fs = fp.fs, .screen = fp.screen,
-                  .status = status, .totals = totals};
+struct Scan : TestScanContext {
   bool ended = false;
   int failure = 0;
   bool quiet = false;
@@ -37,6 +23,7 @@ struct Scan {
 
 std::unique_ptr<Scan> scan(const std::string& log, int workers, size_t stretch, bool details) {
   auto s = std::make_unique<Scan>();
+  s->settings = fuzz::board_settings();
   s->fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log);
   s->fp.fs.add_file("\\PLUMO\\DELOG3.LST", "RAY DUNMORE\r\n");
   s->settings.show_details = details ? 1 : 0;

@@ -4,7 +4,7 @@
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "logscan/test_scan_context.h"
 
 using namespace vortalux;
 
@@ -29,19 +29,15 @@ const char* const log_text =
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  FakePlatform fp;
+  TestScanContext t;
+  FakePlatform& fp = t.fp;
+  Settings& settings = t.settings;
+  StatsStore& store = t.store;
+  ScanContext& ctx = t.ctx;
   fp.fs.add_file("\\PLUMO\\DELOG3.LST", fuzz::bytes(data + 2, size - 2));
   fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log_text);
-  struct : StatusDisplay {
-    void show_header() override {}
-    void show_status_message(const std::string&) override {}
-  } status;
-  Settings settings = fuzz::board_settings();
+  settings = fuzz::board_settings();
   settings.excluded_user_count = static_cast<int16_t>(data[0] | data[1] << 8);
-  StatsStore store;
-  ScanTotals totals;
-  ScanContext ctx{.settings = settings, .store = store, .fs = fp.fs, .screen = fp.screen,
-                  .status = status, .totals = totals};
   create_calendar_tables(store);
   try {
     load_exclusion_list(ctx);

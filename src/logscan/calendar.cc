@@ -35,13 +35,6 @@ int weekday_number(const StatsStore& store, std::string_view weekday) {
   return 0;
 }
 
-namespace {
-
-bool is_weekend(int k) { return k == 1 || k == 7; }
-bool is_weekday(int k) { return k >= 2 && k <= 6; }
-
-}  // namespace
-
 void close_day(const StatsStore& store, ScanState& scan) {
   LineState& at = scan.at;
   ClosedDay d{at.current_day, at.day_calls, at.day_minutes, weekday_number(store, at.current_weekday)};

@@ -3,24 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/int16.h"
-#include "platform/fake_platform.h"
+#include "logscan/test_scan_context.h"
 
 namespace vortalux {
 namespace {
 
-struct NoStatus : StatusDisplay {
-  void show_header() override {}
-  void show_status_message(const std::string&) override {}
-};
-
-struct Calendar {
-  FakePlatform fp;
-  Settings settings;
-  StatsStore store;
-  ScanTotals totals;
-  NoStatus status;
-  ScanContext ctx{.settings = settings, .store = store, .fs = fp.fs, .screen = fp.screen,
-                  .status = status, .totals = totals};
+struct Calendar : TestScanContext {
   ScanState scan;
   Calendar() { create_calendar_tables(store); }
   int weekday() const { return weekday_number(store, scan.at.current_weekday); }

@@ -16,9 +16,6 @@ using CountArray = std::array<Count, count_fields>;
 static_assert(std::has_unique_object_representations_v<ScanCounts>);
 static_assert(sizeof(ScanCounts) == sizeof(CountArray) && alignof(ScanCounts) == alignof(Count));
 
-bool is_weekend(int k) { return k == 1 || k == 7; }
-bool is_weekday(int k) { return k >= 2 && k <= 6; }
-
 }  // namespace
 
 void ScanCounts::merge(const ScanCounts& later) {

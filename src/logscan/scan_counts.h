@@ -19,6 +19,10 @@ struct ClosedDay {
   int weekday = 0;
 };
 
+// The classes of a weekday_number: Sunday and Saturday, Monday to Friday; 0 is neither.
+inline bool is_weekend(int weekday) { return weekday == 1 || weekday == 7; }
+inline bool is_weekday(int weekday) { return weekday >= 2 && weekday <= 6; }
+
 // The sums of the scan. Every field is a Count or an array of Counts, and every rule only
 // adds to one (16-bit, wrapping): two parts of the log merge by adding field to field,
 // which merge does without naming the fields. A new counter is a field here, the rule

@@ -11,7 +11,7 @@
 
 #include "logscan/calendar.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "logscan/test_scan_context.h"
 
 namespace vortalux {
 namespace {
@@ -49,23 +49,8 @@ const std::string separator(40, '-');
 const std::string live = "      * LIVE Program: TRADEWARS";
 const std::string message = "      * 12 line message left in \"General\"";
 
-// Keeps the status messages it is asked to show.
-struct RecordingStatus : StatusDisplay {
-  void show_header() override { ++headers; }
-  void show_status_message(const std::string& message) override { messages.push_back(message); }
-  int headers = 0;
-  Lines messages;
-};
-
 // One scan over a log on a fake drive, from the calendar tables to the end of the scan.
-struct Scan {
-  FakePlatform fp;
-  Settings settings;
-  StatsStore store;
-  ScanTotals totals;
-  RecordingStatus status;
-  ScanContext ctx{.settings = settings, .store = store, .fs = fp.fs, .screen = fp.screen,
-                  .status = status, .totals = totals};
+struct Scan : TestScanContext {
   bool quiet = false;  // ended through QuietExit
 
   Scan() {
