@@ -23,8 +23,8 @@ void upload(ScanState& scan, std::string_view line, size_t u, std::string_view c
   scan.events.line(scan.at.protocol_code.get());
 }
 
-// The code line of a download. A lower-case code becomes its upper-case letter. Left to
-// the implementer: an unknown name right after a download finds the code in upper case
+// The code line of a download. A lower-case code becomes its upper-case letter. Chosen
+// here: an unknown name right after a download finds the code in upper case
 // already and keeps it, so the transfer counts as the previous one did, the same rule
 // that an unknown upload follows; with no code decoded yet in the run the line holds
 // unknown_protocol_line, which counts in no protocol (an empty line would count as an
@@ -128,7 +128,7 @@ bool check_download_filter(const Settings& settings, LineState& at, std::string_
 
 void read_message_length(LineState& at, std::string_view line) {
   size_t q = find_text(line, "line");
-  // Left to the implementer: without "line", or with it before position 5 where no count
+  // Chosen here: without "line", or with it before position 5 where no count
   // can stand in front of it, the last length read stays, and the message adds that to
   // the total, as it would with the same count written out.
   if (q == npos || q < 4) return;

@@ -22,7 +22,7 @@ constexpr size_t npos = std::string_view::npos;
 constexpr size_t log_buffer = 1 << 18;
 constexpr std::string_view start_prior_message = "START DATE PRIOR TO ACTIVITY LOG!";
 
-// Left to the implementer: "START DATE PRIOR TO ACTIVITY LOG!" is shown when the whole
+// Chosen here: "START DATE PRIOR TO ACTIVITY LOG!" is shown when the whole
 // period lies before the log, that is when the first line of the log that ends in an
 // MM/DD/YY date (the log's own "created on" line, a local log-on or a caller's log-on
 // line) is later in calendar order than both period_start and period_end. Such a run
@@ -166,7 +166,7 @@ void load_exclusion_list(ScanContext& ctx) {
     names.create(count);
     TextReader reader(*file);
     std::string_view line;
-    // Left to the implementer: lines past excluded_user_count are not read at all; only
+    // Chosen here: lines past excluded_user_count are not read at all; only
     // the first excluded_user_count names take part in the look-up.
     for (long long k = 1; k <= count && reader.next_line(line); ++k) names[k] = line;
   } catch (const Failure& f) {
