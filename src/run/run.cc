@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <memory>
 #include <new>
 
 #include "filedb/file_database.h"
@@ -23,21 +24,38 @@ void delete_old_event_list(RunState& run) {
   }
 }
 
+// What the scan's phases are given of the run.
+ScanContext scan_context(RunState& run, StatusDisplay& status) {
+  return ScanContext{.settings = run.settings,
+                     .store = run.store,
+                     .fs = run.platform.fs,
+                     .screen = run.platform.screen,
+                     .status = status,
+                     .totals = run.scan_totals,
+                     .event_sink = nullptr,
+                     .scan_ahead = run.scan_ahead};
+}
+
 void run_phases(RunState& run) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
-  create_calendar_tables(run);
-  load_exclusion_list(run);
+  create_calendar_tables(run.store);
+  RunStatusDisplay status(run);
+  ScanContext exclusion = scan_context(run, status);
+  load_exclusion_list(exclusion);
   Screen& s = run.platform.screen;
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
   delete_old_event_list(run);
   run.handling = Handling::file_error_display;
-  scan_activity_log(run);
+  // The collation's counts are gathered from the event list's bytes as the scan writes them.
+  ScanContext scan = scan_context(run, status);
+  scan.event_sink = &run.gathered.start_feed();
+  scan_activity_log(scan);
   collate_and_report(run);
 }
 

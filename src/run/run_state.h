@@ -9,6 +9,7 @@
 #include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "logscan/scan_context.h"
 #include "report/report_context.h"
 #include "stats/gathered_tally.h"
 
@@ -34,15 +35,10 @@ struct RunState {
   // collation takes them over as its first pass begins.
   GatheredTally gathered;
 
-  // How the scan divides a long period among threads: how many (-1: as many as the
-  // machine has cores to spare, 0: none), the size of the stretches they take, and how
-  // long a stretch may grow while no caller's log-on line comes to begin the next one.
-  // Tests make them small.
-  struct ScanAhead {
-    int workers = -1;
-    size_t stretch_bytes = 1 << 18;
-    size_t longest_stretch = 1 << 22;
-  } scan_ahead;
+  // How the scan divides a long period among threads; tests make the stretches small.
+  ScanAheadOptions scan_ahead;
+  // The scan's totals, as it added them to the store.
+  ScanTotals scan_totals;
 };
 
 // What the report is given of the run.

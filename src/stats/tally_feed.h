@@ -12,11 +12,12 @@
 #include <string_view>
 #include <thread>
 
+#include "core/event_sink.h"
 #include "stats/event_tally.h"
 
 namespace vortalux {
 
-class TallyFeed {
+class TallyFeed : public EventSink {
  public:
   TallyFeed();
   // Stops the thread, whatever it was doing.
@@ -25,7 +26,7 @@ class TallyFeed {
   TallyFeed& operator=(const TallyFeed&) = delete;
 
   // The next bytes written to the list. Waits while the thread is far behind.
-  void take(std::string_view bytes);
+  void take(std::string_view bytes) override;
   // No more bytes: waits for the thread and hands over the tally. A failure of the
   // thread (out of memory) is thrown here.
   EventTally finish();
