@@ -40,6 +40,13 @@ void RealClock::wait_ticks(int n) {
   }
 }
 
+CalendarDate RealClock::today() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 LpPrinter::LpPrinter(std::string program, std::vector<std::string> arguments)
     : program_(std::move(program)), arguments_(std::move(arguments)) {}
 
@@ -186,6 +193,7 @@ int ExecProgramReplacer::replace(std::string_view dos_path) {
   }
   screen_.flush();
   std::fflush(nullptr);
+  if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) return exec_error_code(errno);
   // Nothing but what the run wrote to disk is handed over: no arguments.
   char* argv[] = {host->data(), nullptr};
   execv(host->c_str(), argv);

@@ -1,21 +1,35 @@
 #include "platform/real_platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 namespace vortalux {
 
 namespace {
 
-std::unique_ptr<TerminalScreen> terminal_if_any() {
-  if (!isatty(STDOUT_FILENO)) return nullptr;
+std::unique_ptr<TerminalScreen> terminal_if_any(bool draw) {
+  if (!draw || !isatty(STDOUT_FILENO)) return nullptr;
   return std::make_unique<TerminalScreen>(STDOUT_FILENO);
 }
 
 }  // namespace
 
-RealPlatform::RealPlatform(std::string root)
+std::optional<std::string> host_directory(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string absolute(real);
+  std::free(real);
+  struct stat st;
+  if (stat(absolute.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return absolute;
+}
+
+RealPlatform::RealPlatform(std::string root, bool draw)
     : fs_(std::move(root)),
-      terminal_(terminal_if_any()),
+      terminal_(terminal_if_any(draw)),
       quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(STDERR_FILENO)),
       screen_(terminal_ ? static_cast<Screen*>(terminal_.get()) : quiet_.get()),
       sound_(terminal_ ? std::unique_ptr<Sound>(std::make_unique<TerminalSound>(STDOUT_FILENO))

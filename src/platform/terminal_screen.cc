@@ -293,4 +293,11 @@ void QuietScreen::notice(std::string_view text) {
   write_fully(fd_, line.data(), line.size());
 }
 
+void QuietScreen::message_line(std::string_view line) {
+  ScreenModel::message_line(line);
+  std::string out(line);
+  out.push_back('\n');
+  write_fully(fd_, out.data(), out.size());
+}
+
 }  // namespace vortalux

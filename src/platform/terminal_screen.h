@@ -85,6 +85,7 @@ class QuietScreen : public ScreenModel {
  public:
   explicit QuietScreen(int fd = 2) : fd_(fd) {}
   void notice(std::string_view text) override;
+  void message_line(std::string_view line) override;
   // Nothing is ever drawn.
   bool frame_due() override { return false; }
 
