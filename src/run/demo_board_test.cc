@@ -1111,9 +1111,13 @@ TEST_P(DemoBoardHandOff, EndsAsTheSettingsSay) {
   EXPECT_EQ(o.status, c.status) << o.err;
   EXPECT_EQ(o.out, c.started ? std::string(c.started) + " started: vortalux handed over\n" : std::string());
   if (c.message) {
-    EXPECT_EQ(o.err, std::string(c.message) + "\n");
-  } else {
+    EXPECT_NE(o.err.find(std::string(c.message) + "\n"), std::string::npos) << o.err;
+  } else if (c.completes) {
     EXPECT_EQ(o.err, "");
+  } else {
+    // A run that does not complete says why in one line, before any hand-off.
+    EXPECT_EQ(o.err.rfind("vortalux: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("; the old bulletin is kept\n"), std::string::npos) << o.err;
   }
   std::string bulletin = slurp(bulletin_path());
   if (c.completes) {
@@ -1157,9 +1161,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandOffCase{"NoCallsWithoutExitToDos", with(no_calls, {"exit_to_dos=0", "run_second_module=1"}), nullptr,
                     false, 0, "MENU.EXE", nullptr},
         HandOffCase{"PeriodBeforeTheLogWithExitToDos", with(before_log, {"exit_to_dos=1"}), nullptr, false, 1,
-                    nullptr, "START DATE PRIOR TO ACTIVITY LOG!"},
+                    nullptr, "the period lies wholly before the log; the old bulletin is kept"},
         HandOffCase{"PeriodBeforeTheLogWithoutExitToDos", with(before_log, {"exit_to_dos=0"}), nullptr, false, 0,
-                    "MENU.EXE", "START DATE PRIOR TO ACTIVITY LOG!"},
+                    "MENU.EXE", "the period lies wholly before the log; the old bulletin is kept"},
         HandOffCase{"FailureInTheReportWithExitToDos", {"exit_to_dos=1"}, cut_cumulative_file_short, false, 62,
                     nullptr, nullptr},
         HandOffCase{"FailureInTheReportWithoutExitToDos", {"exit_to_dos=0", "run_second_module=1"},

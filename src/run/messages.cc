@@ -1,5 +1,6 @@
 #include "run/messages.h"
 
+#include "platform/dos_path.h"
 #include "run/parameters.h"
 
 namespace vortalux {
@@ -56,7 +57,8 @@ std::string failure_line(FileSystem& fs, const Failure& f) {
   std::string line = "vortalux: error " + std::to_string(f.code) + " (" + code_meaning(f.code) + ")";
   if (f.path.empty()) return line + kept;
   std::string path = f.code == code::path_not_found ? first_missing_folder(fs, f.path) : f.path;
-  line += ": " + dos_and_host(fs, path);
+  // DOS shows its names in upper case; the program's own paths may be written otherwise.
+  line += ": " + dos_and_host(fs, dos_upper(path));
   if (!f.detail.empty()) line += " (" + f.detail + ")";
   bool no_parameters = f.path == parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
   if (no_parameters) {
