@@ -177,6 +177,18 @@ std::string glyphs_of(const std::string& cp437) {
   return out;
 }
 
+// A cleared screen with a title bar, black on light grey, as the run's header has; the
+// colours are light grey on black afterwards.
+void title_bar(TerminalScreen& s, const std::string& title) {
+  s.clear();
+  s.set_colours(colour_black, colour_light_grey);
+  s.write(title);
+  s.line_end();
+  s.set_colours(colour_light_grey, colour_black);
+}
+
+const std::string screen_rule(76, static_cast<char>(196));
+
 TEST(Cp437Glyphs, EveryByteIsOnePrintableCharacter) {
   std::set<std::string> seen;
   for (int b = 0; b < 256; ++b) {
@@ -235,12 +247,8 @@ TEST(TerminalScreen, DrawsTheHeaderInItsColours) {
   TestClock clock;
   {
     TerminalScreen s(out.fd(), clock.now());
-    s.clear();
-    s.set_colours(colour_black, colour_light_grey);
-    s.write("[TITLE]");
-    s.line_end();
-    s.set_colours(colour_light_grey, colour_black);
-    s.write(std::string(76, static_cast<char>(196)));
+    title_bar(s, "[TITLE]");
+    s.write(screen_rule);
     s.line_end();
     s.flush();
   }
@@ -256,7 +264,7 @@ TEST(TerminalScreen, DrawsTheHeaderInItsColours) {
     EXPECT_EQ(t.cells[1][c].bg, 47) << c;  // on light grey
   }
   EXPECT_EQ(t.cells[1][8].bg, 40);  // the rest of the row was cleared light grey on black
-  EXPECT_EQ(t.row_glyphs(2), glyphs_of(std::string(76, static_cast<char>(196))) + "    ");
+  EXPECT_EQ(t.row_glyphs(2), glyphs_of(screen_rule) + "    ");
   EXPECT_EQ(t.cells[2][1].fg, 37);
   EXPECT_EQ(t.cells[2][1].bg, 40);
   // Left below the 25 rows with the attributes reset.
@@ -403,11 +411,7 @@ TEST(TerminalScreen, TheScreenStandsOnTheTerminalsLastRows) {
     Capture cap;
     TestClock clock;
     TerminalScreen s(cap.fd(), clock.now(), {height, true});
-    s.clear();
-    s.set_colours(colour_black, colour_light_grey);
-    s.write("TITLE");
-    s.line_end();
-    s.set_colours(colour_light_grey, colour_black);
+    title_bar(s, "TITLE");
     for (int i = 1; i <= 23; ++i) {
       s.write("row " + std::to_string(i + 1));
       s.line_end();
@@ -455,23 +459,15 @@ TEST(TerminalScreen, WithoutColoursTheSameCharacters) {
     TestClock clock;
     {
       TerminalScreen s(cap.fd(), clock.now(), {screen_rows, colour});
-      s.clear();
-      s.set_colours(colour_black, colour_light_grey);
-      s.write("[TITLE]");
-      s.line_end();
-      s.set_colours(colour_light_grey, colour_black);
-      s.write(std::string(76, static_cast<char>(196)));
+      title_bar(s, "[TITLE]");
+      s.write(screen_rule);
       s.line_end();
       for (int i = 0; i < 30; ++i) {
         s.write("line " + std::to_string(i));
         s.line_end();
         clock.ns += 20 * ms;
       }
-      s.clear();
-      s.set_colours(colour_black, colour_light_grey);
-      s.write("[TITLE]");
-      s.line_end();
-      s.set_colours(colour_light_grey, colour_black);
+      title_bar(s, "[TITLE]");
       s.write("the end");
     }
     (colour ? coloured : plain).feed(cap.all());

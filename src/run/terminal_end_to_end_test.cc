@@ -14,30 +14,14 @@
 #include <string>
 #include <vector>
 
-#ifndef VORTALUX_SOURCE_DIR
-#define VORTALUX_SOURCE_DIR ""
-#endif
-#ifndef VORTALUX_PYTHON
-#define VORTALUX_PYTHON ""
-#endif
+#include "run/test_programs.h"
 
 namespace vortalux {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test_programs::shell_quoted;
+using test_programs::slurp;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
