@@ -17,11 +17,9 @@ std::string screen_row(const std::string& text) { return text + std::string(80 -
 
 TEST(Output, TextThenLineIsOneLineEverywhere) {
   TestBulletin t;
-  t.run.settings.print_copy = 1;
-  t.run.report_line = "Hello, ";
-  emit_text(t.run);
-  t.run.report_line = "world";
-  emit_line(t.run);
+  t.ctx.settings.print_copy = 1;
+  emit_text(t.ctx, "Hello, ");
+  emit_line(t.ctx, "world");
   EXPECT_EQ(t.bytes(), "Hello, world\r\n");
   EXPECT_EQ(t.fake.printer.printed, "Hello, world\r\n");
   EXPECT_EQ(t.fake.screen.row_text(1), screen_row("Hello, world"));
@@ -31,8 +29,7 @@ TEST(Output, TextThenLineIsOneLineEverywhere) {
 
 TEST(Output, TextLeavesTheCursorAfterIt) {
   TestBulletin t;
-  t.run.report_line = "abc";
-  emit_text(t.run);
+  emit_text(t.ctx, "abc");
   EXPECT_EQ(t.bytes(), "abc");
   EXPECT_EQ(t.fake.screen.cursor_row(), 1);
   EXPECT_EQ(t.fake.screen.cursor_col(), 4);
@@ -40,8 +37,8 @@ TEST(Output, TextLeavesTheCursorAfterIt) {
 
 TEST(Output, RuleIsHyphensInTheFileAndOnPaperAndBoxLinesOnScreen) {
   TestBulletin t;
-  t.run.settings.print_copy = 1;
-  emit_rule(t.run);
+  t.ctx.settings.print_copy = 1;
+  emit_rule(t.ctx);
   EXPECT_EQ(t.bytes(), std::string(76, '-') + "\r\n");
   EXPECT_EQ(t.fake.printer.printed, std::string(76, '-') + "\r\n");
   EXPECT_EQ(t.fake.screen.row_text(1), screen_row(screen_rule_text));
@@ -50,9 +47,8 @@ TEST(Output, RuleIsHyphensInTheFileAndOnPaperAndBoxLinesOnScreen) {
 
 TEST(Output, LineRuledIsTheLineThenTheRule) {
   TestBulletin t;
-  t.run.settings.print_copy = 1;
-  t.run.report_line = "x";
-  emit_line_ruled(t.run);
+  t.ctx.settings.print_copy = 1;
+  emit_line_ruled(t.ctx, "x");
   const std::string expected = "x\r\n" + std::string(76, '-') + "\r\n";
   EXPECT_EQ(t.bytes(), expected);
   EXPECT_EQ(t.fake.printer.printed, expected);
@@ -76,12 +72,11 @@ TEST(Output, CentringOnTheRulesWidthTiesToEven) {
   };
   for (const auto& c : cases) {
     TestBulletin t;
-    t.run.settings.print_copy = 1;
+    t.ctx.settings.print_copy = 1;
     const std::string text(c.length, 'x');
-    t.run.report_line = text;
-    emit_centred_ruled(t.run);
+    emit_centred_ruled(t.ctx, text);
     const std::string centred = std::string(c.blanks, ' ') + text;
-    EXPECT_EQ(t.run.report_line, centred) << c.length;
+    EXPECT_EQ(centred_text(text), centred) << c.length;
     EXPECT_EQ(t.lines(), (std::vector<std::string>{centred, test_rule})) << c.length;
     EXPECT_EQ(t.fake.printer.printed, centred + "\r\n" + test_rule + "\r\n") << c.length;
     EXPECT_EQ(t.fake.screen.row_text(2), screen_row(screen_rule_text)) << c.length;
@@ -91,9 +86,8 @@ TEST(Output, CentringOnTheRulesWidthTiesToEven) {
 TEST(Output, CentringALineOf78OrMoreEndsTheRun) {
   for (size_t length : {78, 79, 120}) {
     TestBulletin t;
-    t.run.report_line = std::string(length, 'x');
     try {
-      emit_centred_ruled(t.run);
+      emit_centred_ruled(t.ctx, std::string(length, 'x'));
       ADD_FAILURE() << length << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, code::illegal_argument) << length;
@@ -104,13 +98,13 @@ TEST(Output, CentringALineOf78OrMoreEndsTheRun) {
 
 TEST(Output, NothingIsPrintedWithoutPrintCopy) {
   TestBulletin t;
-  t.run.handling = Handling::printer;
-  t.run.report_line = "some text of sixty characters or so, to be centred on rules";
-  emit_text(t.run);
-  emit_line(t.run);
-  emit_rule(t.run);
-  emit_line_ruled(t.run);
-  emit_centred_ruled(t.run);
+  t.ctx.handling = Handling::printer;
+  const std::string text = "some text of sixty characters or so, to be centred on rules";
+  emit_text(t.ctx, text);
+  emit_line(t.ctx, text);
+  emit_rule(t.ctx);
+  emit_line_ruled(t.ctx, text);
+  emit_centred_ruled(t.ctx, text);
   EXPECT_EQ(t.fake.printer.printed, "");
   EXPECT_EQ(t.lines().size(), 6u);
 }
@@ -121,18 +115,15 @@ TEST(Output, PrinterFailingMidReportSwitchesPrintingOff) {
   for (int c : {code::device_timeout, code::device_fault, code::out_of_paper, code::bad_file_mode,
                 code::device_io_error, code::device_unavailable}) {
     TestBulletin t;
-    t.run.handling = Handling::printer;
-    t.run.settings.print_copy = 1;
+    t.ctx.handling = Handling::printer;
+    t.ctx.settings.print_copy = 1;
     t.fake.printer.fail_code = c;
     t.fake.printer.fail_at_byte = 8;  // inside the second line
-    t.run.report_line = "one";
-    emit_line(t.run);
-    t.run.report_line = "second";
-    emit_line(t.run);
-    emit_rule(t.run);
-    t.run.report_line = "third";
-    emit_line(t.run);
-    EXPECT_EQ(t.run.settings.print_copy, 0) << c;
+    emit_line(t.ctx, "one");
+    emit_line(t.ctx, "second");
+    emit_rule(t.ctx);
+    emit_line(t.ctx, "third");
+    EXPECT_EQ(t.ctx.settings.print_copy, 0) << c;
     EXPECT_EQ(t.fake.printer.printed, "one\r\nsec") << c;
     EXPECT_EQ(t.lines(), (std::vector<std::string>{"one", "second", test_rule, "third"})) << c;
     EXPECT_EQ(t.fake.screen.row_text(4), screen_row("third")) << c;
@@ -150,18 +141,17 @@ TEST(Output, PrinterFailuresOutsideThePrinterHandlingEndTheRun) {
   };
   for (const auto& c : cases) {
     TestBulletin t;
-    t.run.handling = c.handling;
-    t.run.settings.print_copy = 1;
+    t.ctx.handling = c.handling;
+    t.ctx.settings.print_copy = 1;
     t.fake.printer.fail_code = c.code;
     t.fake.printer.fail_at_byte = 1;
-    t.run.report_line = "line";
     try {
-      emit_line(t.run);
+      emit_line(t.ctx, "line");
       ADD_FAILURE() << c.code << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code);
     }
-    EXPECT_EQ(t.run.settings.print_copy, 1) << c.code;
+    EXPECT_EQ(t.ctx.settings.print_copy, 1) << c.code;
     // The file and the screen come first and already hold the line.
     EXPECT_EQ(t.bytes(), "line\r\n") << c.code;
     EXPECT_EQ(t.fake.screen.row_text(1), screen_row("line")) << c.code;
@@ -170,13 +160,11 @@ TEST(Output, PrinterFailuresOutsideThePrinterHandlingEndTheRun) {
 
 TEST(Output, AFullDiskEndsTheRunBeforeScreenAndPrinter) {
   TestBulletin t;
-  t.run.settings.print_copy = 1;
-  t.run.report_line = "first";
-  emit_line(t.run);
+  t.ctx.settings.print_copy = 1;
+  emit_line(t.ctx, "first");
   t.fake.fs.free_bytes = 3;
-  t.run.report_line = "second";
   try {
-    emit_line(t.run);
+    emit_line(t.ctx, "second");
     ADD_FAILURE() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, code::disk_full);

@@ -2,20 +2,12 @@
 
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
-#include "report/number_text.h"
 
 namespace vortalux {
 
-std::string make_title_line() {
-  std::string version = number_text(1) + "." + number_text(0).substr(1) + static_cast<char>(109);
-  std::string serial = number_text(1000000).substr(2, 6);
-  return "[VORTALUX!" + version + " Portable Edition '26]" + " #" + serial +
-         " (system analyzer for WILDCAT!)";
-}
-
 void build_start_texts(RunState& run) {
-  run.file_rule.assign(76, '-');
-  run.screen_rule.assign(76, static_cast<char>(196));
+  run.file_rule = make_file_rule();
+  run.screen_rule = make_screen_rule();
   run.title_line = make_title_line();
 }
 
@@ -54,11 +46,7 @@ namespace {
 // Closes what the run still holds open. The bulletin is complete only when it has been
 // put in place already; anything else of it is discarded.
 void close_all_files(RunState& run) {
-  discard_bulletin(run);
-  if (run.printing) {
-    run.printing = false;
-    run.platform.printer.end_job();
-  }
+  close_report_output(run.report_output, run.platform.fs, run.platform.printer);
   run.platform.screen.flush();
 }
 

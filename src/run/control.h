@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/start_texts.h"
+#include "core/status_display.h"
 #include "run/run_state.h"
 
 namespace vortalux {
@@ -23,7 +25,6 @@ struct RunResult {
   bool operator==(const RunResult&) const = default;
 };
 
-std::string make_title_line();
 // Builds file_rule, screen_rule and title_line.
 void build_start_texts(RunState& run);
 void show_header(RunState& run);
@@ -37,5 +38,16 @@ RunResult error_exit(RunState& run, int status);
 RunResult finish_run(RunState& run);
 // Two beeps and a message on row 3, column 1.
 void show_status_message(RunState& run, const std::string& message);
+
+// The header and the status messages of the run, for the phases that show them.
+class RunStatusDisplay final : public StatusDisplay {
+ public:
+  explicit RunStatusDisplay(RunState& run) : run_(run) {}
+  void show_header() override { vortalux::show_header(run_); }
+  void show_status_message(const std::string& message) override { vortalux::show_status_message(run_, message); }
+
+ private:
+  RunState& run_;
+};
 
 }  // namespace vortalux

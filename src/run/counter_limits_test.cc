@@ -68,8 +68,8 @@ struct CollationRun {
     run.settings = board_settings();
     if (tweak) tweak(run.settings);
     build_start_texts(run);
-    read_file_database(run);  // no database: HF.DAT without ranks
-    create_calendar_tables(run);
+    read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);  // no database: HF.DAT without ranks
+    create_calendar_tables(run.store);
     scan_counters(list);
     try {
       collate_and_report(run);

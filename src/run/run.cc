@@ -1,11 +1,13 @@
 #include "run/run.h"
 
+#include <memory>
 #include <new>
 
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
+#include "report/bulletin_file.h"
 #include "report/report.h"
 #include "run/parameters.h"
 #include "stats/collation.h"
@@ -22,40 +24,71 @@ void delete_old_event_list(RunState& run) {
   }
 }
 
+// What the scan's phases are given of the run.
+ScanContext scan_context(RunState& run, StatusDisplay& status) {
+  return ScanContext{.settings = run.settings,
+                     .store = run.store,
+                     .fs = run.platform.fs,
+                     .screen = run.platform.screen,
+                     .status = status,
+                     .totals = run.scan_totals,
+                     .event_sink = nullptr,
+                     .scan_ahead = run.scan_ahead};
+}
+
 void run_phases(RunState& run) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
-  read_file_database(run);
-  create_calendar_tables(run);
-  load_exclusion_list(run);
+  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
+  create_calendar_tables(run.store);
+  RunStatusDisplay status(run);
+  ScanContext exclusion = scan_context(run, status);
+  load_exclusion_list(exclusion);
   Screen& s = run.platform.screen;
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
   delete_old_event_list(run);
   run.handling = Handling::file_error_display;
-  scan_activity_log(run);
+  // The collation's counts are gathered from the event list's bytes as the scan writes them.
+  ScanContext scan = scan_context(run, status);
+  scan.event_sink = &run.gathered.start_feed();
+  scan_activity_log(scan);
   collate_and_report(run);
 }
 
 }  // namespace
 
+CollationContext collation_context(RunState& run, StatusDisplay& status) {
+  return CollationContext{.store = run.store,
+                          .fs = run.platform.fs,
+                          .screen = run.platform.screen,
+                          .status = status,
+                          .tally = run.gathered,
+                          .screen_rule = run.screen_rule,
+                          .show_details = run.settings.show_details != 0,
+                          .high_category = run.settings.high_category};
+}
+
 void collate_and_report(RunState& run) {
+  RunStatusDisplay status(run);
+  CollationContext collation = collation_context(run, status);
+  ReportContext report = report_context(run);
   run.handling = Handling::file_error_display;
-  read_user_data(run);
+  read_user_data(collation);
   run.handling = Handling::common_exit;
-  open_bulletin_files(run);
-  collate_user_data(run);
-  write_header_section(run);
-  write_system_statistics(run);
-  draw_functions_chart(run);
-  write_averages_section(run);
-  write_popular_files_section(run);
-  write_bulletin_section(run);
-  write_user_profile(run);
-  write_user_statistics(run);
+  open_bulletin_files(report);
+  collate_user_data(collation);
+  write_header_section(report);
+  write_system_statistics(report);
+  draw_functions_chart(report);
+  write_averages_section(report);
+  write_popular_files_section(report);
+  write_bulletin_section(report);
+  write_user_profile(report);
+  write_user_statistics(report);
 }
 
 RunResult run(const Platform& platform) {

@@ -128,16 +128,17 @@ TEST(HandOff, ErrorExitClosesTheRunsFiles) {
   run.settings.bbs_path = "\\BBS";
   run.settings.bulletin_number = "1";
   run.settings.exit_to_dos = 1;
-  open_bulletin(run);
-  run.bulletin->write("half a new bulletin");
+  ReportContext report = report_context(run);
+  open_bulletin(report);
+  run.report_output.bulletin->write("half a new bulletin");
   fp.printer.begin_job();
-  run.printing = true;
+  run.report_output.printing = true;
   RunResult r = error_exit(run, code::disk_full);
   EXPECT_EQ(r, (RunResult{code::disk_full, ""}));
   EXPECT_EQ(fp.fs.contents("\\BBS\\BULLET1.BBS"), "old bulletin");
   EXPECT_EQ(fp.fs.files(), std::vector<std::string>{"BBS\\BULLET1.BBS"});
   EXPECT_EQ(fp.printer.jobs_ended, 1);
-  EXPECT_FALSE(run.printing);
+  EXPECT_FALSE(run.report_output.printing);
 }
 
 TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
