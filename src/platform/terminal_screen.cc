@@ -194,9 +194,7 @@ void TerminalScreen::clear() {
     }
   }
   for (int r = 1; r <= last; ++r) {
-    std::array<Cell, screen_cols> row;
-    for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
-    history_.push_back(row);
+    history_.push_back(model_row(r));
   }
   model_.clear();
   changed();
@@ -250,13 +248,9 @@ void TerminalScreen::draw_now() {
 void TerminalScreen::flush() {
   // The screen's rows above the terminal leave it now, as the parking below scrolls the
   // rest up: they go to the scrollback first.
-  if (drawn_ || dirty_) {
-    for (int r = 1; r < first_shown(); ++r) {
-      std::array<Cell, screen_cols> row;
-      for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
-      history_.push_back(row);
-      dirty_ = true;
-    }
+  if ((drawn_ || dirty_) && first_shown() > 1) {
+    for (int r = 1; r < first_shown(); ++r) history_.push_back(model_row(r));
+    dirty_ = true;
   }
   draw_now();
   if (!drawn_) return;
@@ -268,6 +262,12 @@ void TerminalScreen::flush() {
   // The terminal may have scrolled: a later frame starts afresh.
   full_redraw_ = true;
   term_fg_ = term_bg_ = -1;
+}
+
+std::array<Cell, screen_cols> TerminalScreen::model_row(int r) const {
+  std::array<Cell, screen_cols> row;
+  for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
+  return row;
 }
 
 void TerminalScreen::append_attributes(std::string& out, const Cell& cell) {
@@ -306,9 +306,9 @@ void TerminalScreen::draw() {
     out += "\x1b[0m\x1b[2J\x1b[H";
     term_fg_ = term_bg_ = -1;
   }
-  // Each row that left the screen since the last frame is written over the top row, and
-  // the terminal is scrolled by one line from the bottom row, which moves it above the
-  // screen (or into the scrollback when the terminal is only 25 rows high).
+  // Each row that left the screen since the last frame is written over the top row shown,
+  // and the terminal is scrolled by one line from the bottom row, which moves it above the
+  // screen (or into the scrollback when the terminal is only 24 or 25 rows high).
   bool repaint = full_redraw_ || !history_.empty();
   for (const auto& row : history_) {
     append_position(out, top_ + first_shown() - 1, 1);
@@ -325,8 +325,7 @@ void TerminalScreen::draw() {
     for (int c = 1; same && c <= screen_cols; ++c) same = shown[c - 1] == model_.cell(r, c);
     if (same) continue;
     append_position(out, top_ + r - 1, 1);
-    std::array<Cell, screen_cols> row;
-    for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
+    std::array<Cell, screen_cols> row = model_row(r);
     append_row(out, row);
     shown = row;
   }

@@ -101,6 +101,7 @@ class TerminalScreen : public Screen {
   void send(const std::string& bytes);
   void append_row(std::string& out, const std::array<Cell, screen_cols>& row);
   void append_attributes(std::string& out, const Cell& cell);
+  std::array<Cell, screen_cols> model_row(int r) const;
   // The screen's first row that stands on the terminal (2 on a terminal of 24 rows).
   int first_shown() const { return top_ >= 1 ? 1 : 2 - top_; }
 
