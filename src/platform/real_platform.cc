@@ -3,16 +3,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vortalux {
 
 namespace {
 
+// The screen on standard output when it is a terminal that the screen fits; a terminal
+// that it does not fit is left alone, and one line on standard error says why. draw
+// false (--check): no screen at all.
 std::unique_ptr<TerminalScreen> terminal_if_any(bool draw) {
-  if (!draw || !isatty(STDOUT_FILENO)) return nullptr;
-  return std::make_unique<TerminalScreen>(STDOUT_FILENO);
+  if (!draw) return nullptr;
+  ScreenChoice choice = choose_screen(terminal_facts(STDOUT_FILENO));
+  if (!choice.reason.empty()) std::fprintf(stderr, "%s\n", choice.reason.c_str());
+  if (!choice.draw) return nullptr;
+  return std::make_unique<TerminalScreen>(STDOUT_FILENO, TerminalScreen::Now{},
+                                          TerminalLayout{choice.rows, choice.colour});
 }
 
 }  // namespace
