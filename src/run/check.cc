@@ -15,6 +15,15 @@ namespace vortalux {
 
 namespace {
 
+// A run's line as a problem of the check: without the program's name and without what a
+// run would have kept (a check keeps everything).
+std::string as_problem(const std::string& line) {
+  std::string s = line.rfind("vortalux: ", 0) == 0 ? line.substr(10) : line;
+  const std::string kept = "; the old bulletin is kept";
+  if (s.ends_with(kept)) s.resize(s.size() - kept.size());
+  return s;
+}
+
 struct Findings {
   std::string out;
   std::vector<std::string> problems;
@@ -56,7 +65,7 @@ std::string read_problem(FileSystem& fs, const std::string& path) {
     f->read(b, 1);
     return {};
   } catch (const Failure& f) {
-    return failure_line(fs, f).substr(std::string("vortalux: ").size());
+    return as_problem(failure_line(fs, f));
   }
 }
 
@@ -87,12 +96,12 @@ void check_drive(Findings& r, FileSystem& fs, const Settings& s, const RunOption
     try {
       long long calls = count_calls(*fs.open_read(log), calendar_key(s.period_start), calendar_key(s.period_end));
       if (calls == 0) {
-        r.problem(no_calls_line(fs, s.period_start, s.period_end, log, "").substr(std::string("vortalux: ").size()));
+        r.problem(as_problem(no_calls_line(fs, s.period_start, s.period_end, log, "")));
       } else {
         r.note(std::to_string(calls) + " calls from " + s.period_start + " to " + s.period_end + " in " + log);
       }
     } catch (const Failure& f) {
-      r.problem("the activity log: " + failure_line(fs, f).substr(std::string("vortalux: ").size()));
+      r.problem("the activity log: " + as_problem(failure_line(fs, f)));
     }
   }
   if (s.excluded_user_count > 0 && fs.kind("\\PLUMO\\DELOG3.LST") != PathKind::missing) {
@@ -132,7 +141,7 @@ CheckResult check(const Platform& platform, const RunOptions& options) {
   try {
     read_parameter_file(platform.fs, s);
   } catch (const Failure& f) {
-    r.problem(failure_line(platform.fs, f).substr(std::string("vortalux: ").size()));
+    r.problem(as_problem(failure_line(platform.fs, f)));
     read = false;
   }
   apply_options(s, options, platform.clock.today());
