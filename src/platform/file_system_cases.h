@@ -81,29 +81,6 @@ inline const std::vector<KindCase> kind_cases = {
     {"\\PLUMO\\QZ.PRM\\X", PathKind::missing},
 };
 
-// The DOS path that a failed case names: the one the program gave for the operation.
-inline std::string failure_path(FileSystem& fs, const CodeCase& c) {
-  try {
-    switch (c.op) {
-      case Op::open_read:
-        fs.open_read(c.path);
-        break;
-      case Op::create:
-        fs.create(c.path);
-        break;
-      case Op::remove:
-        fs.remove(c.path);
-        break;
-      case Op::rename:
-        fs.rename(c.path, c.to);
-        break;
-    }
-  } catch (const Failure& e) {
-    return e.path;
-  }
-  return "(no failure)";
-}
-
 inline int code_of(const std::function<void()>& f) {
   try {
     f();
@@ -115,26 +92,39 @@ inline int code_of(const std::function<void()>& f) {
 
 // Runs one case; on success also checks what the operation left behind and returns -1
 // when that is wrong.
-inline int run_case(FileSystem& fs, const CodeCase& c) {
-  int got = code_of([&] {
-    switch (c.op) {
-      case Op::open_read:
-        fs.open_read(c.path);
-        break;
-      case Op::create: {
-        auto f = fs.create(c.path);
-        f->write("new");
-        f->close();
-        break;
-      }
-      case Op::remove:
-        fs.remove(c.path);
-        break;
-      case Op::rename:
-        fs.rename(c.path, c.to);
-        break;
+// The case's operation; a created file gets a few bytes.
+inline void perform(FileSystem& fs, const CodeCase& c) {
+  switch (c.op) {
+    case Op::open_read:
+      fs.open_read(c.path);
+      break;
+    case Op::create: {
+      auto f = fs.create(c.path);
+      f->write("new");
+      f->close();
+      break;
     }
-  });
+    case Op::remove:
+      fs.remove(c.path);
+      break;
+    case Op::rename:
+      fs.rename(c.path, c.to);
+      break;
+  }
+}
+
+// The DOS path that a failed case names: the one the program gave for the operation.
+inline std::string failure_path(FileSystem& fs, const CodeCase& c) {
+  try {
+    perform(fs, c);
+  } catch (const Failure& e) {
+    return e.path;
+  }
+  return "(no failure)";
+}
+
+inline int run_case(FileSystem& fs, const CodeCase& c) {
+  int got = code_of([&] { perform(fs, c); });
   if (got != 0) return got;
   switch (c.op) {
     case Op::open_read:

@@ -26,10 +26,7 @@ void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::io
 
 std::string shq(const std::string& s) { return test_programs::shell_quoted(s); }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using test_programs::Outcome;
 
 bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
@@ -52,23 +49,15 @@ class CommandLine : public testing::Test {
     }
   }
   void generate(const std::vector<std::string>& sets) {
-    std::string cmd = shq(VORTALUX_PYTHON) + " " + shq(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") +
-                      " " + shq(drive_.string());
-    for (const std::string& s : sets) cmd += " --set " + shq(s);
-    ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    std::string cmd = test_programs::demo_tree_command(drive_, sets, top_ / "generator.log");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
   }
   // Runs the program in `cwd` (the drive when empty) with args; `clock` before it, e.g.
   // a faketime command.
   Outcome run(const std::string& args, const std::string& clock = "", const fs::path& cwd = {}) {
-    std::string cmd = "cd " + shq((cwd.empty() ? drive_ : cwd).string()) + " && FAKETIME_DONT_FAKE_MONOTONIC=1 " +
-                      clock + " " + shq(binary_) + " " + args + " >" + shq((top_ / "out").string()) + " 2>" +
-                      shq((top_ / "err").string()) + " </dev/null";
-    int w = std::system(cmd.c_str());
-    Outcome o;
-    if (w != -1 && WIFEXITED(w)) o.status = WEXITSTATUS(w);
-    o.out = slurp(top_ / "out");
-    o.err = slurp(top_ / "err");
-    return o;
+    return test_programs::run_command("cd " + shq((cwd.empty() ? drive_ : cwd).string()) +
+                                          " && FAKETIME_DONT_FAKE_MONOTONIC=1 " + clock + " " + shq(binary_) + " " + args,
+                                      top_);
   }
   std::string d(const std::string& rel) const { return (drive_ / rel).string(); }
 

@@ -14,8 +14,12 @@ int main(int argc, char** argv) {
   if (!command.exit_now) {
     // The option values are checked before anything is drawn: --set values, the period
     // from today's date, the drive folder.
+    // The period is fixed here, from one reading of the clock, as the two dates it names.
     vortalux::Settings scratch;
     std::string problem = vortalux::apply_options(scratch, command.options, vortalux::RealClock().today());
+    if (problem.empty() && !command.options.period.empty()) {
+      command.options.period = scratch.period_start + "-" + scratch.period_end;
+    }
     std::string dir = command.options.drive.empty() ? "." : command.options.drive;
     std::optional<std::string> root = vortalux::host_directory(dir);
     if (problem.empty() && !root) problem = "--drive " + dir + ": no such folder";
