@@ -34,9 +34,12 @@ struct Findings {
   }
 };
 
-void list_settings(Findings& r, const Settings& s) {
+// read: the items of the file that were read (all of them when it was read whole).
+void list_settings(Findings& r, const Settings& s, int read) {
   for (const SettingItem& item : setting_items()) {
-    std::string value = item_present(item, s) ? item_value_text(item, s) : "(not in the file)";
+    std::string value = item.number > read       ? "(not read)"
+                        : item_present(item, s) ? item_value_text(item, s)
+                                                : "(not in the file)";
     char line[96];
     std::snprintf(line, sizeof line, "%2d %-22s %-42s ", item.number, item.name, item.meaning);
     r.note(line + value);
@@ -138,14 +141,15 @@ CheckResult check(const Platform& platform, const RunOptions& options) {
   Findings r;
   Settings s;
   bool read = true;
+  int items_read = 0;
   try {
-    read_parameter_file(platform.fs, s);
+    read_parameter_file(platform.fs, s, &items_read);
   } catch (const Failure& f) {
     r.problem(as_problem(failure_line(platform.fs, f)));
     read = false;
   }
   apply_options(s, options, platform.clock.today());
-  list_settings(r, s);
+  list_settings(r, s, read ? 99 : items_read);
   if (read) check_drive(r, platform.fs, s, options);
   CheckResult result;
   result.out = r.out;

@@ -88,6 +88,7 @@ TEST(Check, NamesEachProblemARunWouldMeet) {
       {"no parameter file", [](FakePlatform& fp) { fp.fs.remove("\\PLUMO\\QZ.PRM"); }, none, 1,
        "vortalux: error 53 (file not found): \\PLUMO\\QZ.PRM"},
       {"the file cut short", with_items([](auto& l) { l.resize(20); }), none, 1, "(item 23, dropper_threshold)"},
+      {"... and what was not read", with_items([](auto& l) { l.resize(20); }), none, 1, "(item 23, dropper_threshold)"},
       {"a number of 99999", with_items([](auto& l) { l[20] = "99999"; }), none, 1, "(item 23, dropper_threshold)"},
       {"bbs_path missing", with_items([](auto& l) { l[2] = "\\BBSX"; }), none, 1, "bbs_path \\BBSX is not a folder"},
       {"no activity log", [](FakePlatform& fp) { fp.fs.remove("\\BBS\\ACTIVITY.LOG"); }, none, 1,
@@ -126,6 +127,16 @@ TEST(Check, NamesEachProblemARunWouldMeet) {
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.message;
     const std::string& where = c.status == 0 ? r.out : r.message;
     EXPECT_NE(where.find(c.named), std::string::npos) << c.what << "\n" << where;
+    if (std::string(c.what) == "... and what was not read") {
+      auto line_of = [&](const std::string& head) {
+        size_t at = r.out.find(head);
+        return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+      };
+      EXPECT_TRUE(line_of("22 show_dropper_list").ends_with(" 1")) << r.out;
+      EXPECT_TRUE(line_of("23 dropper_threshold").ends_with(" (not read)")) << r.out;
+      EXPECT_TRUE(line_of("33 download_filter").ends_with(" (not read)")) << r.out;
+      EXPECT_TRUE(line_of("13 header_line_1").ends_with(" (not in the file)")) << r.out;
+    }
     if (c.status == 1) {
       EXPECT_EQ(std::count(r.message.begin(), r.message.end(), '\n'), 0) << c.what << ": one problem, one line";
       EXPECT_NE(r.out.find("a run would not complete: 1 problem\n"), std::string::npos) << c.what << "\n" << r.out;

@@ -36,7 +36,8 @@ bool is_number_text(std::string_view t) {
 
 }  // namespace
 
-void read_parameter_file(FileSystem& fs, Settings& s) {
+void read_parameter_file(FileSystem& fs, Settings& s, int* items_read) {
+  if (items_read) *items_read = 0;
   // The file is a few hundred bytes: it is read whole and closed before any item is taken.
   // A Ctrl-Z byte ends it, as in every DOS text file; a last text item without a line end
   // is accepted like a last number item.
@@ -56,6 +57,7 @@ void read_parameter_file(FileSystem& fs, Settings& s) {
       f.detail = "item " + std::to_string(item.number) + ", " + item.name;
       throw;
     }
+    if (items_read) *items_read = item.number;
   }
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* parameter_file = "\\PLUMO\\QZ.PRM";
 // Reads the items in their fixed order. A failure (a missing file, a file cut short, a
 // number out of range) throws, naming the file and the item; the settings read before it
 // keep their values.
-void read_parameter_file(FileSystem& fs, Settings& s);
+// items_read, when given, counts the items read so far (also when a later one fails).
+void read_parameter_file(FileSystem& fs, Settings& s, int* items_read = nullptr);
 // The file, then the options' --set values and --period dates.
 void read_parameters(RunState& run);
 
