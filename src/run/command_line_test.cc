@@ -28,6 +28,10 @@ std::string shq(const std::string& s) { return test_programs::shell_quoted(s); }
 
 using test_programs::Outcome;
 
+// faketime preloads its library before the sanitizer's runtime; the sanitizer would refuse
+// to start without this.
+const std::string asan_beside_faketime = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+
 bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
 class CommandLine : public testing::Test {
@@ -56,7 +60,8 @@ class CommandLine : public testing::Test {
   // a faketime command.
   Outcome run(const std::string& args, const std::string& clock = "", const fs::path& cwd = {}) {
     return test_programs::run_command("cd " + shq((cwd.empty() ? drive_ : cwd).string()) +
-                                          " && FAKETIME_DONT_FAKE_MONOTONIC=1 " + clock + " " + shq(binary_) + " " + args,
+                                          " && FAKETIME_DONT_FAKE_MONOTONIC=1 " + asan_beside_faketime + clock + " " +
+                                          shq(binary_) + " " + args,
                                       top_);
   }
   std::string d(const std::string& rel) const { return (drive_ / rel).string(); }
