@@ -50,8 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parts.size() > 5) {
     const std::string& f = parts[5];
     if (f.size() > 8) return 0;
-    fp.printer.fail_code = f.empty() ? 0 : pick_code(static_cast<uint8_t>(f[0]));
-    fp.printer.fail_at_byte = static_cast<long long>(word(f, 1)) * 8;
+    // The probe fails with the code, or the print queue refuses the copy.
+    const int printer_code = f.empty() ? 0 : pick_code(static_cast<uint8_t>(f[0]));
+    if (word(f, 1) % 2 == 0) {
+      fp.printer.probe_failure = printer_code;
+    } else if (printer_code != 0) {
+      fp.printer.refusal = "refused";
+    }
     const int fs_code = f.size() > 3 ? pick_code(static_cast<uint8_t>(f[3])) : 0;
     const unsigned fs_op = word(f, 4);
     if (f.size() > 6) fp.fs.free_bytes = static_cast<long long>(word(f, 6)) * 16;

@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/screen.h"
 
 namespace vortalux {
-
-// The UTF-8 text of the glyph that code page 437 shows for byte b; byte 0 is a blank.
-std::string_view cp437_glyph(uint8_t b);
 
 // Keeps the screen's cells in a ScreenModel and draws them on a terminal descriptor. The
 // run may write to the screen once per log line, so drawing is rate-bounded: a change is
@@ -42,6 +40,8 @@ class TerminalScreen : public Screen {
   // Draws the last state and leaves the terminal's cursor on the line below the 25 rows
   // with the attributes reset.
   void flush() override;
+  // Flushes, then writes the line to standard error as QuietScreen writes a notice.
+  void closing_line(std::string_view text) override;
 
   // Draws the last state now, the terminal's cursor at the screen's cursor.
   void draw_now();
@@ -85,6 +85,7 @@ class QuietScreen : public ScreenModel {
  public:
   explicit QuietScreen(int fd = 2) : fd_(fd) {}
   void notice(std::string_view text) override;
+  void closing_line(std::string_view text) override;
   // Nothing is ever drawn.
   bool frame_due() override { return false; }
 
