@@ -327,5 +327,33 @@ TEST(QuietScreen, NoticesArePlainLines) {
   EXPECT_EQ(s.row_text(1).substr(0, 13), "drawn nowhere");
 }
 
+// A closing line comes below the screen: the terminal's screen is left first, then the line
+// goes to standard error; where no screen is drawn it is one more plain line.
+TEST(ClosingLine, BelowTheScreenOnStandardError) {
+  {
+    Capture out;
+    QuietScreen s(out.fd());
+    s.closing_line("vortalux: print queue X refused the printed copy (lp: \x1b gone)");
+    EXPECT_EQ(out.all(), "vortalux: print queue X refused the printed copy (lp: ? gone)\n");
+  }
+  Capture drawn, err;
+  std::fflush(stderr);
+  int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(err.fd(), 2), 2);
+  {
+    TerminalScreen s(drawn.fd(), [] { return uint64_t{0}; });
+    s.write("x");
+    s.write("pending");
+    s.closing_line("the closing line");
+  }
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(err.all(), "the closing line\n");
+  const std::string screen = drawn.all();
+  EXPECT_NE(screen.find("pending"), std::string::npos) << "the last state was not drawn first";
+  EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n") << "the cursor was not left below the screen";
+}
+
 }  // namespace
 }  // namespace vortalux
