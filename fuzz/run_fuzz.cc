@@ -1,7 +1,8 @@
 // The whole run over a drive whose files come from the input, split at part_separator
 // into QZ.PRM, ACTIVITY.LOG, FILEINFO.DAT, DELOG3.LST and ZAVIVO.DAT (a missing part is
-// a missing file). An optional sixth part of up to eight bytes injects one printer
-// failure, one failing file operation and a disk that fills up.
+// a missing file). An optional sixth part of up to eight bytes injects a printer probe
+// that fails or a print queue that refuses the copy, one failing file operation and a
+// disk that fills up.
 #include <map>
 
 #include "fuzz_support.h"

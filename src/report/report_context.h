@@ -18,7 +18,7 @@
 namespace vortalux {
 
 // The report's output state, kept by the run so that its error exit can discard a
-// bulletin being written and end a print job that was begun.
+// bulletin being written and hand over the printed copy collected until then.
 struct ReportOutput {
   // The bulletin being written: a temporary file beside the old bulletin, put in its
   // place only when the report is complete.
