@@ -166,7 +166,9 @@ TEST(OpenBulletinFiles, PrinterCheckCases) {
     }
     EXPECT_EQ(failure, c.failure);
     ASSERT_EQ(t.run.report_output.print_job != nullptr, c.job);
-    if (c.job) EXPECT_EQ(t.run.report_output.print_job->contents(), " \r\n");
+    if (c.job) {
+      EXPECT_EQ(t.run.report_output.print_job->contents(), " \r\n");
+    }
     EXPECT_EQ(t.fp.printer.probes, c.probes);
     EXPECT_EQ(t.fp.printer.jobs, 0);  // nothing is handed over before the report is complete
     EXPECT_EQ(t.run.handling, c.handling);
