@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "run/test_programs.h"
 
 extern char** environ;
 
@@ -26,24 +27,13 @@ namespace vortalux {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_programs::shell_quoted;
+using test_programs::slurp;
 
 void put(const fs::path& p, const std::string& data, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << data;
   fs::permissions(p, mode);
-}
-
-std::string shq(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 // Runs a shell command; its standard output, and whether it ended with 0.
@@ -85,8 +75,8 @@ class Printing : public testing::Test {
     // The scheduler's filters run as its own user, which must reach the folders below.
     fs::permissions(top_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
     made_ = top_ / "made";
-    std::string cmd = shq(VORTALUX_PYTHON) + " " + shq(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") +
-                      " " + shq(made_.string()) + " --set print_copy=1 --set show_cumulative_stats=1 --set exit_to_dos=1";
+    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " + shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") +
+                      " " + shell_quoted(made_.string()) + " --set print_copy=1 --set show_cumulative_stats=1 --set exit_to_dos=1";
     ASSERT_TRUE(shell(cmd)) << cmd;
   }
   void TearDown() override {
@@ -103,8 +93,8 @@ class Printing : public testing::Test {
 
   Outcome run(const fs::path& drive, const std::string& env, const std::string& args) {
     fs::path out = top_ / "out", err = top_ / "err";
-    std::string cmd = "cd " + shq(drive.string()) + " && env " + env + " " + shq(binary_) + " " + args + " >" +
-                      shq(out.string()) + " 2>" + shq(err.string()) + " </dev/null";
+    std::string cmd = "cd " + shell_quoted(drive.string()) + " && env " + env + " " + shell_quoted(binary_) + " " + args + " >" +
+                      shell_quoted(out.string()) + " 2>" + shell_quoted(err.string()) + " </dev/null";
     int w = std::system(cmd.c_str());
     Outcome o;
     if (w != -1 && WIFEXITED(w)) o.status = WEXITSTATUS(w);
@@ -140,7 +130,7 @@ TEST_F(Printing, AQueueThatRefusesTheCopyNeverCostsTheBulletin) {
   put(bin / "lp", stand_in_lp, fs::perms::owner_all);
   fs::create_directories(lp_dir);
   auto env = [&](const std::string& reads) {
-    return "PATH=" + shq(bin.string() + ":" + std::getenv("PATH")) + " VX_LP_DIR=" + shq(lp_dir.string()) +
+    return "PATH=" + shell_quoted(bin.string() + ":" + std::getenv("PATH")) + " VX_LP_DIR=" + shell_quoted(lp_dir.string()) +
            " VX_LP_READS=" + reads;
   };
 
@@ -234,7 +224,7 @@ class TestScheduler {
   const std::string& queue() const { return queue_; }
   fs::path pdf_folder() const { return dir_ / "pdf"; }
   fs::path spool() const { return dir_ / "spool"; }
-  std::string env() const { return "CUPS_SERVER=" + shq((dir_ / "cups.sock").string()); }
+  std::string env() const { return "CUPS_SERVER=" + shell_quoted((dir_ / "cups.sock").string()); }
   std::string error_log() const { return slurp(dir_ / "log" / "error_log"); }
 
   // Empty when the scheduler and its queue are ready, otherwise what went wrong.
@@ -403,7 +393,7 @@ TEST_F(Printing, ThroughARealCupsQueue) {
   for (const auto& e : fs::directory_iterator(cups.pdf_folder())) pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
   std::string info;
-  ASSERT_TRUE(shell("pdfinfo " + shq(pdfs[0].string()), &info));
+  ASSERT_TRUE(shell("pdfinfo " + shell_quoted(pdfs[0].string()), &info));
   EXPECT_NE(info.find("Pages:           " + std::to_string((lines + 59) / 60) + "\n"), std::string::npos) << info;
 
   // The copy as the bulletin's bytes: the spooled document is code page 437.
