@@ -75,8 +75,14 @@ class Printing : public testing::Test {
     // The scheduler's filters run as its own user, which must reach the folders below.
     fs::permissions(top_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
     made_ = top_ / "made";
-    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " + shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") +
-                      " " + shell_quoted(made_.string()) + " --set print_copy=1 --set show_cumulative_stats=1 --set exit_to_dos=1";
+    ASSERT_NO_FATAL_FAILURE(generate(made_, "--set exit_to_dos=1"));
+  }
+
+  // The demo drive with print_copy and the cumulative table on.
+  void generate(const fs::path& drive, const std::string& more) {
+    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " +
+                      shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") + " " +
+                      shell_quoted(drive.string()) + " --set print_copy=1 --set show_cumulative_stats=1 " + more;
     ASSERT_TRUE(shell(cmd)) << cmd;
   }
   void TearDown() override {
@@ -182,6 +188,23 @@ TEST_F(Printing, AQueueThatRefusesTheCopyNeverCostsTheBulletin) {
       EXPECT_EQ(slurp(lp_dir / "calls"), "-s -d STAND-IN\n-s -d STAND-IN\n");
     }
   }
+}
+
+// The refusal's line is written before the menu program takes over.
+TEST_F(Printing, TheRefusalIsSaidBeforeTheHandOff) {
+  fs::path bin = top_ / "bin", lp_dir = top_ / "lp", drive = top_ / "menu";
+  put(bin / "lp", stand_in_lp, fs::perms::owner_all);
+  fs::create_directories(lp_dir);
+  ASSERT_NO_FATAL_FAILURE(generate(drive, "--set exit_to_dos=0"));
+  std::string cmd = "cd " + shell_quoted(drive.string()) + " && env PATH=" +
+                    shell_quoted(bin.string() + ":" + std::getenv("PATH")) + " VX_LP_DIR=" +
+                    shell_quoted(lp_dir.string()) + " VX_LP_READS=0 " + shell_quoted(binary_) + " </dev/null 2>&1";
+  std::string out;
+  EXPECT_TRUE(shell(cmd, &out));
+  EXPECT_EQ(out,
+            "vortalux: the default print queue refused the printed copy (lp: stand-in refused the job after 0 "
+            "bytes); printing is off\nMENU.EXE started: vortalux handed over\n");
+  EXPECT_TRUE(fs::exists(drive / "BBS" / "BULLET1.BBS"));
 }
 
 // --- a real CUPS scheduler ------------------------------------------------------------------
