@@ -34,7 +34,7 @@ std::optional<std::string> host_directory(const std::string& path) {
   return absolute;
 }
 
-RealPlatform::RealPlatform(std::string root, bool draw)
+RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw)
     : fs_(std::move(root)),
       terminal_(terminal_if_any(draw)),
       quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(STDERR_FILENO)),
@@ -43,6 +43,7 @@ RealPlatform::RealPlatform(std::string root, bool draw)
                        : std::make_unique<SilentSound>()),
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
+      printer_(std::move(printer)),
       programs_(fs_, *screen_) {
   if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
 }

@@ -19,9 +19,10 @@ std::optional<std::string> host_directory(const std::string& path);
 
 class RealPlatform {
  public:
-  // root: the host directory that stands for the root of the DOS drive. draw: whether a
-  // terminal on standard output gets the screen (--check draws none).
-  explicit RealPlatform(std::string root, bool draw = true);
+  // root: the host directory that stands for the root of the DOS drive; printer: the
+  // print queue that takes the printed copy; draw: whether a terminal on standard output
+  // gets the screen (--check draws none).
+  explicit RealPlatform(std::string root, PrinterChoice printer = {}, bool draw = true);
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 

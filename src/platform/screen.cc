@@ -1,25 +1,6 @@
 #include "platform/screen.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace vortalux {
-
-void Screen::message_line(std::string_view line) {
-  flush();
-  std::string out(line);
-  out.push_back('\n');
-  const char* p = out.data();
-  size_t left = out.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDERR_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // standard error is gone: nothing else can be done with the line
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
 
 void ScreenModel::clear() {
   for (auto& r : cells_) r.fill(Cell{' ', fg_, bg_});

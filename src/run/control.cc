@@ -49,13 +49,18 @@ namespace {
 void close_all_files(RunState& run) {
   close_report_output(run.report_output, run.platform.fs, run.platform.printer);
   run.platform.screen.flush();
+  // A print queue's refusal is said once the screen is left, before any hand-off.
+  if (!run.report_output.printer_message.empty()) {
+    run.platform.screen.closing_line(run.report_output.printer_message);
+    run.report_output.printer_message.clear();
+  }
 }
 
 // message: the line for standard error; without a hand-off it goes with the result, so
 // that it is written once the platform has left the screen.
 RunResult end_or_menu(RunState& run, int status, std::string message) {
   if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
-  if (!message.empty()) run.platform.screen.message_line(message);
+  if (!message.empty()) run.platform.screen.closing_line(message);
   int c = run.platform.programs.replace(menu_program);
   if (c == 0) return RunResult{0, ""};
   return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +

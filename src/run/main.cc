@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   }
 
   if (command.options.check) {
-    vortalux::RealPlatform platform(command.options.drive, /*draw=*/false);
+    vortalux::RealPlatform platform(command.options.drive, {}, /*draw=*/false);
     vortalux::CheckResult r = vortalux::check(platform.platform(), command.options);
     std::fputs(r.out.c_str(), stdout);
     if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   vortalux::RunResult result;
   {
     // The platform goes before the message, so that the screen is finished first.
-    vortalux::RealPlatform platform(command.options.drive);
+    vortalux::RealPlatform platform(command.options.drive,
+                                    vortalux::PrinterChoice{.destination = command.options.printer,
+                                                            .raw = command.options.printer_raw});
     result = vortalux::run(platform.platform(), command.options);
   }
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
