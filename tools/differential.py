@@ -252,12 +252,12 @@ def main():
             results.append(r)
         a, b = results
         statuses[a["status"]] = statuses.get(a["status"], 0) + 1
-        for side, r in ((True, a), (False, b)):
-            r["stderr"] = without_cause_lines(r["stderr"], side)
+        for is_old, r in ((True, a), (False, b)):
+            r["stderr"] = without_cause_lines(r["stderr"], is_old)
             if "terminal" in r:
                 # The line below the screen moves its rows up into the scrollback: the
                 # comparison takes the rows that are not blank, in order.
-                t = without_cause_lines(r["terminal"], side, rows=False)
+                t = without_cause_lines(r["terminal"], is_old, rows=False)
                 r["terminal"] = b"\n".join(l for l in t.split(b"\n")
                                             if re.sub(rb"\x1b\[[0-9;]*m", b"", l).strip())
         keys = [k for k in a if a[k] != b.get(k)]
