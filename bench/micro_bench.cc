@@ -9,7 +9,9 @@
 #include "platform/fake_platform.h"
 #include "platform/memory_file_system.h"
 #include "platform/text_reader.h"
+#include "report/bulletin_file.h"
 #include "run/control.h"
+#include "run/run.h"
 #include "run/run_state.h"
 #include "stats/collation.h"
 #include "stats/name_index.h"
@@ -114,6 +116,7 @@ void BM_CollationPasses(benchmark::State& state) {
     state.PauseTiming();
     FakePlatform fp;
     RunState run{fp.platform()};
+    ReportContext report = report_context(run);
     build_start_texts(run);
     run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
@@ -122,10 +125,12 @@ void BM_CollationPasses(benchmark::State& state) {
     fp.fs.add_dir("\\BBS");
     fp.fs.add_file("\\PLUMO\\LOG3.LST", list);
     state.ResumeTiming();
-    read_user_data(run);
+    RunStatusDisplay status(run);
+    CollationContext collation = collation_context(run, status);
+    read_user_data(collation);
     run.handling = Handling::common_exit;
-    open_bulletin_files(run);
-    collate_user_data(run);
+    open_bulletin_files(report);
+    collate_user_data(collation);
     benchmark::DoNotOptimize(run.store.user_count);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size() * 3));

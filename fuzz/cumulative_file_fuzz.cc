@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunState run(fp.platform());
   run.settings = fuzz::board_settings();
   build_start_texts(run);
+  ReportContext report = report_context(run);
   StatsStore& st = run.store;
   const char* names[] = {"MARY JONES", "ANN LEE", "JOHN SMITH", "MARY JONES"};
   st.user_count = 4;
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     st.user_drops[i] = static_cast<Count>(4 - i);
   }
   try {
-    open_bulletin(run);
-    write_user_statistics(run);
+    open_bulletin(report);
+    write_user_statistics(report);
   } catch (const Failure& f) {
     error_exit(run, f.code);
   }

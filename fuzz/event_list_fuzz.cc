@@ -79,13 +79,13 @@ Outcome run_over(const std::string& list, size_t chunk, int show_details) {
   run.settings = fuzz::board_settings();
   run.settings.show_details = show_details;
   build_start_texts(run);
-  read_file_database(run);  // no FILEINFO.DAT: HF.DAT without ranks
-  create_calendar_tables(run);
+  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);  // no FILEINFO.DAT: HF.DAT without ranks
+  create_calendar_tables(run.store);
   count_scanned_lines(run.store, list);
   set_scan_counters(run.store);
   if (chunk != 0) {
-    run.event_feed = std::make_unique<TallyFeed>(show_details != 0);
-    for (size_t at = 0; at < list.size(); at += chunk) run.event_feed->take(std::string_view(list).substr(at, chunk));
+    TallyFeed& feed = run.gathered.start_feed();
+    for (size_t at = 0; at < list.size(); at += chunk) feed.take(std::string_view(list).substr(at, chunk));
   }
 
   Outcome out;

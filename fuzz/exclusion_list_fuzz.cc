@@ -4,8 +4,7 @@
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
-#include "run/control.h"
+#include "logscan/test_scan_context.h"
 
 using namespace vortalux;
 
@@ -30,27 +29,29 @@ const char* const log_text =
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  FakePlatform fp;
+  TestScanContext t;
+  FakePlatform& fp = t.fp;
+  Settings& settings = t.settings;
+  StatsStore& store = t.store;
+  ScanContext& ctx = t.ctx;
   fp.fs.add_file("\\PLUMO\\DELOG3.LST", fuzz::bytes(data + 2, size - 2));
   fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log_text);
-  RunState run(fp.platform());
-  run.settings = fuzz::board_settings();
-  run.settings.excluded_user_count = static_cast<int16_t>(data[0] | data[1] << 8);
-  build_start_texts(run);
-  create_calendar_tables(run);
+  settings = fuzz::board_settings();
+  settings.excluded_user_count = static_cast<int16_t>(data[0] | data[1] << 8);
+  create_calendar_tables(store);
   try {
-    load_exclusion_list(run);
+    load_exclusion_list(ctx);
   } catch (const Failure&) {
     fuzz::finding("reading an existing exclusion list failed");
   }
-  const long long count = run.settings.excluded_user_count;
-  fuzz::require(run.store.excluded_users.upper() <= (count > 0 ? count : 0),
+  const long long count = settings.excluded_user_count;
+  fuzz::require(store.excluded_users.upper() <= (count > 0 ? count : 0),
                 "the exclusion list table is larger than excluded_user_count");
-  for (long long k = 1; k <= run.store.excluded_users.upper(); ++k) {
-    fuzz::require(run.store.excluded_users[k].size() <= 255, "an excluded name longer than a line");
+  for (long long k = 1; k <= store.excluded_users.upper(); ++k) {
+    fuzz::require(store.excluded_users[k].size() <= 255, "an excluded name longer than a line");
   }
   try {
-    scan_activity_log(run);
+    scan_activity_log(ctx);
   } catch (const Failure&) {
   } catch (const QuietExit&) {
   }

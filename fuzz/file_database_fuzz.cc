@@ -5,7 +5,6 @@
 #include "fuzz_support.h"
 #include "platform/failure.h"
 #include "platform/fake_platform.h"
-#include "run/control.h"
 
 using namespace vortalux;
 
@@ -27,11 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakePlatform fp;
   fp.fs.add_file("\\BBS\\FILEINFO.DAT", fuzz::bytes(data, size));
   fp.fs.add_dir("\\PLUMO");
-  RunState run(fp.platform());
-  run.settings = fuzz::board_settings();
-  build_start_texts(run);
   try {
-    read_file_database(run);
+    read_file_database(fp.fs, fuzz::board_settings().bbs_path, std::string(76, '-'));
   } catch (const Failure&) {
     return 0;
   }

@@ -9,6 +9,7 @@
 #include "platform/failure.h"
 #include "platform/text_reader.h"
 #include "core/gap_sort.h"
+#include "core/handling.h"
 
 namespace vortalux {
 
@@ -83,9 +84,9 @@ void visit_records(InputFile& file, OnFile on_file) {
 // The database, or nothing when there is none. It belongs to the BBS, so it is only
 // ever opened for reading: a missing one is an empty database and is not created, and a
 // read-only one is read like any other.
-std::unique_ptr<InputFile> open_database(RunState& run) {
+std::unique_ptr<InputFile> open_database(FileSystem& fs, const std::string& bbs_path) {
   try {
-    return run.platform.fs.open_read(run.settings.bbs_path + "\\FILEINFO.DAT");
+    return fs.open_read(bbs_path + "\\FILEINFO.DAT");
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
     return nullptr;
@@ -100,15 +101,15 @@ std::string rank_line(const std::string& name, int16_t count) {
          " times";
 }
 
-void write_popular_files(RunState& run, const Table<std::string>& names,
+void write_popular_files(FileSystem& fs, const std::string& file_rule, const Table<std::string>& names,
                          const Table<int16_t>& counts, long long n) {
-  auto out = run.platform.fs.create(std::string(plumo_dir) + "\\HF.DAT");
+  auto out = fs.create(std::string(plumo_dir) + "\\HF.DAT");
   write_line(*out, std::string(23, ' ') + "Most Popular Files of All Time    ");
   write_line(*out, std::string(19, ' ') + std::string(39, '-'));
   // With fewer than ten files the ranks without a file get no line at all: a rank line
   // for a file that does not exist would show a name-less entry on the bulletin.
   for (long long r = 1; r <= 10 && r <= n; ++r) write_line(*out, rank_line(names[r], counts[r]));
-  write_line(*out, run.file_rule);
+  write_line(*out, file_rule);
   write_line(*out, " ");
   write_line(*out, std::string(19, ' ') + "Files downloaded during reporting period");
   out->close();
@@ -120,12 +121,12 @@ void rank_files(Table<std::string>& names, Table<int16_t>& counts, long long n) 
   gap_sort_descending(names, counts, n);
 }
 
-void read_file_database(RunState& run) {
+void read_file_database(FileSystem& fs, const std::string& bbs_path, const std::string& file_rule) {
   // The file count is not a 16-bit number: a database of more than 16,382 files (the
   // limit of the old platform's tables) is ranked whole, and up to that size the result
   // is the same.
   long long n = 0;
-  if (auto file = open_database(run)) {
+  if (auto file = open_database(fs, bbs_path)) {
     visit_records(*file, [&](const char*, size_t) { ++n; });
   }
 
@@ -137,7 +138,7 @@ void read_file_database(RunState& run) {
   // The second pass decides what is ranked: a database that grew since the count has
   // its extra files ranked too (the tables grow), one that shrank ranks what is left.
   long long i = 0;
-  if (auto file = open_database(run)) {
+  if (auto file = open_database(fs, bbs_path)) {
     visit_records(*file, [&](const char* rec, size_t avail) {
       if (avail <= count_offset) fail(code::illegal_argument);  // no count byte
       ++i;
@@ -154,7 +155,7 @@ void read_file_database(RunState& run) {
   n = i;
 
   rank_files(names, counts, n);
-  write_popular_files(run, names, counts, n);
+  write_popular_files(fs, file_rule, names, counts, n);
   names.release();
   counts.release();
 }

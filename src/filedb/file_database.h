@@ -3,13 +3,14 @@
 
 #include <string>
 
-#include "run/run_state.h"
 #include "core/table.h"
+#include "platform/file_system.h"
 
 namespace vortalux {
 
-// Reads bbs_path\FILEINFO.DAT twice, ranks its files and writes \PLUMO\HF.DAT.
-void read_file_database(RunState& run);
+// Reads bbs_path\FILEINFO.DAT twice, ranks its files and writes \PLUMO\HF.DAT, whose
+// rule line under the ranks is file_rule.
+void read_file_database(FileSystem& fs, const std::string& bbs_path, const std::string& file_rule);
 // The diminishing-gap exchange sort, descending by count, on entries 1 to n.
 void rank_files(Table<std::string>& names, Table<int16_t>& counts, long long n);
 

@@ -8,7 +8,6 @@
 
 #include "platform/fake_platform.h"
 #include "platform/failure.h"
-#include "run/control.h"
 
 namespace vortalux {
 namespace {
@@ -57,16 +56,17 @@ std::string hf_tail() {
          "Files downloaded during reporting period\r\n";
 }
 
+// The rule line the run draws under the ranks.
+const std::string file_rule(76, '-');
+
 struct FileDbRun {
   FakePlatform fp;
-  RunState run{fp.platform()};
 
   FileDbRun() {
-    build_start_texts(run);
-    run.settings.bbs_path = "C:\\BBS";
     fp.fs.add_dir("\\PLUMO");
     fp.fs.add_dir("\\BBS");
   }
+  void read() { read_file_database(fp.fs, "C:\\BBS", file_rule); }
   void database(std::string bytes, bool read_only = false) {
     fp.fs.add_file(db_path, std::move(bytes), read_only);
   }
@@ -127,7 +127,7 @@ TEST(ReadFileDatabase, TwelveFilesWithTies) {
       record("ETA.PAK", 5), record("THETA.COM", 255), record("IOTA.BAS", 1),
       record("KAPPA.ZOO", 9), record("LAMBDA.ZIP", 42), record("MU_NAME_LONGER_THAN_18", 5),
   }));
-  read_file_database(t.run);
+  t.read();
   // Worked through the gaps 6, 3, 1: the nines end up ZETA, KAPPA, BETA and the fives
   // GAMMA, ALPHA, MU, ETA, which is not their database order.
   std::string expected = hf_head() +
@@ -150,7 +150,7 @@ TEST(ReadFileDatabase, ThreeFilesAmongEmptySlots) {
   // Exactly 164 + 162 x 6 bytes: the last record is complete and still visited.
   t.database(image({zero_length_slot(), record("DOORS.ZIP", 7), zero_name_slot(),
                     record("A", 12), zero_length_slot(), record("NEWS.TXT", 7)}));
-  read_file_database(t.run);
+  t.read();
   // The ranks without a file get no line.
   EXPECT_EQ(t.hf(), hf_head() + rank_line("A ----------------", " 12") + "\r\n" +
                         rank_line("DOORS.ZIP --------", "  7") + "\r\n" +
@@ -185,7 +185,7 @@ TEST(ReadFileDatabase, WhereTheRecordsEnd) {
     SCOPED_TRACE(c.what);
     FileDbRun t;
     t.database(c.bytes);
-    read_file_database(t.run);
+    t.read();
     EXPECT_EQ(t.rank_lines(), c.ranked);
     EXPECT_EQ(t.fp.fs.contents(db_path), c.bytes);
   }
@@ -207,7 +207,7 @@ TEST(ReadFileDatabase, TruncatedRecordsFailWithCode5AndWriteNothing) {
     FileDbRun t;
     t.database(c.bytes);
     try {
-      read_file_database(t.run);
+      t.read();
       ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, code::illegal_argument);
@@ -220,7 +220,7 @@ TEST(ReadFileDatabase, TheDatabaseIsOnlyRead) {
   {
     SCOPED_TRACE("missing: an empty database, not created");
     FileDbRun t;
-    read_file_database(t.run);
+    t.read();
     EXPECT_EQ(t.hf(), hf_head() + hf_tail());
     EXPECT_FALSE(t.fp.fs.exists(db_path));
   }
@@ -234,7 +234,7 @@ TEST(ReadFileDatabase, TheDatabaseIsOnlyRead) {
       if (path.find("FILEINFO") != std::string_view::npos) ops.push_back(op);
       return 0;
     };
-    read_file_database(t.run);
+    t.read();
     EXPECT_EQ(t.rank_lines(), std::vector<std::string>{rank_line("RO.ZIP -----------", "  3")});
     EXPECT_EQ(t.fp.fs.kind(db_path), PathKind::read_only_file);
     EXPECT_EQ(t.fp.fs.contents(db_path), bytes);
@@ -257,14 +257,11 @@ TEST(ReadFileDatabase, FailuresOtherThanAMissingDatabaseEndThePhase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform fp;
-    RunState run(fp.platform());
-    build_start_texts(run);
-    run.settings.bbs_path = "\\BBS";
     if (c.bbs_dir) fp.fs.add_file(db_path, image({record("X", 1)}));
     if (c.plumo_dir) fp.fs.add_dir("\\PLUMO");
     fp.fs.fault = [&](FsOp op, std::string_view) { return op == FsOp::read ? c.fault_on_read : 0; };
     try {
-      read_file_database(run);
+      read_file_database(fp.fs, "\\BBS", file_rule);
       ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code);
@@ -288,7 +285,7 @@ TEST(ReadFileDatabase, MoreFilesThanSixteenBitsCountAreAllRanked) {
     reads += op == FsOp::read;
     return 0;
   };
-  read_file_database(t.run);
+  t.read();
   // Over 5 MB in each pass, read a large block at a time rather than record by record.
   EXPECT_LT(reads, 40);
   std::vector<std::string> expected;
@@ -312,7 +309,7 @@ TEST(ReadFileDatabase, RecordsPastByte33554432AreReadAtTheirTruePositions) {
   for (long long k = 0; k < k_far; ++k) bytes += zero_length_slot();
   bytes += record("FAR.ZIP", 77);
   t.database(std::move(bytes));
-  read_file_database(t.run);
+  t.read();
   EXPECT_EQ(t.rank_lines(), std::vector<std::string>{rank_line("FAR.ZIP ----------", " 77")});
 }
 
@@ -344,7 +341,7 @@ TEST(ReadFileDatabase, TheSecondPassDecidesWhatIsRanked) {
       }
       return 0;
     };
-    read_file_database(t.run);
+    t.read();
     EXPECT_EQ(opens, 2);
     EXPECT_EQ(t.rank_lines(), c.ranked);
   }

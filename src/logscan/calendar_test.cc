@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_platform.h"
+#include "core/int16.h"
+#include "logscan/test_scan_context.h"
 
 namespace vortalux {
 namespace {
 
-struct Calendar {
-  FakePlatform fp;
-  RunState run{fp.platform()};
+struct Calendar : TestScanContext {
   ScanState scan;
-  Calendar() { create_calendar_tables(run); }
+  Calendar() { create_calendar_tables(store); }
+  int weekday() const { return weekday_number(store, scan.at.current_weekday); }
 };
 
 TEST(Calendar, TablesAndLabels) {
   Calendar c;
-  const StatsStore& st = c.run.store;
+  const StatsStore& st = c.store;
   EXPECT_EQ(st.hour_labels.upper(), 24);
   EXPECT_EQ(st.calls_by_hour.upper(), 24);
   EXPECT_EQ(st.calls_by_weekday.upper(), 7);
@@ -43,23 +43,23 @@ TEST(Calendar, CallHours) {
                {"24", 0}, {"9:", 0},  {"", 0},    {"1", 0}};
   for (const auto& k : cases) {
     Calendar c;
-    count_call_hour(c.run, k.hour);
-    for (int e = 1; e <= 24; ++e) {
-      EXPECT_EQ(c.run.store.calls_by_hour[e], e == k.entry ? 1 : 0) << k.hour << " entry " << e;
+    count_call_hour(c.scan.counts, k.hour);
+    for (size_t e = 1; e <= 24; ++e) {
+      EXPECT_EQ(c.scan.counts.calls_by_hour[e], static_cast<int>(e) == k.entry ? 1 : 0) << k.hour << " entry " << e;
     }
   }
 }
 
 TEST(Calendar, CallWeekdays) {
   Calendar c;
-  c.scan.current_weekday = "on,";  // the field of a line without a week-day
-  count_call_weekday(c.run, c.scan);
-  EXPECT_EQ(c.run.store.weekday_seen, 0);
-  c.scan.current_weekday = "Sat";
-  count_call_weekday(c.run, c.scan);
-  count_call_weekday(c.run, c.scan);
-  EXPECT_EQ(c.run.store.calls_by_weekday[7], 2);
-  EXPECT_EQ(c.run.store.weekday_seen, 1);
+  c.scan.at.current_weekday = "on,";  // the field of a line without a week-day
+  count_call_weekday(c.scan.counts, c.weekday());
+  EXPECT_EQ(c.scan.counts.weekday_seen, 0);
+  c.scan.at.current_weekday = "Sat";
+  count_call_weekday(c.scan.counts, c.weekday());
+  count_call_weekday(c.scan.counts, c.weekday());
+  EXPECT_EQ(c.scan.counts.calls_by_weekday[7], 2);
+  EXPECT_EQ(c.scan.counts.weekday_seen, 1);
 }
 
 TEST(Calendar, TimeLogged) {
@@ -88,13 +88,13 @@ TEST(Calendar, TimeLogged) {
   };
   for (const auto& k : cases) {
     Calendar c;
-    c.scan.current_weekday = k.weekday;
-    c.scan.day_minutes = 5;
-    add_time_logged(c.run, c.scan, k.line);
-    const StatsStore& st = c.run.store;
-    EXPECT_EQ(c.scan.logged_minutes, k.minutes) << k.line;
+    c.scan.at.current_weekday = k.weekday;
+    c.scan.at.day_minutes = 5;
+    add_time_logged(c.scan, k.line, c.weekday());
+    const ScanCounts& st = c.scan.counts;
+    EXPECT_EQ(c.scan.at.logged_minutes, k.minutes) << k.line;
     EXPECT_EQ(st.total_minutes, k.minutes) << k.line;
-    EXPECT_EQ(c.scan.day_minutes, 5 + k.minutes) << k.line;
+    EXPECT_EQ(c.scan.at.day_minutes, 5 + k.minutes) << k.line;
     EXPECT_EQ(st.daytime_minutes, k.day ? k.minutes : 0) << k.line;
     EXPECT_EQ(st.nighttime_minutes, k.day ? 0 : k.minutes) << k.line;
     EXPECT_EQ(st.weekend_minutes, k.cls == weekend ? k.minutes : 0) << k.line;
@@ -104,10 +104,9 @@ TEST(Calendar, TimeLogged) {
 
 TEST(Calendar, LineWithoutTimeLoggedCountsNothing) {
   Calendar c;
-  c.scan.current_weekday = "Tue";
-  add_time_logged(c.run, c.scan, "14:40 Signed off NORMALLY.  Time logged: 18");
-  EXPECT_EQ(c.run.store.total_minutes, 0);
-  EXPECT_EQ(c.run.store.nighttime_minutes, 0);
+  c.scan.at.current_weekday = "Tue";
+  add_time_logged(c.scan, "14:40 Signed off NORMALLY.  Time logged: 18", c.weekday());
+  EXPECT_EQ(c.scan.counts, ScanCounts{});
 }
 
 // Busiest and peak day: a later day must have strictly more to take over.
@@ -130,13 +129,13 @@ TEST(Calendar, BusiestAndPeakDays) {
   for (const auto& k : cases) {
     Calendar c;
     for (const Day& d : k.days) {
-      c.scan.current_day = d.date;
-      c.scan.day_calls = d.calls;
-      c.scan.day_minutes = d.minutes;
-      close_day(c.run, c.scan);
-      EXPECT_EQ(c.scan.day_calls, 0);
+      c.scan.at.current_day = d.date;
+      c.scan.at.day_calls = d.calls;
+      c.scan.at.day_minutes = d.minutes;
+      close_day(c.store, c.scan);
+      EXPECT_EQ(c.scan.at.day_calls, 0);
     }
-    const StatsStore& st = c.run.store;
+    const DayRecords& st = c.scan.days;
     EXPECT_EQ(st.busiest_day, k.busiest);
     EXPECT_EQ(st.busiest_day_calls, k.busiest_calls);
     EXPECT_EQ(st.peak_day, k.peak);
@@ -147,11 +146,11 @@ TEST(Calendar, BusiestAndPeakDays) {
 TEST(Calendar, CloseDayCountsTheWeekdayClass) {
   Calendar c;
   for (std::string_view w : {"Sat", "Sun", "Mon", "Fri", "on,", ""}) {
-    c.scan.current_weekday = w;
-    close_day(c.run, c.scan);
+    c.scan.at.current_weekday = w;
+    close_day(c.store, c.scan);
   }
-  EXPECT_EQ(c.run.store.weekend_day_count, 2);
-  EXPECT_EQ(c.run.store.weekday_day_count, 2);
+  EXPECT_EQ(c.scan.days.weekend_day_count, 2);
+  EXPECT_EQ(c.scan.days.weekday_day_count, 2);
 }
 
 TEST(Calendar, EndScanWithoutCallsIsAQuietExit) {
@@ -159,29 +158,38 @@ TEST(Calendar, EndScanWithoutCallsIsAQuietExit) {
   c.fp.fs.add_dir("\\PLUMO");
   c.scan.events.open(c.fp.fs.create("\\PLUMO\\LOG3.lst"));
   c.scan.events.line("@");
-  c.run.settings.excluded_user_count = 2;
-  c.run.store.excluded_users.create(2);
-  c.scan.current_day = "10/06/87";
-  EXPECT_THROW(end_scan(c.run, c.scan, ScanEnd::end_test), QuietExit);
+  c.settings.excluded_user_count = 2;
+  c.store.excluded_users.create(2);
+  c.scan.at.current_day = "10/06/87";
+  EXPECT_THROW(end_scan(c.ctx, c.scan, ScanEnd::end_test), QuietExit);
   // The list is closed with what was written, and the exclusion list is released.
   EXPECT_EQ(c.fp.fs.contents("\\PLUMO\\LOG3.LST"), "@\r\n");
-  EXPECT_FALSE(c.run.store.excluded_users.exists());
+  EXPECT_FALSE(c.store.excluded_users.exists());
 }
 
 TEST(Calendar, EndScanClosesTheLastDay) {
   Calendar c;
-  c.scan.current_day = "10/06/87";
-  c.scan.current_date = "10/06/87";
-  c.scan.current_weekday = "Tue";
-  c.scan.day_calls = 4;
-  c.scan.day_minutes = 50;
-  c.run.settings.period_end = "10/31/87";
-  end_scan(c.run, c.scan, ScanEnd::log_ran_out);
-  EXPECT_EQ(c.run.store.busiest_day, "10/06/87");
-  EXPECT_EQ(c.run.store.busiest_day_calls, 4);
-  EXPECT_EQ(c.run.store.peak_day_minutes, 50);
-  EXPECT_EQ(c.run.store.weekday_day_count, 1);
-  EXPECT_EQ(c.run.settings.period_end, "10/06/87");
+  c.scan.at.current_day = "10/06/87";
+  c.scan.at.current_date = "10/06/87";
+  c.scan.at.current_weekday = "Tue";
+  c.scan.at.day_calls = 4;
+  c.scan.at.day_minutes = 50;
+  c.scan.counts.total_minutes = 50;
+  add16(c.scan.counts.functions[fn::messages]);
+  add16(c.scan.counts.calls_by_hour[3]);
+  c.settings.period_end = "10/31/87";
+  end_scan(c.ctx, c.scan, ScanEnd::log_ran_out);
+  // The day closed, and the totals added into the store.
+  EXPECT_EQ(c.store.busiest_day, "10/06/87");
+  EXPECT_EQ(c.store.busiest_day_calls, 4);
+  EXPECT_EQ(c.store.peak_day_minutes, 50);
+  EXPECT_EQ(c.store.weekday_day_count, 1);
+  EXPECT_EQ(c.store.total_minutes, 50);
+  EXPECT_EQ(c.store.function_counts[fn::messages], 1);
+  EXPECT_EQ(c.store.calls_by_hour[3], 1);
+  EXPECT_EQ(c.totals.days.busiest_day, "10/06/87");
+  EXPECT_EQ(c.totals.counts, c.scan.counts);
+  EXPECT_EQ(c.settings.period_end, "10/06/87");
 }
 
 }  // namespace

@@ -10,30 +10,27 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-void count(RunState& run, int function) { add16(run.store.function_counts[function]); }
+void count(ScanState& scan, int function) { add16(scan.counts.functions[static_cast<size_t>(function)]); }
 
-void upload(RunState& run, ScanState& scan, std::string_view line, size_t u,
-            std::string_view caller_name) {
+void upload(ScanState& scan, std::string_view line, size_t u, std::string_view caller_name) {
   scan.events.named(caller_name, event_list::upload_marker);
-  count(run, 5);
+  count(scan, fn::uploads);
   // What follows "UPLOADED" and one character, up to the first " in".
   std::string_view name = mid(line, u + 1 + 9);
   name = name.substr(0, find_text(name, " in"));
-  decode_protocol(scan, name);
+  decode_protocol(scan.at, name);
   // An unknown name leaves the code of the last transfer, or no code at all.
-  if (!scan.protocol_known) scan.used_unknown = true;
-  scan.events.line(scan.protocol_code);
+  scan.events.line(scan.at.protocol_code.get());
 }
 
-// The code line of a download. A lower-case code becomes its upper-case letter. Left to
-// the implementer: an unknown name right after a download finds the code in upper case
+// The code line of a download. A lower-case code becomes its upper-case letter. Chosen
+// here: an unknown name right after a download finds the code in upper case
 // already and keeps it, so the transfer counts as the previous one did, the same rule
 // that an unknown upload follows; with no code decoded yet in the run the line holds
 // unknown_protocol_line, which counts in no protocol (an empty line would count as an
 // Xmodem upload).
 void write_download_code(ScanState& scan) {
-  if (!scan.protocol_known) scan.used_unknown = true;
-  std::string& code = scan.protocol_code;
+  std::string& code = scan.at.protocol_code.modify();
   if (code.empty()) {
     scan.events.line(event_list::unknown_protocol_line);
     return;
@@ -42,16 +39,16 @@ void write_download_code(ScanState& scan) {
   scan.events.line(code);
 }
 
-void download(RunState& run, ScanState& scan, std::string_view line,
+void download(const Settings& settings, ScanState& scan, std::string_view line,
               std::string_view caller_name) {
-  if (check_download_filter(run, scan, line)) return;
+  if (check_download_filter(settings, scan.at, line)) return;
   scan.events.named(caller_name, event_list::download_marker);
   std::string_view file = mid(line, 15, 12);
   // The line before the name may be read too: the search takes 16 bytes at once.
   const char* bracket = find_byte(line.data(), file.data(), file.data() + file.size(), ']');
   const size_t name_len = static_cast<size_t>(bracket - file.data());
   scan.events.named(file.substr(0, name_len), event_list::file_marker);
-  count(run, 4);
+  count(scan, fn::downloads);
   write_download_code(scan);
 }
 
@@ -75,7 +72,7 @@ void set_char(std::string& text, char c) {
 
 }  // namespace
 
-void decode_protocol(ScanState& scan, std::string_view name) {
+void decode_protocol(LineState& at, std::string_view name) {
   // The known names grouped by length: a text equals one of them at most, so the groups
   // give what the list in its order gives. The beginnings "Ex" and "via" come last.
   char code = 0;
@@ -106,36 +103,32 @@ void decode_protocol(ScanState& scan, std::string_view name) {
       break;
   }
   if (code == 0 && (name.starts_with("Ex") || name.starts_with("via"))) code = event_list::external;
-  if (code != 0) {
-    set_char(scan.protocol_code, code);
-    scan.protocol_known = true;
-  }
+  if (code != 0) set_char(at.protocol_code.set(), code);
 }
 
-bool check_download_filter(RunState& run, ScanState& scan, std::string_view line) {
+bool check_download_filter(const Settings& settings, LineState& at, std::string_view line) {
   size_t g = find_text(line, "using");
   if (g != npos) {
     // g counts from 0 here: the character three positions before "using".
     if (g >= 3) {
-      set_char(scan.filter_char, line[g - 3]);
+      set_char(at.filter_char.set(), line[g - 3]);
     } else {
-      scan.filter_char.clear();
+      at.filter_char.set().clear();
     }
-    scan.filter_known = true;
-    decode_protocol(scan, mid(line, g + 1 + 6));
+    decode_protocol(at, mid(line, g + 1 + 6));
   }
-  const std::string& filter = run.settings.download_filter;
+  const std::string& filter = settings.download_filter;
   if (filter.empty()) return false;
-  if (!scan.filter_known) scan.used_unknown = true;
+  const std::string& filter_char = at.filter_char.get();
   // An empty filter_char is found in every filter: such a download is left out.
-  if (scan.filter_char.empty()) return true;
+  if (filter_char.empty()) return true;
   const char* end = filter.data() + filter.size();
-  return find_byte(filter.data(), end, scan.filter_char[0]) != end;
+  return find_byte(filter.data(), end, filter_char[0]) != end;
 }
 
-void read_message_length(ScanState& scan, std::string_view line) {
+void read_message_length(LineState& at, std::string_view line) {
   size_t q = find_text(line, "line");
-  // Left to the implementer: without "line", or with it before position 5 where no count
+  // Chosen here: without "line", or with it before position 5 where no count
   // can stand in front of it, the last length read stays, and the message adds that to
   // the total, as it would with the same count written out.
   if (q == npos || q < 4) return;
@@ -144,56 +137,54 @@ void read_message_length(ScanState& scan, std::string_view line) {
     digits[0] = '1';
     digits[1] = '0';
   }
-  scan.message_length = rounded_number(std::string_view(digits, 3));
-  scan.length_known = true;
+  at.message_length.set() = rounded_number(std::string_view(digits, 3));
 }
 
-void handle_event_line(RunState& run, ScanState& scan, std::string_view line,
+void handle_event_line(const Settings& settings, ScanState& scan, std::string_view line,
                        std::string_view caller_name) {
   // Every test below needs at least 8 characters ("ILLEG" at 4).
   if (line.size() < 8) return;
-  StatsStore& st = run.store;
+  ScanCounts& c = scan.counts;
   EventWriter& out = scan.events;
   if (text_at(line, 14, "DROP")) {
     out.named(caller_name, event_list::drop_marker);
-    count(run, 2);
+    count(scan, fn::carrier_drops);
   } else if (text_at(line, 18, "NORM")) {
     out.line(event_list::normal_logoff_line);
   } else if (text_at(line, 9, "Sysop pag")) {
     out.line(event_list::sysop_page_line);
   } else if (text_at(line, 9, "LIVE")) {
     out.line(event_list::online_program_line);
-    count(run, 6);
+    count(scan, fn::online_programs);
   } else if (text_at(line, 9, "Bull") && is_digit_char(char_at(line, 19))) {
     out.bulletin(mid(line, 19, 2));
-    count(run, 1);
+    count(scan, fn::bulletins_read);
   } else if ((text_at(line, 17, "mess") || text_at(line, 18, "mess")) &&
              !ends_with_text(line, "ysop")) {
     out.named(caller_name, event_list::message_marker);
-    count(run, 3);
-    read_message_length(scan, line);
-    if (!scan.length_known) scan.used_unknown = true;
-    add16(st.message_length_count);
-    add16(st.message_length_total, scan.message_length);
+    count(scan, fn::messages);
+    read_message_length(scan.at, line);
+    add16(c.message_length_count);
+    add16(c.message_length_total, scan.at.message_length.get());
   } else if (text_at(line, 9, "File")) {
     size_t u = find_text(line, "UPLOADED");
     if (u != npos) {
-      upload(run, scan, line, u, caller_name);
+      upload(scan, line, u, caller_name);
     } else {
-      download(run, scan, line, caller_name);
+      download(settings, scan, line, caller_name);
     }
   } else if (text_at(line, 9, "New user a")) {
-    add16(st.new_user_count);
+    add16(c.new_user_count);
   } else if (text_at(line, 7, "FORCE")) {
-    add16(st.forced_off_count);
+    add16(c.forced_off_count);
   } else if (text_at(line, 7, "EXCEE")) {
-    add16(st.time_limit_count);
+    add16(c.time_limit_count);
   } else if (text_at(line, 23, "NO AC")) {
-    add16(st.inactivity_count);
+    add16(c.inactivity_count);
   } else if (text_at(line, 4, "ILLEG")) {
-    std::string_view sysop = run.settings.sysop_name;
+    std::string_view sysop = settings.sysop_name;
     bool sysop_attempt = line.ends_with(".") && line.substr(0, line.size() - 1).ends_with(sysop);
-    add16(sysop_attempt ? st.sysop_attempt_count : st.illegal_logon_count);
+    add16(sysop_attempt ? c.sysop_attempt_count : c.illegal_logon_count);
   }
 }
 

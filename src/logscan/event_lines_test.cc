@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "logscan/calendar.h"
 #include "platform/fake_platform.h"
 
 namespace vortalux {
@@ -17,16 +16,15 @@ using Counters = std::map<std::string, int>;
 
 struct Events {
   FakePlatform fp;
-  RunState run{fp.platform()};
+  Settings settings;
   ScanState scan;
 
   Events() {
-    create_calendar_tables(run);
-    run.settings.sysop_name = "SYSOP NAME";
+    settings.sysop_name = "SYSOP NAME";
     fp.fs.add_dir("\\PLUMO");
     scan.events.open(fp.fs.create("\\PLUMO\\LOG3.lst"));
   }
-  void handle(std::string_view line) { handle_event_line(run, scan, line, "JOHN SMITH"); }
+  void handle(std::string_view line) { handle_event_line(settings, scan, line, "JOHN SMITH"); }
   Lines written() {
     scan.events.flush();
     std::string all = *fp.fs.contents("\\PLUMO\\LOG3.LST");
@@ -40,10 +38,10 @@ struct Events {
   }
   // Every counter that moved, by name.
   Counters moved() const {
-    const StatsStore& st = run.store;
+    const ScanCounts& st = scan.counts;
     Counters c;
-    for (int k = 1; k <= 23; ++k) {
-      if (st.function_counts[k]) c["function " + std::to_string(k)] = st.function_counts[k];
+    for (size_t k = 1; k < st.functions.size(); ++k) {
+      if (st.functions[k]) c["function " + std::to_string(k)] = st.functions[k];
     }
     auto put = [&](const char* name, Count v) {
       if (v) c[name] = v;
@@ -130,7 +128,7 @@ TEST(EventLines, EachTestWritesAndCounts) {
   };
   for (const auto& c : cases) {
     Events e;
-    e.run.settings.sysop_name = c.sysop;
+    e.settings.sysop_name = c.sysop;
     e.handle(c.line);
     EXPECT_EQ(e.written(), c.lines) << c.line;
     EXPECT_EQ(e.moved(), c.counters) << c.line;
@@ -151,10 +149,10 @@ TEST(EventLines, ProtocolNames) {
       {"", "-"},
   };
   for (const auto& c : cases) {
-    ScanState scan;
-    scan.protocol_code = "q";
-    decode_protocol(scan, c.name);
-    EXPECT_EQ(scan.protocol_code, c.code == "-" ? "q" : c.code) << '"' << c.name << '"';
+    LineState at;
+    at.protocol_code.set() = "q";
+    decode_protocol(at, c.name);
+    EXPECT_EQ(at.protocol_code.get(), c.code == "-" ? "q" : c.code) << '"' << c.name << '"';
   }
 }
 
@@ -255,7 +253,7 @@ TEST(EventLines, TransferSequences) {
   };
   for (const auto& c : cases) {
     Events e;
-    e.run.settings.download_filter = c.filter;
+    e.settings.download_filter = c.filter;
     for (std::string_view line : c.log) e.handle(line);
     EXPECT_EQ(e.written(), c.lines) << c.what;
     EXPECT_EQ(e.moved(), c.counters) << c.what;
@@ -282,10 +280,10 @@ TEST(EventLines, MessageLengths) {
       {"abcdline", 0},  // "line" at 5: reads "a", "b", "c"
   };
   for (const auto& c : cases) {
-    ScanState scan;
-    scan.message_length = 7;
-    read_message_length(scan, c.line);
-    EXPECT_EQ(scan.message_length, c.length) << c.line;
+    LineState at;
+    at.message_length.set() = 7;
+    read_message_length(at, c.line);
+    EXPECT_EQ(at.message_length.get(), c.length) << c.line;
   }
 }
 
@@ -294,6 +292,39 @@ TEST(EventLines, MessageWithoutLengthAddsTheLastOne) {
   e.handle("      * 12 line message left in \"General\"");
   e.handle("      * 12 page message left in \"General\"");
   EXPECT_EQ(e.moved(), (Counters{{"function 3", 2}, {"message count", 2}, {"message total", 24}}));
+}
+
+// A stretch scanned ahead starts with the last protocol code, filter character and
+// message length unknown: a line that reads one before setting it marks the stretch as
+// depending on the lines before it; one that sets it first does not.
+TEST(EventLines, UnknownCarriedValuesRecordTheirUse) {
+  struct Case {
+    const char* what;
+    std::string_view filter;
+    std::vector<std::string_view> log;
+    bool used;
+  } cases[] = {
+      {"an upload of a known protocol", "", {"      * File [A.ZIP] UPLOADED Ymodem in 4 s"}, false},
+      {"an upload of an unknown protocol", "", {"      * File [A.ZIP] UPLOADED Zmodem in 4 s"}, true},
+      {"a download naming its protocol, no filter", "",
+       {"      * File [A.ZIP] downloaded from area [A] using Xmodem"}, false},
+      {"a download without \"using\"", "", {"      * File [A.ZIP] downloaded"}, true},
+      {"a filter and a download without \"using\"", "B", {"      * File [A.ZIP] downloaded"}, true},
+      {"a filter and a download naming its area", "B",
+       {"      * File [A.ZIP] downloaded from area [B] using Xmodem"}, false},
+      {"a message with its length", "", {"      * 12 line message left in \"General\""}, false},
+      {"a message without a length", "", {"      * 12 page message left in \"General\""}, true},
+      {"a length read first, then a message without one", "",
+       {"      * 12 line message left in \"General\"", "      * 12 page message left in \"General\""}, false},
+      {"lines that read none of them", "", {"      * LIVE Program: TRADEWARS", "      * New user added"}, false},
+  };
+  for (const auto& c : cases) {
+    Events e;
+    e.scan.at = LineState::unknown_start();
+    e.settings.download_filter = c.filter;
+    for (std::string_view line : c.log) e.handle(line);
+    EXPECT_EQ(e.scan.at.used_unknown(), c.used) << c.what;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ void EventWriter::append(std::string_view lines) {
   if (file_ && !lines.empty()) {
     file_->write(lines);
     if (feed_) feed_->take(lines);
-    if (second_feed_) second_feed_->take(lines);
   }
 }
 
@@ -40,7 +39,6 @@ void EventWriter::flush() {
   if (file_ && len_ != 0) {
     file_->write(std::string_view(buf_.get(), len_));
     if (feed_) feed_->take(std::string_view(buf_.get(), len_));
-    if (second_feed_) second_feed_->take(std::string_view(buf_.get(), len_));
   }
   len_ = 0;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "stats/tally_feed.h"
+#include "core/event_sink.h"
 
 namespace vortalux {
 
@@ -16,11 +16,10 @@ class EventWriter {
   static constexpr size_t chunk = 1 << 16;
 
   EventWriter() : buf_(new char[cap_]) {}
-  // The feeds, when given, get every byte written, in order.
-  void open(std::unique_ptr<OutputFile> file, TallyFeed* feed = nullptr, TallyFeed* second_feed = nullptr) {
+  // The sinks, when given, get every byte written, in order.
+  void open(std::unique_ptr<OutputFile> file, EventSink* feed = nullptr) {
     file_ = std::move(file);
     feed_ = feed;
-    second_feed_ = second_feed;
   }
 
   // A line of its own: "@", "/", "!", a protocol code line.
@@ -65,8 +64,7 @@ class EventWriter {
   }
 
   std::unique_ptr<OutputFile> file_;
-  TallyFeed* feed_ = nullptr;
-  TallyFeed* second_feed_ = nullptr;
+  EventSink* feed_ = nullptr;
   // A chunk and room for the longest line of a log that can follow it.
   size_t cap_ = chunk + 512;
   std::unique_ptr<char[]> buf_;

@@ -61,5 +61,25 @@ TEST(EventWriter, HandsTheLinesOnInChunks) {
   EXPECT_LE(short_writes, 2);
 }
 
+// Keeps every byte it is given.
+struct RecordingSink : EventSink {
+  void take(std::string_view bytes) override { all.append(bytes); }
+  std::string all;
+};
+
+// The sink gets the bytes the file gets, in order, from the buffer and from append.
+TEST(EventWriter, SinkGetsEveryByte) {
+  std::vector<std::string> writes;
+  RecordingSink first;
+  EventWriter w;
+  w.open(std::make_unique<RecordingFile>(writes), &first);
+  for (int k = 0; k < 5000; ++k) w.call("CALLER " + std::to_string(k), "4");
+  w.append("B1  <\r\n@\r\n");
+  w.line("!");
+  w.close();
+  EXPECT_EQ(first.all, joined(writes));
+  EXPECT_TRUE(joined(writes).ends_with("B1  <\r\n@\r\n!\r\n"));
+}
+
 }  // namespace
 }  // namespace vortalux

@@ -11,8 +11,7 @@
 
 #include "logscan/calendar.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
-#include "run/control.h"
+#include "logscan/test_scan_context.h"
 
 namespace vortalux {
 namespace {
@@ -51,40 +50,38 @@ const std::string live = "      * LIVE Program: TRADEWARS";
 const std::string message = "      * 12 line message left in \"General\"";
 
 // One scan over a log on a fake drive, from the calendar tables to the end of the scan.
-struct Scan {
-  FakePlatform fp;
-  RunState run{fp.platform()};
+struct Scan : TestScanContext {
   bool quiet = false;  // ended through QuietExit
 
   Scan() {
-    run.settings.bbs_path = "\\BBS";
-    run.settings.period_start = "10/01/87";
-    run.settings.period_end = "10/31/87";
-    run.settings.sysop_name = "SYSOP NAME";
+    settings.bbs_path = "\\BBS";
+    settings.period_start = "10/01/87";
+    settings.period_end = "10/31/87";
+    settings.sysop_name = "SYSOP NAME";
     fp.fs.add_dir("\\PLUMO");
     fp.fs.add_dir("\\BBS");
   }
   void period(std::string_view start, std::string_view end) {
-    run.settings.period_start = start;
-    run.settings.period_end = end;
+    settings.period_start = start;
+    settings.period_end = end;
   }
   void exclude(const Lines& names, int16_t count) {
     fp.fs.add_file("\\PLUMO\\DELOG3.LST", join(names));
-    run.settings.excluded_user_count = count;
+    settings.excluded_user_count = count;
   }
   Lines scan_raw(const std::string& log) {
     fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log);
-    create_calendar_tables(run);
-    load_exclusion_list(run);
+    create_calendar_tables(store);
+    load_exclusion_list(ctx);
     try {
-      scan_activity_log(run);
+      scan_activity_log(ctx);
     } catch (const QuietExit&) {
       quiet = true;
     }
     return split(fp.fs.contents("\\PLUMO\\LOG3.LST").value_or("<no list>"));
   }
   Lines scan(const Lines& log) { return scan_raw(join(log)); }
-  const StatsStore& st() const { return run.store; }
+  const StatsStore& st() const { return store; }
 };
 
 TEST(Scanner, LogOnLineClasses) {
@@ -191,8 +188,8 @@ TEST(Scanner, ExcludedCallers) {
   EXPECT_EQ(st.total_minutes, 10);
   EXPECT_EQ(st.busiest_day, "10/07/87");
   EXPECT_EQ(st.busiest_day_calls, 2);
-  EXPECT_EQ(st.function_counts[3], 0);
-  EXPECT_EQ(st.function_counts[6], 0);
+  EXPECT_EQ(st.function_counts[fn::messages], 0);
+  EXPECT_EQ(st.function_counts[fn::online_programs], 0);
   EXPECT_EQ(st.calls_by_hour[11], 0);
   EXPECT_EQ(st.calls_by_weekday[3], 0);
   EXPECT_FALSE(st.excluded_users.exists());  // released at the end of the scan
@@ -233,8 +230,8 @@ TEST(Scanner, ExclusionListLoading) {
   for (const auto& c : cases) {
     Scan s;
     if (c.file) s.exclude(c.names, c.count);
-    s.run.settings.excluded_user_count = c.count;
-    load_exclusion_list(s.run);
+    s.settings.excluded_user_count = c.count;
+    load_exclusion_list(s.ctx);
     const Table<std::string>& t = s.st().excluded_users;
     EXPECT_EQ(t.upper(), c.upper) << c.what;
     for (size_t k = 0; k < c.entries.size(); ++k) EXPECT_EQ(t[k + 1], c.entries[k]) << c.what;
@@ -265,7 +262,7 @@ TEST(Scanner, ExclusionListFailures) {
     };
     int thrown = 0;
     try {
-      load_exclusion_list(s.run);
+      load_exclusion_list(s.ctx);
     } catch (const Failure& f) {
       thrown = f.code;
     }
@@ -354,7 +351,7 @@ TEST(Scanner, ReportingPeriod) {
     if (c.callers.empty()) expected.clear();
     EXPECT_EQ(s.scan(log), expected) << c.what;
     EXPECT_EQ(s.quiet, c.callers.empty()) << c.what;
-    EXPECT_EQ(s.run.settings.period_end, c.period_end) << c.what;
+    EXPECT_EQ(s.settings.period_end, c.period_end) << c.what;
     EXPECT_EQ(s.st().day_count, static_cast<Count>(c.callers.size())) << c.what;
   }
 }
@@ -445,8 +442,8 @@ TEST(Scanner, EndToEnd) {
   EXPECT_EQ(st.weekday_minutes, 25);
   EXPECT_EQ(st.weekend_minutes, 0);
   const Count functions[] = {0, 2, 1, 1, 2, 1, 1};
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(st.function_counts[k], functions[k]) << k;
-  for (int k = 7; k <= 23; ++k) EXPECT_EQ(st.function_counts[k], 0) << k;
+  for (int k = 1; k <= fn::last_scan_counted; ++k) EXPECT_EQ(st.function_counts[k], functions[k]) << k;
+  for (int k = fn::last_scan_counted + 1; k <= fn::count; ++k) EXPECT_EQ(st.function_counts[k], 0) << k;
   EXPECT_EQ(st.message_length_count, 1);
   EXPECT_EQ(st.message_length_total, 12);
   EXPECT_EQ(st.new_user_count, 1);
@@ -458,7 +455,7 @@ TEST(Scanner, EndToEnd) {
   EXPECT_EQ(st.calls_by_weekday[5], 1);
   EXPECT_EQ(st.calls_by_weekday[6], 1);
   EXPECT_EQ(st.calls_by_weekday[1], 0);
-  EXPECT_EQ(s.run.settings.period_end, "10/31/87");
+  EXPECT_EQ(s.settings.period_end, "10/31/87");
   EXPECT_EQ(s.fp.fs.files(), (std::vector<std::string>{"BBS\\ACTIVITY.LOG", "PLUMO\\LOG3.LST"}));
 }
 
@@ -475,7 +472,7 @@ TEST(Scanner, ProgressDisplay) {
   }
   {
     Scan s;
-    s.run.settings.show_details = 1;
+    s.settings.show_details = 1;
     s.scan(sample_log);
     std::string row = row3("Working on day:              User:");
     row.replace(16, 8, "10/02/87");
@@ -485,7 +482,7 @@ TEST(Scanner, ProgressDisplay) {
   {
     // Skipped lines change nothing: the excluded caller's date is not shown.
     Scan s;
-    s.run.settings.show_details = 1;
+    s.settings.show_details = 1;
     s.exclude({"BAD GUY"}, 1);
     s.scan({logon("10:00", "A VERY LONG NAME INDEED", "2400", "Thu", "10/01/87"),
             logon("10:00", "BAD GUY", "2400", "Fri", "10/02/87"), live});
@@ -537,57 +534,47 @@ TEST(Scanner, PeriodBeforeTheLog) {
     s.period(c.start, c.end);
     s.scan(c.log);
     const std::string message = "START DATE PRIOR TO ACTIVITY LOG!";
-    EXPECT_EQ(s.fp.screen.row_text(3).substr(0, message.size()) == message, c.told) << c.what;
-    EXPECT_EQ(s.fp.sound.beeps, c.told ? 2 : 0) << c.what;
-    EXPECT_EQ(s.fp.screen.notices, c.told ? Lines{message} : Lines{}) << c.what;
+    EXPECT_EQ(s.status.messages, c.told ? Lines{message} : Lines{}) << c.what;
+    EXPECT_EQ(s.status.headers, 0) << c.what;
     EXPECT_EQ(s.quiet, c.calls == 0) << c.what;
     EXPECT_EQ(s.st().busiest_day_calls, c.calls) << c.what;
   }
 }
 
+// The codes the scan's failures carry; the run shows them (run_test.cc).
 TEST(Scanner, FileErrors) {
   struct Case {
     const char* what;
     std::function<void(Scan&)> setup;
     int code;
-    std::string message;
   } cases[] = {
-      {"no activity log", [](Scan&) {}, 53, "FILE NOT FOUND!      "},
-      {"no BBS directory", [](Scan& s) { s.run.settings.bbs_path = "\\NOPE"; }, 76,
-       "PATH NOT FOUND!      "},
-      {"the activity log is a directory", [](Scan& s) { s.fp.fs.add_dir("\\BBS\\ACTIVITY.LOG"); },
-       75, "PATH/FILE ACCESS ERROR!"},
+      {"no activity log", [](Scan&) {}, 53},
+      {"no BBS directory", [](Scan& s) { s.settings.bbs_path = "\\NOPE"; }, 76},
+      {"the activity log is a directory", [](Scan& s) { s.fp.fs.add_dir("\\BBS\\ACTIVITY.LOG"); }, 75},
       {"the event list cannot be created",
        [](Scan& s) {
          s.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", join(sample_log));
          s.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::create ? 75 : 0; };
        },
-       75, "PATH/FILE ACCESS ERROR!"},
+       75},
       {"reading the log fails",
        [](Scan& s) {
          s.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", join(sample_log));
          s.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::read ? 75 : 0; };
        },
-       75, "PATH/FILE ACCESS ERROR!"},
+       75},
   };
   for (const auto& c : cases) {
     Scan s;
-    s.run.settings.exit_to_dos = 1;
     c.setup(s);
-    create_calendar_tables(s.run);
-    s.run.handling = Handling::file_error_display;
-    RunResult result;
+    create_calendar_tables(s.store);
     try {
-      scan_activity_log(s.run);
+      scan_activity_log(s.ctx);
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code) << c.what;
-      result = show_file_error(s.run, f.code);
     }
-    EXPECT_EQ(result.status, c.code) << c.what;
-    EXPECT_EQ(s.fp.screen.row_text(3).substr(0, c.message.size()), c.message) << c.what;
-    EXPECT_EQ(s.fp.sound.beeps, 2) << c.what;
-    EXPECT_EQ(s.fp.clock.waited, std::vector<int>{18}) << c.what;
+    EXPECT_TRUE(s.status.messages.empty()) << c.what;
   }
 }
 
@@ -595,9 +582,9 @@ TEST(Scanner, DiskFullWhileWritingTheList) {
   Scan s;
   s.fp.fs.free_bytes = 10;
   s.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", join(sample_log));
-  create_calendar_tables(s.run);
+  create_calendar_tables(s.store);
   try {
-    scan_activity_log(s.run);
+    scan_activity_log(s.ctx);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, code::disk_full);
@@ -732,12 +719,12 @@ TEST(Scanner, StretchesScannedAheadGiveTheScanOfTheWhole) {
     auto run = [&](int workers, size_t stretch, size_t longest) {
       auto s = std::make_unique<Scan>();
       s->period(start, end);
-      if (filter) s->run.settings.download_filter = "B";
+      if (filter) s->settings.download_filter = "B";
       if (excluded) s->exclude({"ODD GUY", "AL"}, 2);
-      s->run.settings.show_details = details ? 1 : 0;
-      s->run.scan_ahead.workers = workers;
-      s->run.scan_ahead.stretch_bytes = stretch;
-      s->run.scan_ahead.longest_stretch = longest;
+      s->settings.show_details = details ? 1 : 0;
+      s->ctx.scan_ahead.workers = workers;
+      s->ctx.scan_ahead.stretch_bytes = stretch;
+      s->ctx.scan_ahead.longest_stretch = longest;
       s->scan_raw(log);
       return s;
     };
@@ -747,25 +734,10 @@ TEST(Scanner, StretchesScannedAheadGiveTheScanOfTheWhole) {
     for (auto [stretch, longest] : sizes) {
       SCOPED_TRACE(std::to_string(stretch) + " " + std::to_string(longest));
       auto parts = run(3, stretch, longest);
-      const StatsStore& a = whole->st();
-      const StatsStore& b = parts->st();
       EXPECT_EQ(whole->quiet, parts->quiet);
       EXPECT_EQ(whole->fp.fs.contents("\\PLUMO\\LOG3.LST"), parts->fp.fs.contents("\\PLUMO\\LOG3.LST"));
-      EXPECT_EQ(whole->run.settings.period_end, parts->run.settings.period_end);
-      for (long long k = 1; k <= 6; ++k) EXPECT_EQ(a.function_counts[k], b.function_counts[k]) << k;
-      for (long long h = 1; h <= 24; ++h) EXPECT_EQ(a.calls_by_hour[h], b.calls_by_hour[h]) << h;
-      for (long long d = 1; d <= 7; ++d) EXPECT_EQ(a.calls_by_weekday[d], b.calls_by_weekday[d]) << d;
-      const Count StatsStore::*counts[] = {
-          &StatsStore::day_count, &StatsStore::busiest_day_calls, &StatsStore::peak_day_minutes,
-          &StatsStore::weekend_day_count, &StatsStore::weekday_day_count, &StatsStore::total_minutes,
-          &StatsStore::daytime_minutes, &StatsStore::nighttime_minutes, &StatsStore::weekend_minutes,
-          &StatsStore::weekday_minutes, &StatsStore::message_length_count,
-          &StatsStore::message_length_total, &StatsStore::new_user_count, &StatsStore::forced_off_count,
-          &StatsStore::time_limit_count, &StatsStore::inactivity_count, &StatsStore::sysop_attempt_count,
-          &StatsStore::illegal_logon_count, &StatsStore::weekday_seen};
-      for (size_t k = 0; k < std::size(counts); ++k) EXPECT_EQ(a.*counts[k], b.*counts[k]) << k;
-      EXPECT_EQ(a.busiest_day, b.busiest_day);
-      EXPECT_EQ(a.peak_day, b.peak_day);
+      EXPECT_EQ(whole->settings.period_end, parts->settings.period_end);
+      EXPECT_TRUE(whole->totals == parts->totals);
       // The progress display as the last lines leave it.
       EXPECT_EQ(whole->fp.screen.row_text(3), parts->fp.screen.row_text(3));
       EXPECT_EQ(whole->fp.screen.cursor_row(), parts->fp.screen.cursor_row());

@@ -1,4 +1,4 @@
-// Test support: what every printer backend must do alike.
+// Test support: what every printer and hand-off backend must do alike.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,12 +11,13 @@
 
 namespace vortalux::device_cases {
 
-// A printer that cannot be reached: the job does not start (68), no job is open
-// afterwards (54), and ending it is harmless.
-inline void expect_unreachable(Printer& printer) {
-  EXPECT_EQ(fs_cases::code_of([&] { printer.begin_job(); }), code::device_unavailable);
-  EXPECT_EQ(fs_cases::code_of([&] { printer.write("x"); }), code::bad_file_mode);
-  printer.end_job();
+// A printer that cannot take the copy (no print client, no such printer): the copy is
+// refused with a message that says why, and nothing is thrown.
+inline void expect_refused(Printer& printer, PrintJob& job) {
+  PrintOutcome o{};
+  EXPECT_EQ(fs_cases::code_of([&] { o = printer.submit(job); }), 0);
+  EXPECT_FALSE(o.accepted);
+  EXPECT_FALSE(o.message.empty());
 }
 
 struct StartCase {

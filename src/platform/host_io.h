@@ -15,6 +15,7 @@
 namespace vortalux {
 
 class TerminalScreen;
+struct TerminalLayout;
 
 namespace host {
 
@@ -46,6 +47,8 @@ struct Entry {
   bool nameable = true;
   // The entry's host path; for an entry not found, the new name in upper case.
   std::string host;
+  // The host path of the folder that holds it (when the parent was found).
+  std::string dir;
   EntryType type = EntryType::other;
   // Marked read-only on the host (no write permission bits, the read-only attribute).
   bool write_protected = false;
@@ -57,6 +60,12 @@ std::string normalise_root(std::string root);
 Entry resolve(const std::string& root, const std::vector<std::string>& parts);
 // Whether this process may not write the existing file (beyond its protection mark).
 bool write_refused(const std::string& host);
+// Whether files may not be made, deleted or renamed in the folder: a folder that cannot be
+// examined is not, so that the operation itself says what is wrong.
+bool folder_read_only(const std::string& host_dir);
+// The host path that the DOS path's components stand for, for messages: the components
+// that exist by their host names, the rest as new names would be made.
+std::string name_below(const std::string& root, const std::vector<std::string>& parts);
 // Opens an existing regular file for reading, or creates or empties one for writing.
 // Throws Failure with the code of the failure.
 int open_file(const std::string& host, bool for_writing);
@@ -65,15 +74,17 @@ void remove_file(const std::string& host);
 void replace_file(const std::string& from, const std::string& to);
 
 // --- The terminal ---------------------------------------------------------------------------
-// The rows of the terminal on fd, 0 when it cannot be told.
-int terminal_rows(int fd);
+// Whether fd is a terminal (on Windows a console); rows and cols get the size of its
+// window, or stay as they are when it cannot be told.
+bool terminal_size(int fd, int& rows, int& cols);
 // Writes all of the bytes unless the descriptor fails; false on a failure.
 bool write_fully(int fd, const char* data, size_t n);
 // Nanoseconds of a monotonic clock, cheap enough to read on every screen write.
 uint64_t steady_ns();
-// The screen drawn on standard output when it is a terminal (a console on Windows), or
-// nothing.
-std::unique_ptr<TerminalScreen> open_terminal();
+// The screen drawn on standard output, which terminal_size took for a terminal, laid out
+// as choose_screen said; nothing when the terminal cannot take the screen after all (a
+// Windows console without virtual-terminal sequences), with one line on standard error.
+std::unique_ptr<TerminalScreen> open_terminal(const TerminalLayout& layout);
 
 inline constexpr int stdout_fd = 1;
 inline constexpr int stderr_fd = 2;

@@ -3,14 +3,18 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "platform/code_page.h"
 #include "platform/failure.h"
 #include "platform/host_win32.h"
+#include "platform/real_platform.h"
 
 // After windows.h.
+#include <shellapi.h>
 #include <winspool.h>
 
 namespace vortalux {
@@ -36,60 +40,140 @@ void RealClock::wait_ticks(int n) {
   }
 }
 
-SpoolerPrinter::SpoolerPrinter(std::string destination) : destination_(std::move(destination)) {}
+CalendarDate RealClock::today() {
+  // The date of Windows' own time zone, as the clock in the taskbar shows it.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return CalendarDate{now.wYear, now.wMonth, now.wDay};
+}
 
-SpoolerPrinter::~SpoolerPrinter() { end_job(); }
+std::vector<std::string> host_arguments(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < n; ++i) args.push_back(win32::narrow(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+SpoolerPrinter::SpoolerPrinter(PrinterChoice choice) : choice_(std::move(choice)) {}
 
 namespace {
 
 // The default printer's name, empty when there is none.
-std::wstring default_printer() {
+std::string default_printer() {
   DWORD n = 0;
   GetDefaultPrinterW(nullptr, &n);
   if (n == 0) return {};
   std::wstring name(n, L'\0');
   if (!GetDefaultPrinterW(name.data(), &n)) return {};
   name.resize(wcslen(name.c_str()));
-  return name;
+  return win32::narrow(name);
 }
+
+// What Windows says of an error, as one line.
+std::string system_message(DWORD err) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, err, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::string line;
+  if (n > 0 && text) {
+    for (char ch : win32::narrow(std::wstring_view(text, n))) {
+      if (ch == '\r' || ch == '\n' || ch == '\t') {
+        if (!line.empty() && line.back() != ' ') line.push_back(' ');
+      } else {
+        line.push_back(ch);
+      }
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
+  }
+  if (text) LocalFree(text);
+  return (line.empty() ? std::string("Windows error") : line) + " (error " + std::to_string(err) + ")";
+}
+
+// The printer handle, closed when the submission ends however it ends.
+struct OpenPrinterHandle {
+  HANDLE h = nullptr;
+  ~OpenPrinterHandle() {
+    if (h) ClosePrinter(h);
+  }
+};
 
 }  // namespace
 
-void SpoolerPrinter::begin_job() {
-  end_job();
-  std::wstring name = destination_.empty() ? default_printer() : widen(destination_);
-  if (name.empty()) fail(code::device_unavailable);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) fail(code::device_unavailable);
+std::string SpoolerPrinter::destination() const {
+  return choice_.destination.empty() ? default_printer_ : choice_.destination;
+}
+
+void SpoolerPrinter::probe() {
+  if (!choice_.destination.empty()) return;
+  default_printer_ = default_printer();
+  if (default_printer_.empty()) fail(code::device_unavailable);
+}
+
+PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
+  std::string name = destination();
+  if (name.empty()) name = default_printer_ = default_printer();
+  if (name.empty()) return PrintOutcome{false, "there is no default printer"};
+  std::wstring wide_name = widen(name);
+  OpenPrinterHandle printer;
+  if (!OpenPrinterW(wide_name.data(), &printer.h, nullptr)) {
+    printer.h = nullptr;
+    return PrintOutcome{false, "the printer cannot be opened: " + system_message(GetLastError())};
+  }
   wchar_t document[] = L"vortalux bulletin";
   wchar_t datatype[] = L"RAW";
   DOC_INFO_1W info{document, nullptr, datatype};
-  if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
-    ClosePrinter(printer);
-    fail(code::device_unavailable);
+  if (StartDocPrinterW(printer.h, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
+    return PrintOutcome{false, "the spooler refused the document: " + system_message(GetLastError())};
   }
-  StartPagePrinter(printer);
-  printer_ = printer;
-}
+  StartPagePrinter(printer.h);
 
-void SpoolerPrinter::write(std::string_view bytes) {
-  if (!printer_) fail(code::bad_file_mode);
-  while (!bytes.empty()) {
-    DWORD part = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
-    DWORD written = 0;
-    if (!WritePrinter(printer_, const_cast<char*>(bytes.data()), part, &written) || written == 0) {
-      fail(code::device_fault);
+  // After a refused write the rest of the copy is read but not written.
+  DWORD write_error = 0;
+  auto send = [&](std::string_view bytes) {
+    while (!bytes.empty() && !write_error) {
+      DWORD part = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+      DWORD written = 0;
+      if (!WritePrinter(printer.h, const_cast<char*>(bytes.data()), part, &written) || written == 0) {
+        write_error = GetLastError();
+        if (!write_error) write_error = ERROR_WRITE_FAULT;
+        return;
+      }
+      bytes.remove_prefix(written);
     }
-    bytes.remove_prefix(written);
+  };
+  try {
+    std::string converted;
+    job.read([&](std::string_view piece) {
+      if (choice_.raw) {
+        send(piece);
+      } else {
+        converted.clear();
+        append_printable_utf8(converted, piece);
+        send(converted);
+      }
+    });
+  } catch (...) {
+    // The copy could not be read back to its end: the document is deleted from the
+    // spooler, so that part of a copy is never printed as if it were the whole.
+    AbortPrinter(printer.h);
+    try {
+      throw;
+    } catch (const Failure& f) {
+      return PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
+    }
   }
-}
-
-void SpoolerPrinter::end_job() {
-  if (!printer_) return;
-  EndPagePrinter(printer_);
-  EndDocPrinter(printer_);
-  ClosePrinter(printer_);
-  printer_ = nullptr;
+  if (write_error) {
+    AbortPrinter(printer.h);
+    return PrintOutcome{false, "the spooler refused the copy: " + system_message(write_error)};
+  }
+  EndPagePrinter(printer.h);
+  if (!EndDocPrinter(printer.h)) {
+    return PrintOutcome{false, "the spooler did not take the document: " + system_message(GetLastError())};
+  }
+  return PrintOutcome{};
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/file_system_cases.h"
 #include "platform/host_win32.h"
+#include "platform/memory_file_system.h"
 #include "platform/real_drive_fixture.h"
 
 // After windows.h.
@@ -33,9 +34,18 @@ std::wstring this_program() {
   return self;
 }
 
-TEST(SpoolerPrinter, NoSuchPrinterSwitchesPrintingOff) {
-  SpoolerPrinter printer("vortalux-test-no-such-printer");
-  device_cases::expect_unreachable(printer);
+// A named printer is looked for when the copy is handed over, as lp does with a named
+// queue: the probe lets it be, and the copy is refused with the spooler's reason.
+TEST(SpoolerPrinter, NoSuchPrinterRefusesTheCopy) {
+  SpoolerPrinter printer(PrinterChoice{.destination = "vortalux-test-no-such-printer"});
+  EXPECT_EQ(code_of([&] { printer.probe(); }), 0);
+  EXPECT_EQ(printer.destination(), "vortalux-test-no-such-printer");
+  MemoryFileSystem fs;
+  fs.add_dir("\\BBS");
+  PrintJob job(fs, "\\BBS\\BULLET1.$PR");
+  job.append(" \r\nline\r\n");
+  device_cases::expect_refused(printer, job);
+  EXPECT_EQ(printer.submit(job).message.rfind("the printer cannot be opened: ", 0), 0u);
 }
 
 TEST(SpoolerPrinter, WithoutADefaultPrinterPrintingIsOff) {
@@ -44,7 +54,7 @@ TEST(SpoolerPrinter, WithoutADefaultPrinterPrintingIsOff) {
     GTEST_SKIP() << "this machine has a default printer; a test does not print on it";
   }
   SpoolerPrinter printer;
-  EXPECT_EQ(code_of([&] { printer.begin_job(); }), code::device_unavailable);
+  EXPECT_EQ(code_of([&] { printer.probe(); }), code::device_unavailable);
 }
 
 using ProcessProgramReplacerTest = RealFileSystemTest;

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_io.h"
+#include "platform/real_platform.h"
 
 namespace vortalux::host {
 
@@ -67,11 +69,13 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
   return found;
 }
 
+bool no_write_bits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 void describe(Entry& r, const struct stat& st) {
   r.type = S_ISREG(st.st_mode)   ? EntryType::regular
            : S_ISDIR(st.st_mode) ? EntryType::directory
                                  : EntryType::other;
-  r.write_protected = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  r.write_protected = no_write_bits(st);
 }
 
 }  // namespace
@@ -127,6 +131,7 @@ Entry resolve(const std::string& root, const std::vector<std::string>& parts) {
     dir = join(dir, *name);
   }
   std::optional<std::string> name = find_entry(dir, parts.back());
+  r.dir = dir.empty() ? "/" : dir;
   r.entry_found = name.has_value();
   r.host = join(dir, name ? *name : dos_upper(parts.back()));
   r.nameable = !has_nul(parts.back());
@@ -138,6 +143,25 @@ Entry resolve(const std::string& root, const std::vector<std::string>& parts) {
 
 bool write_refused(const std::string& host) {
   return faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// A folder is read-only as a file is: by its mode bits for everyone, or for this process
+// when it may not write it.
+bool folder_read_only(const std::string& host_dir) {
+  struct stat st;
+  if (stat(host_dir.c_str(), &st) != 0) return false;
+  return no_write_bits(st) || write_refused(host_dir);
+}
+
+std::string name_below(const std::string& root, const std::vector<std::string>& parts) {
+  std::string dir = root;
+  bool found = true;
+  for (const std::string& part : parts) {
+    std::optional<std::string> name = found ? find_entry(dir, part) : std::nullopt;
+    found = name.has_value();
+    dir = join(dir, name ? *name : dos_upper(part));
+  }
+  return dir.empty() ? "/" : dir;
 }
 
 int open_file(const std::string& host, bool for_writing) {
@@ -167,3 +191,17 @@ void replace_file(const std::string& from, const std::string& to) {
 }
 
 }  // namespace vortalux::host
+
+namespace vortalux {
+
+std::optional<std::string> host_directory(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string absolute(real);
+  std::free(real);
+  struct stat st;
+  if (stat(absolute.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return absolute;
+}
+
+}  // namespace vortalux

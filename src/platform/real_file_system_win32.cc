@@ -17,6 +17,7 @@
 #include "platform/failure.h"
 #include "platform/host_io.h"
 #include "platform/host_win32.h"
+#include "platform/real_platform.h"
 #include "platform/terminal_screen.h"
 
 namespace vortalux::host {
@@ -143,21 +144,22 @@ int write_error_code(int err) {
   return err == ENOSPC || err == EFBIG ? code::disk_full : code::device_io_error;
 }
 
-// The root arrives as the narrow text of a folder: the working directory as the C runtime
-// spells it (in the ANSI code page, which cannot spell every name: the wide name of the
-// working directory is taken instead), or a folder named in UTF-8, or in the ANSI code
-// page when it is no UTF-8. It is kept absolute, without a trailing separator except
-// after a drive letter's root.
-std::string normalise_root(std::string root) {
+namespace {
+
+// A folder named in narrow text, as a wide absolute path: the working directory as the C
+// runtime spells it (in the ANSI code page, which cannot spell every name: the wide name
+// of the working directory is taken instead), or a folder named in UTF-8, or in the ANSI
+// code page when it is no UTF-8.
+std::wstring absolute_folder(const std::string& folder) {
   std::wstring w;
-  if (root.empty() || root == "." || root == runtime_current_directory()) {
+  if (folder.empty() || folder == "." || folder == runtime_current_directory()) {
     w = current_directory();
-  } else if (win32::is_utf8(root)) {
-    w = widen(root);
+  } else if (win32::is_utf8(folder)) {
+    w = widen(folder);
   } else {
-    int n = MultiByteToWideChar(CP_ACP, 0, root.data(), static_cast<int>(root.size()), nullptr, 0);
+    int n = MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()), nullptr, 0);
     w.assign(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, root.data(), static_cast<int>(root.size()), w.data(), n);
+    MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()), w.data(), n);
   }
   DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
   if (n > 0) {
@@ -171,8 +173,14 @@ std::string normalise_root(std::string root) {
     // Kept in the plain form; the prefix is put on again for each call.
     w = w.rfind(L"\\\\?\\UNC\\", 0) == 0 ? L"\\\\" + w.substr(8) : w.substr(4);
   }
-  return narrow(w);
+  return w;
 }
+
+}  // namespace
+
+// The root is kept absolute, without a trailing separator except after a drive letter's
+// root.
+std::string normalise_root(std::string root) { return narrow(absolute_folder(root)); }
 
 Entry resolve(const std::string& root, const std::vector<std::string>& parts) {
   Entry r;
@@ -193,6 +201,7 @@ Entry resolve(const std::string& root, const std::vector<std::string>& parts) {
     dir = join(dir, found->name);
   }
   std::optional<Found> found = find_entry(dir, parts.back());
+  r.dir = dir;
   r.entry_found = r.exists = found.has_value();
   r.nameable = nameable(parts.back());
   r.host = join(dir, found ? found->name : host_name(dos_upper(parts.back())));
@@ -206,6 +215,23 @@ bool write_refused(const std::string& host) {
   if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
   CloseHandle(h);
   return false;
+}
+
+// Windows keeps no read-only mark for folders (the attribute on a folder only asks
+// Explorer for a folder view of its own) and lets an administrator's access rules decide
+// instead, which the operation itself meets and reports as 5 (ERROR_ACCESS_DENIED). So no
+// folder counts as read-only beforehand.
+bool folder_read_only(const std::string&) { return false; }
+
+std::string name_below(const std::string& root, const std::vector<std::string>& parts) {
+  std::string dir = root;
+  bool found = true;
+  for (const std::string& part : parts) {
+    std::optional<Found> entry = found ? find_entry(dir, part) : std::nullopt;
+    found = entry.has_value();
+    dir = join(dir, entry ? entry->name : host_name(dos_upper(part)));
+  }
+  return dir;
 }
 
 int open_file(const std::string& host, bool for_writing) {
@@ -253,3 +279,14 @@ void replace_file(const std::string& from, const std::string& to) {
 }
 
 }  // namespace vortalux::host
+
+namespace vortalux {
+
+std::optional<std::string> host_directory(const std::string& path) {
+  std::wstring folder = host::absolute_folder(path);
+  DWORD attributes = GetFileAttributesW(win32::long_path(win32::narrow(folder)).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  return win32::narrow(folder);
+}
+
+}  // namespace vortalux

@@ -1,18 +1,36 @@
 #include "platform/real_platform.h"
 
+#include <cstdio>
+
 #include "platform/host_io.h"
 
 namespace vortalux {
 
-RealPlatform::RealPlatform(std::string root)
+namespace {
+
+// The screen on standard output when it is a terminal that the screen fits; a terminal
+// that it does not fit is left alone, and one line on standard error says why. draw
+// false (--check): no screen at all.
+std::unique_ptr<TerminalScreen> terminal_if_any(bool draw) {
+  if (!draw) return nullptr;
+  ScreenChoice choice = choose_screen(terminal_facts(host::stdout_fd));
+  if (!choice.reason.empty()) std::fprintf(stderr, "%s\n", choice.reason.c_str());
+  if (!choice.draw) return nullptr;
+  return host::open_terminal(TerminalLayout{choice.rows, choice.colour});
+}
+
+}  // namespace
+
+RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw)
     : fs_(std::move(root)),
-      terminal_(host::open_terminal()),
+      terminal_(terminal_if_any(draw)),
       quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(host::stderr_fd)),
       screen_(terminal_ ? static_cast<Screen*>(terminal_.get()) : quiet_.get()),
       sound_(terminal_ ? std::unique_ptr<Sound>(std::make_unique<TerminalSound>(host::stdout_fd))
                        : std::make_unique<SilentSound>()),
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
+      printer_(std::move(printer)),
       programs_(fs_, *screen_) {
   if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
 }

@@ -1,10 +1,12 @@
 // The outside services of a run on the host: the drive below a host directory, the
-// terminal (or no screen at all when standard output is not a terminal), the print
-// queue and program replacement.
+// terminal (or no screen at all when standard output is not a terminal that the screen
+// fits), the print queue and program replacement.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/real_devices.h"
@@ -13,10 +15,21 @@
 
 namespace vortalux {
 
+// The absolute path of a host folder, or nothing when path names none. (Defined with the
+// host's file system.)
+std::optional<std::string> host_directory(const std::string& path);
+
+// The program's arguments as the host gives them, argv[0] first: argv itself on POSIX
+// hosts; on Windows the wide command line as UTF-8, since argv holds the ANSI code page's
+// text, which cannot spell every folder name. (Defined with the host's devices.)
+std::vector<std::string> host_arguments(int argc, char** argv);
+
 class RealPlatform {
  public:
-  // root: the host directory that stands for the root of the DOS drive.
-  explicit RealPlatform(std::string root);
+  // root: the host directory that stands for the root of the DOS drive; printer: the
+  // print queue that takes the printed copy; draw: whether a terminal on standard output
+  // gets the screen (--check draws none).
+  explicit RealPlatform(std::string root, PrinterChoice printer = {}, bool draw = true);
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 

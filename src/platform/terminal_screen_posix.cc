@@ -1,4 +1,5 @@
-// The terminal on a POSIX host: its size, the writes to it and the clock of the frames.
+// The terminal on a POSIX host: whether there is one and its size, the writes to it and
+// the clock of the frames.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -11,9 +12,14 @@
 
 namespace vortalux::host {
 
-int terminal_rows(int fd) {
+bool terminal_size(int fd, int& rows, int& cols) {
+  if (isatty(fd) != 1) return false;
   struct winsize ws {};
-  return ioctl(fd, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  return true;
 }
 
 bool write_fully(int fd, const char* data, size_t n) {
@@ -46,9 +52,8 @@ uint64_t steady_ns() {
   return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-std::unique_ptr<TerminalScreen> open_terminal() {
-  if (!isatty(stdout_fd)) return nullptr;
-  return std::make_unique<TerminalScreen>(stdout_fd);
+std::unique_ptr<TerminalScreen> open_terminal(const TerminalLayout& layout) {
+  return std::make_unique<TerminalScreen>(stdout_fd, TerminalScreen::Now{}, layout);
 }
 
 }  // namespace vortalux::host

@@ -35,10 +35,18 @@ class ConsoleScreen : public TerminalScreen {
 
 }  // namespace
 
-int terminal_rows(int fd) {
+// A console's size is that of its window (srWindow), not of its buffer, which is usually
+// thousands of rows of scrollback. Output redirected to a file or a pipe, or to the NUL
+// device (which the C runtime takes for a terminal), is no console.
+bool terminal_size(int fd, int& rows, int& cols) {
+  HANDLE h = handle_of(fd);
+  if (!is_console(h)) return false;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(handle_of(fd), &info)) return 0;
-  return info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (GetConsoleScreenBufferInfo(h, &info)) {
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    cols = info.srWindow.Right - info.srWindow.Left + 1;
+  }
+  return true;
 }
 
 bool write_fully(int fd, const char* data, size_t n) {
@@ -68,11 +76,15 @@ uint64_t steady_ns() {
                                    .count());
 }
 
-std::unique_ptr<TerminalScreen> open_terminal() {
-  // Output redirected to a file or a pipe (or the NUL device, which the C runtime takes
-  // for a terminal) is no console: nothing is drawn.
-  if (!win32::prepare_console(handle_of(stdout_fd))) return nullptr;
-  return std::make_unique<ConsoleScreen>(stdout_fd);
+std::unique_ptr<TerminalScreen> open_terminal(const TerminalLayout& layout) {
+  if (!win32::prepare_console(handle_of(stdout_fd))) {
+    const char line[] =
+        "vortalux: the console does not take virtual-terminal sequences (Windows 10 or later "
+        "draws the screen), so nothing is drawn\n";
+    write_fully(stderr_fd, line, sizeof line - 1);
+    return nullptr;
+  }
+  return std::make_unique<ConsoleScreen>(stdout_fd, TerminalScreen::Now{}, layout);
 }
 
 }  // namespace vortalux::host

@@ -7,7 +7,6 @@
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/test_bulletin.h"
-#include "run/control.h"
 
 namespace vortalux {
 namespace {
@@ -23,22 +22,22 @@ std::string dots(size_t n) { return std::string(n, '.'); }
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
 void set_up_period(StatsStore& st) {
-  st.function_counts.create(23);
+  st.function_counts.create(fn::count);
   st.transfer_counts.create(14);
   // Two days, ten calls of 95 minutes in all.
   st.day_count = 2;
   st.total_calls = 10;
   st.total_minutes = 95;
   auto& fc = st.function_counts;
-  fc[1] = 3;   // bulletins read
-  fc[3] = 4;   // messages
-  fc[4] = 5;   // downloads
-  fc[5] = 2;   // uploads
-  fc[6] = 1;   // on-line programs
-  fc[8] = 1;   // Xmodem up
-  fc[22] = 1;  // external up
-  fc[12] = 2;  // Xmodem down
-  fc[14] = 3;  // 1K-Xmodem down
+  fc[fn::bulletins_read] = 3;
+  fc[fn::messages] = 4;
+  fc[fn::downloads] = 5;
+  fc[fn::uploads] = 2;
+  fc[fn::online_programs] = 1;
+  fc[fn::xmodem_up] = 1;
+  fc[fn::external_up] = 1;
+  fc[fn::xmodem_down] = 2;
+  fc[fn::ymodem_down] = 3;  // 1K-Xmodem
   st.message_length_total = 30;
   st.message_length_count = 4;
   st.daytime_minutes = 60;
@@ -54,7 +53,7 @@ void set_up_period(StatsStore& st) {
 }
 
 struct AveragesRun : TestBulletin {
-  AveragesRun() { set_up_period(run.store); }
+  AveragesRun() { set_up_period(ctx.store); }
 };
 
 const std::string zero = "    0%";
@@ -114,8 +113,7 @@ const std::string section_title = blanks(9) + "All system areas reviewed over th
 
 TEST(AveragesSection, WholeSection) {
   AveragesRun t;
-  t.run.fmt_mode = 0;
-  write_averages_section(t.run);
+  write_averages_section(t.ctx);
   // Shares: Xmodem and external up 50, Xmodem down 40, 1K-Xmodem down 60: M 60, step 3.
   const std::string xk = ".......#......", three = "..#....#....#.", four = "..##...#....#.";
   const Lines rows = {
@@ -134,7 +132,7 @@ TEST(AveragesSection, WholeSection) {
     EXPECT_EQ(lines[i].size(), 76u) << "table line " << i - 1;
     EXPECT_EQ(lines[i][40], ':') << "table line " << i - 1;
   }
-  EXPECT_FALSE(t.run.store.transfer_counts.exists());
+  EXPECT_FALSE(t.ctx.store.transfer_counts.exists());
 }
 
 TEST(AveragesSection, TableVariants) {
@@ -147,9 +145,9 @@ TEST(AveragesSection, TableVariants) {
       {"no message lengths: 40 blanks, one piece",
        [](StatsStore& st) { st.message_length_total = st.message_length_count = 0; }, 5,
        blanks(40) + ":   Xmodem .........." + "   1" + blanks(5) + " 50.0%"},
-      {"no uploads: zero shares", [](StatsStore& st) { st.function_counts[5] = 0; }, 5,
+      {"no uploads: zero shares", [](StatsStore& st) { st.function_counts[fn::uploads] = 0; }, 5,
        " (message length) " + dots(17) + "   8" + " " + ":   Xmodem .........." + "   1" + blanks(5) + zero},
-      {"no downloads: zero shares", [](StatsStore& st) { st.function_counts[4] = 0; }, 15,
+      {"no downloads: zero shares", [](StatsStore& st) { st.function_counts[fn::downloads] = 0; }, 15,
        "Weekday " + dots(25) + "  3.2%" + " :   1K-Xmodem ......." + "   3" + blanks(5) + zero},
       {"no week-day minutes", [](StatsStore& st) { st.weekday_minutes = 0; }, 15,
        "Weekday " + dots(25) + " (N/A)" + " :   1K-Xmodem ......." + "   3" + blanks(5) + " 60.0%"},
@@ -161,8 +159,8 @@ TEST(AveragesSection, TableVariants) {
        16, "Weekend " + dots(25) + "   50%" + " :   Ymodem-G ........" + "   0" + blanks(5) + zero},
       {"a count of five digits shows its last four",
        [](StatsStore& st) {
-         st.function_counts[5] = 20000;
-         st.function_counts[8] = 12345;
+         st.function_counts[fn::uploads] = 20000;
+         st.function_counts[fn::xmodem_up] = 12345;
        },
        5, " (message length) " + dots(17) + "   8" + " " + ":   Xmodem .........." + "2345" + blanks(5) + " 61.7%"},
       {"a short peak day moves the rest left", [](StatsStore& st) { st.peak_day = "1/2/87"; }, 17,
@@ -170,8 +168,8 @@ TEST(AveragesSection, TableVariants) {
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    c.set_up(t.run.store);
-    write_averages_section(t.run);
+    c.set_up(t.ctx.store);
+    write_averages_section(t.ctx);
     EXPECT_EQ(t.lines()[static_cast<size_t>(c.line) + 1], c.text) << c.what;
   }
 }
@@ -207,15 +205,15 @@ TEST(AveragesSection, SystemEvents) {
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    StatsStore& st = t.run.store;
-    st.function_counts[4] = st.function_counts[5] = 0;  // no chart after the events
+    StatsStore& st = t.ctx.store;
+    st.function_counts[fn::downloads] = st.function_counts[fn::uploads] = 0;  // no chart after the events
     st.sysop_attempt_count = c.sysop;
     st.illegal_logon_count = c.illegal;
     st.forced_off_count = c.forced;
     st.time_limit_count = c.time_limit;
     st.inactivity_count = c.inactivity;
     st.new_user_count = c.new_users;
-    write_averages_section(t.run);
+    write_averages_section(t.ctx);
     const Lines lines = t.lines();
     EXPECT_EQ(Lines(lines.begin() + 21, lines.end()), c.lines) << c.what;
     for (size_t i = 21; i + 2 < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 63u) << c.what;
@@ -224,21 +222,21 @@ TEST(AveragesSection, SystemEvents) {
 
 TEST(AveragesSection, NoTransfersNoChart) {
   AveragesRun t;
-  t.run.store.function_counts[4] = 0;
-  t.run.store.function_counts[5] = 0;
-  write_averages_section(t.run);
+  t.ctx.store.function_counts[fn::downloads] = 0;
+  t.ctx.store.function_counts[fn::uploads] = 0;
+  write_averages_section(t.ctx);
   const Lines lines = t.lines();
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines.back(), " ");
-  EXPECT_FALSE(t.run.store.transfer_counts.exists());
+  EXPECT_FALSE(t.ctx.store.transfer_counts.exists());
 }
 
 TEST(AveragesSection, UploadsOnly) {
   AveragesRun t;
-  StatsStore& st = t.run.store;
-  st.function_counts[4] = 0;
-  st.function_counts[12] = st.function_counts[14] = 0;
-  write_averages_section(t.run);
+  StatsStore& st = t.ctx.store;
+  st.function_counts[fn::downloads] = 0;
+  st.function_counts[fn::xmodem_down] = st.function_counts[fn::ymodem_down] = 0;
+  write_averages_section(t.ctx);
   // Xmodem and external up 50 each: M 50, step 3.
   const std::string up = "..#.........#.";
   const Lines rows = {
@@ -270,16 +268,16 @@ TEST(AveragesSection, FailuresEndTheRun) {
        code::division_by_zero},
       {"a protocol share above 32767 for the chart",
        [](StatsStore& st) {
-         st.function_counts[5] = 1;
-         st.function_counts[8] = 400;
+         st.function_counts[fn::uploads] = 1;
+         st.function_counts[fn::xmodem_up] = 400;
        },
        code::overflow},
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    c.set_up(t.run.store);
+    c.set_up(t.ctx.store);
     try {
-      write_averages_section(t.run);
+      write_averages_section(t.ctx);
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code) << c.what;
@@ -287,28 +285,27 @@ TEST(AveragesSection, FailuresEndTheRun) {
   }
 }
 
-// A failure in the report goes through the error exit, which throws the unfinished
-// bulletin away: the old one stays as it was.
+// A failure in the report leaves the bulletin being written to the run's error exit,
+// which throws it away: the old one stays as it was.
 TEST(AveragesSection, FailureKeepsTheOldBulletin) {
   FakePlatform fake;
   fake.fs.add_file("\\BBS\\BULLET1.BBS", "OLD BULLETIN\r\n");
-  RunState run(fake.platform());
-  build_start_texts(run);
-  run.settings.bbs_path = "\\BBS";
-  run.settings.bulletin_number = "1";
-  run.settings.exit_to_dos = 1;
-  run.handling = Handling::common_exit;
-  set_up_period(run.store);
-  run.store.day_count = 0;
-  open_bulletin(run);
-  RunResult result;
+  ReportParts parts;
+  ReportContext ctx = parts.context(fake);
+  ctx.settings.bbs_path = "\\BBS";
+  ctx.settings.bulletin_number = "1";
+  set_up_period(ctx.store);
+  ctx.store.day_count = 0;
+  open_bulletin(ctx);
+  int failure = 0;
   try {
-    write_averages_section(run);
+    write_averages_section(ctx);
     FAIL() << "no failure";
   } catch (const Failure& f) {
-    result = error_exit(run, f.code);
+    failure = f.code;
+    close_report_output(parts.output, fake.fs, fake.printer);
   }
-  EXPECT_EQ(result.status, code::division_by_zero);
+  EXPECT_EQ(failure, code::division_by_zero);
   EXPECT_EQ(fake.fs.contents("\\BBS\\BULLET1.BBS"), "OLD BULLETIN\r\n");
   EXPECT_EQ(fake.fs.files(), std::vector<std::string>{"BBS\\BULLET1.BBS"});
 }

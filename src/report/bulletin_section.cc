@@ -19,13 +19,13 @@ constexpr int highest_group = 5;
 // The section's working tables, all with the same upper bound, and its running state.
 class BulletinReadership {
  public:
-  explicit BulletinReadership(RunState& run) : run_(run) {
-    Count reads = run.store.function_counts[1];
+  explicit BulletinReadership(ReportContext& ctx) : ctx_(ctx) {
+    Count reads = ctx.store.function_counts[fn::bulletins_read];
     list_row_limit_ = reads < 10 ? reads : 10;
     // max_function_count is at least the number of bulletins read, as both come from
     // the same event lines; the larger of the three keeps every table big enough even
     // when a counter has wrapped.
-    long long upper = std::max<long long>({run.store.max_function_count, run.store.bulletin_read_count,
+    long long upper = std::max<long long>({ctx.store.max_function_count, ctx.store.bulletin_read_count,
                                            list_row_limit_});
     for (auto* t : {&read_bulletins_, &left_candidates_, &right_candidates_, &left_column_, &right_column_})
       t->create(upper);
@@ -36,11 +36,11 @@ class BulletinReadership {
 
   // Counts the reads of each distinct bulletin, with a dot on the screen for each new one.
   void count_reads() {
-    Screen& screen = run_.platform.screen;
+    Screen& screen = ctx_.screen;
     screen.write("Plumo lookin' for liver,");
     screen.line_end();
     std::unordered_map<std::string, long long> index;
-    const StatsStore& st = run_.store;
+    const StatsStore& st = ctx_.store;
     for (long long r = 1; r <= st.bulletin_read_count; ++r) {
       const std::string& b = st.bulletin_reads[r];
       auto [it, added] = index.emplace(b, distinct_ + 1);
@@ -55,7 +55,7 @@ class BulletinReadership {
       if (distinct_ % dots_per_line == 0) screen.line_end();
     }
     screen.line_end();
-    screen_rule_line(run_);
+    screen_rule_line(ctx_);
   }
 
   // Group 0 is the list of bulletins 1 to 9; groups 1 to 5 pair two decades side by side.
@@ -88,25 +88,22 @@ class BulletinReadership {
     }
 
     for (long long r = 1; r <= list_row_limit_; ++r) write_row(r, first_list);
-    if (left_column_count_ > 0 || right_column_count_ > 0) emit_rule(run_);
+    if (left_column_count_ > 0 || right_column_count_ > 0) emit_rule(ctx_);
   }
 
   void write_closing_line() {
     if (most_read_bulletin_.empty()) {
       // No bulletin stood in any list (only numbers outside the lists shown were read):
       // there is no bulletin to name, so the line says so instead of naming an empty one.
-      run_.report_line = "=> No bulletin in these lists was read. <=";
+      emit_centred_ruled(ctx_, "=> No bulletin in these lists was read. <=");
     } else {
       std::string b = first_chars(most_read_bulletin_, 2);
       if (b.back() == ' ') b.pop_back();
-      run_.report_line = "=> Bulletin read most was " + b + ", for a total of" + number_text(most_read_count_) +
-                         " times. <=";
+      emit_centred_ruled(ctx_, "=> Bulletin read most was " + b + ", for a total of" +
+                                   number_text(most_read_count_) + " times. <=");
     }
-    emit_centred_ruled(run_);
-    run_.report_line = " ";
-    emit_line(run_);
-    run_.report_line = " ";
-    emit_line_ruled(run_);
+    emit_line(ctx_, " ");
+    emit_line_ruled(ctx_, " ");
   }
 
  private:
@@ -146,8 +143,7 @@ class BulletinReadership {
       line += std::string(has_left ? 8 : 40, ' ');
       line += "Bulletin #" + right_column_[r] + " read" + count_field(right_column_counts_[r], 4) + " times";
     }
-    run_.report_line = line;
-    emit_line(run_);
+    emit_line(ctx_, line);
     if (has_left) consider(left_column_[r], left_column_counts_[r]);
     if (has_right) consider(right_column_[r], right_column_counts_[r]);
   }
@@ -160,7 +156,7 @@ class BulletinReadership {
     }
   }
 
-  RunState& run_;
+  ReportContext& ctx_;
   Table<std::string> read_bulletins_, left_candidates_, right_candidates_, left_column_, right_column_;
   Table<Count> read_counts_, left_candidate_counts_, right_candidate_counts_, left_column_counts_,
       right_column_counts_;
@@ -172,37 +168,32 @@ class BulletinReadership {
   Count most_read_count_ = 0;
 };
 
-void write_quotation(RunState& run) {
-  run.report_line = std::string(6, ' ') + "\"When Users take time to read the Bulletins, which the SysOp has";
-  emit_line(run);
-  run.report_line = "       invested much labour in creating for their benefit, operating a";
-  emit_line(run);
-  run.report_line = "       Bulletin Board takes on a whole new meaning...\"";
-  emit_line(run);
-  run.report_line = std::string(39, ' ') + "(SysOp's Lament, book 1, pg. 83)";
-  emit_line_ruled(run);
+void write_quotation(ReportContext& ctx) {
+  emit_line(ctx, std::string(6, ' ') + "\"When Users take time to read the Bulletins, which the SysOp has");
+  emit_line(ctx, "       invested much labour in creating for their benefit, operating a");
+  emit_line(ctx, "       Bulletin Board takes on a whole new meaning...\"");
+  emit_line_ruled(ctx, std::string(39, ' ') + "(SysOp's Lament, book 1, pg. 83)");
 }
 
 }  // namespace
 
-void write_bulletin_section(RunState& run) {
-  const Settings& s = run.settings;
-  if (!s.show_bulletin_stats || run.store.bulletin_read_count == 0) return;
+void write_bulletin_section(ReportContext& ctx) {
+  const Settings& s = ctx.settings;
+  if (!s.show_bulletin_stats || ctx.store.bulletin_read_count == 0) return;
 
-  run.report_line = " ";
-  emit_line(run);
-  emit_line(run);
-  emit_rule(run);
-  if (s.show_quotes) write_quotation(run);
+  emit_line(ctx, " ");
+  emit_line(ctx, " ");
+  emit_rule(ctx);
+  if (s.show_quotes) write_quotation(ctx);
 
-  BulletinReadership section(run);
+  BulletinReadership section(ctx);
   section.count_reads();
   // Only groups 0 to 5 exist: a larger count lists every group there is, a negative one
   // none beyond the list of bulletins 1 to 9 (with its closing rule, as for 0).
   int groups = std::clamp<int>(s.bulletin_group_count, 0, highest_group);
   section.make_bulletin_list(0);
   if (groups == 0) {
-    emit_rule(run);
+    emit_rule(ctx);
   } else {
     for (int g = 1; g <= groups; ++g) section.make_bulletin_list(g);
   }

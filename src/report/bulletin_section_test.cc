@@ -13,14 +13,14 @@ using namespace testing_support;
 
 struct Readership : ReportFixture {
   explicit Readership(const std::vector<std::string>& reads, int groups = 0) {
-    run.settings.show_bulletin_stats = 1;
-    run.settings.bulletin_group_count = static_cast<int16_t>(groups);
-    StatsStore& st = run.store;
+    ctx.settings.show_bulletin_stats = 1;
+    ctx.settings.bulletin_group_count = static_cast<int16_t>(groups);
+    StatsStore& st = ctx.store;
     long long n = static_cast<long long>(reads.size());
     st.bulletin_reads.create(n);
     for (long long i = 1; i <= n; ++i) st.bulletin_reads[i] = reads[static_cast<size_t>(i - 1)];
     st.bulletin_read_count = n;
-    st.function_counts[1] = static_cast<Count>(n);
+    st.function_counts[fn::bulletins_read] = static_cast<Count>(n);
     st.max_function_count = static_cast<Count>(n);
   }
 };
@@ -35,7 +35,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 TEST(BulletinReadership, SingleListWithoutGroups) {
   Readership t({"3 ", "12", "3 ", "25"});
-  write_bulletin_section(t.run);
+  write_bulletin_section(t.ctx);
   // 12 and 25 are counted but stand in no list; the list's rule and the closing rule follow.
   std::vector<std::string> lines = opening + std::vector<std::string>{
                                                  blanks(22) + "Bulletin #3  read   2 times.",
@@ -54,8 +54,8 @@ TEST(BulletinReadership, SingleListWithoutGroups) {
 
 TEST(BulletinReadership, PairedListAndQuotation) {
   Readership t({"3 ", "12", "3 ", "25"}, 1);
-  t.run.settings.show_quotes = 1;
-  write_bulletin_section(t.run);
+  t.ctx.settings.show_quotes = 1;
+  write_bulletin_section(t.ctx);
   EXPECT_EQ(t.bulletin(),
             file_lines(opening +
                        std::vector<std::string>{
@@ -76,7 +76,7 @@ TEST(BulletinReadership, PairedListAndQuotation) {
 TEST(BulletinReadership, RightColumnLongerThanLeft) {
   // "1a" reads as 1: in the list of bulletins 1 to 9, and out of the range 10 to 19.
   Readership t({"12", "21", "22", "1a", "23", "22"}, 1);
-  write_bulletin_section(t.run);
+  write_bulletin_section(t.ctx);
   EXPECT_EQ(t.bulletin(),
             file_lines(opening +
                        std::vector<std::string>{
@@ -93,7 +93,7 @@ TEST(BulletinReadership, RightColumnLongerThanLeft) {
 
 TEST(BulletinReadership, TiesGoToTheFirstWritten) {
   Readership t({"7 ", "2 ", "7 ", "2 ", "7 ", "2 ", "7 ", "2 "});
-  write_bulletin_section(t.run);
+  write_bulletin_section(t.ctx);
   EXPECT_EQ(t.bulletin(), file_lines(opening +
                                      std::vector<std::string>{
                                          blanks(22) + "Bulletin #2  read   4 times.",
@@ -109,7 +109,7 @@ TEST(BulletinReadership, EqualNumbersAndTheTenRowLimit) {
   // 5 and 05 are both bulletin 5, in the order of their first read; bulletin 0 is in no
   // list; eleven entries fill the column and the tenth row is the last.
   Readership t({"1 ", "2 ", "3 ", "05", "4 ", "5 ", "6 ", "7 ", "8 ", "9 ", "0 ", "01", "5 ", "5 "});
-  write_bulletin_section(t.run);
+  write_bulletin_section(t.ctx);
   std::vector<std::string> rows;
   for (const char* b : {"1 ", "01", "2 ", "3 ", "4 ", "05"}) rows.push_back(blanks(22) + "Bulletin #" + b + " read   1 times.");
   rows.push_back(blanks(22) + "Bulletin #5  read   3 times.");
@@ -142,7 +142,7 @@ TEST(BulletinReadership, ProgressDots) {
     auto reads = distinct(c.distinct);
     reads.push_back("10");  // a second read adds no dot
     Readership t(reads);
-    write_bulletin_section(t.run);
+    write_bulletin_section(t.ctx);
     auto screen = t.screen_lines();
     ASSERT_GT(screen.size(), 4 + c.dot_lines.size());
     EXPECT_EQ(screen[3], "Plumo lookin' for liver,");
@@ -154,7 +154,7 @@ TEST(BulletinReadership, ProgressDots) {
 
 TEST(BulletinReadership, NoBulletinInAnyList) {
   Readership t({"12", "25", "12"});
-  write_bulletin_section(t.run);
+  write_bulletin_section(t.ctx);
   EXPECT_EQ(t.bulletin(), file_lines(opening +
                                      std::vector<std::string>{
                                          file_rule,
@@ -171,26 +171,26 @@ TEST(BulletinReadership, GroupCountOutsideItsRange) {
   } cases[] = {{-1, 0}, {-32768, 0}, {6, 5}, {32767, 5}};
   for (const auto& c : cases) {
     Readership given(reads, c.given), same(reads, c.same_as);
-    write_bulletin_section(given.run);
-    write_bulletin_section(same.run);
+    write_bulletin_section(given.ctx);
+    write_bulletin_section(same.ctx);
     EXPECT_EQ(given.bulletin(), same.bulletin()) << c.given;
   }
   Readership five(reads, 5);
-  write_bulletin_section(five.run);
+  write_bulletin_section(five.ctx);
   EXPECT_NE(five.bulletin().find("\r\n    Bulletin #95 read   2 times.\r\n" + file_rule + "\r\n"), std::string::npos);
 }
 
 TEST(BulletinReadership, NothingWithoutTheSettingOrWithoutReads) {
   {
     Readership t({"3 "});
-    t.run.settings.show_bulletin_stats = 0;
-    write_bulletin_section(t.run);
+    t.ctx.settings.show_bulletin_stats = 0;
+    write_bulletin_section(t.ctx);
     EXPECT_EQ(t.bulletin(), "");
     EXPECT_TRUE(t.screen_lines().empty());
   }
   {
     Readership t({});
-    write_bulletin_section(t.run);
+    write_bulletin_section(t.ctx);
     EXPECT_EQ(t.bulletin(), "");
     EXPECT_TRUE(t.screen_lines().empty());
   }

@@ -43,17 +43,18 @@ int rounded_share(int count, int base, double extra) {
   return store16(divide(count, base) * 100 + extra);
 }
 
-void draw_rows(RunState& run, int m, const std::vector<Column>& columns, ChartStyle style) {
+void draw_rows(ReportContext& ctx, int m, const std::vector<Column>& columns, ChartStyle style) {
   const int k = static_cast<int>(round_even(m / 25.0));
   for (int r : chart_row_values(m)) {
-    if (run.chart_label_flag == 0) {
-      run.report_line = last_chars(number_text(r), 2) + (style.wide_labels ? "% : " : "% :");
-      run.chart_label_flag = 1;
+    std::string label;
+    if (ctx.output.chart_label_flag == 0) {
+      label = last_chars(number_text(r), 2) + (style.wide_labels ? "% : " : "% :");
+      ctx.output.chart_label_flag = 1;
     } else {
-      run.report_line = style.wide_labels ? "    : " : "    :";
-      run.chart_label_flag = 0;
+      label = style.wide_labels ? "    : " : "    :";
+      ctx.output.chart_label_flag = 0;
     }
-    emit_text(run);
+    emit_text(ctx, label);
     for (const Column& c : columns) {
       std::string_view cell = c.forms->blank;
       if (!c.always_blank) {
@@ -65,24 +66,19 @@ void draw_rows(RunState& run, int m, const std::vector<Column>& columns, ChartSt
         }
         if (small && !c.forms->small.empty()) cell = c.forms->small;
       }
-      run.report_line = cell;
-      emit_text(run);
+      emit_text(ctx, cell);
     }
-    run.report_line = " ";
-    emit_line(run);
+    emit_line(ctx, " ");
   }
 }
 
-void blank_then_ruled_blank(RunState& run) {
-  run.report_line = " ";
-  emit_line(run);
-  run.report_line = " ";
-  emit_line_ruled(run);
+void blank_then_ruled_blank(ReportContext& ctx) {
+  emit_line(ctx, " ");
+  emit_line_ruled(ctx, " ");
 }
 
-void period_title(RunState& run, std::string_view head) {
-  run.report_line = std::string(head) + number_text(run.store.day_count) + " day reporting period.";
-  emit_centred_ruled(run);
+void period_title(ReportContext& ctx, std::string_view head) {
+  emit_centred_ruled(ctx, std::string(head) + number_text(ctx.store.day_count) + " day reporting period.");
 }
 
 }  // namespace
@@ -94,31 +90,28 @@ std::vector<int> chart_row_values(int m) {
   return rows;
 }
 
-void draw_hourly_chart(RunState& run) {
-  StatsStore& st = run.store;
+void draw_hourly_chart(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
   std::vector<Column> columns;
   int m = 0;
   for (int h = 1; h <= 24; ++h) {
-    int share = rounded_share(st.calls_by_hour[h], st.function_counts[7], 0);
+    int share = rounded_share(st.calls_by_hour[h], st.function_counts[fn::calls], 0);
     if (share > m) m = share;
     columns.push_back({st.calls_by_hour[h], share, &hourly_cells});
   }
-  draw_rows(run, m, columns, {false, true});
-  emit_rule(run);
-  run.report_line = "Hr:  ";
-  emit_text(run);
+  draw_rows(ctx, m, columns, {false, true});
+  emit_rule(ctx);
+  emit_text(ctx, "Hr:  ");
   for (int h = 1; h <= 24; ++h) {
-    run.report_line = st.hour_labels[h] + " ";
-    emit_text(run);
+    emit_text(ctx, st.hour_labels[h] + " ");
   }
-  run.report_line = " ";
-  emit_line_ruled(run);
+  emit_line_ruled(ctx, " ");
 }
 
-void draw_weekday_chart(RunState& run) {
-  StatsStore& st = run.store;
-  blank_then_ruled_blank(run);
-  period_title(run, "Daily call percentages over the");
+void draw_weekday_chart(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
+  blank_then_ruled_blank(ctx);
+  period_title(ctx, "Daily call percentages over the");
   std::vector<Column> columns;
   int m = 0;
   for (int d = 1; d <= 7; ++d) {
@@ -126,43 +119,40 @@ void draw_weekday_chart(RunState& run) {
     if (share > m) m = share;
     columns.push_back({st.calls_by_weekday[d], share, &weekday_cells});
   }
-  draw_rows(run, m, columns, {false, false});
-  emit_rule(run);
-  run.report_line = "        Sun       Mon       Tue       Wed       Thu       Fri       Sat";
-  emit_line(run);
-  emit_rule(run);
+  draw_rows(ctx, m, columns, {false, false});
+  emit_rule(ctx);
+  emit_line(ctx, "        Sun       Mon       Tue       Wed       Thu       Fri       Sat");
+  emit_rule(ctx);
 }
 
-void draw_functions_chart(RunState& run) {
-  StatsStore& st = run.store;
-  blank_then_ruled_blank(run);
-  period_title(run, "System functions compared over the");
+void draw_functions_chart(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
+  blank_then_ruled_blank(ctx);
+  period_title(ctx, "System functions compared over the");
   Count base = 0;
-  for (int i = 1; i <= 7; ++i) add16(base, st.function_counts[i]);
+  for (int i = fn::bulletins_read; i <= fn::calls; ++i) add16(base, st.function_counts[i]);
   std::vector<Column> columns;
   int m = 0;
-  for (int i = 1; i <= 7; ++i) {
+  for (int i = fn::bulletins_read; i <= fn::calls; ++i) {
     int count = st.function_counts[i];
     // The scale is set by the shares without the 0.05 that the cells add, so a cell can
     // reach the top row.
     int scale_share = rounded_share(count, base, 0);
     if (scale_share > m) m = scale_share;
     columns.push_back({count, rounded_share(count, base, 0.05),
-                       i == 2 ? &hidden_cells : &functions_cells});
+                       i == fn::carrier_drops ? &hidden_cells : &functions_cells});
   }
-  draw_rows(run, m, columns, {true, false});
-  emit_rule(run);
-  run.report_line = "      Bulletins   Messages   Downloads   Uploads    Online     Total";
-  emit_line(run);
-  run.report_line = std::string(8, ' ') + "Read      Written" + std::string(28, ' ') + "Prgs      Calls";
-  emit_line_ruled(run);
-  blank_then_ruled_blank(run);
+  draw_rows(ctx, m, columns, {true, false});
+  emit_rule(ctx);
+  emit_line(ctx, "      Bulletins   Messages   Downloads   Uploads    Online     Total");
+  emit_line_ruled(ctx, std::string(8, ' ') + "Read      Written" + std::string(28, ' ') + "Prgs      Calls");
+  blank_then_ruled_blank(ctx);
 }
 
-void draw_transfer_chart(RunState& run, int m) {
-  StatsStore& st = run.store;
-  const Count uploads = st.function_counts[5];
-  const Count downloads = st.function_counts[4];
+void draw_transfer_chart(ReportContext& ctx, int m) {
+  StatsStore& st = ctx.store;
+  const Count uploads = st.function_counts[fn::uploads];
+  const Count downloads = st.function_counts[fn::downloads];
   std::vector<Column> columns;
   for (int k = 1; k <= 14; k += 2) {
     int up = st.transfer_counts[k];
@@ -171,7 +161,7 @@ void draw_transfer_chart(RunState& run, int m) {
     columns.push_back(
         {down, downloads ? rounded_share(down, downloads, 0.05) : 0, &download_cells, downloads == 0});
   }
-  draw_rows(run, m, columns, {false, false});
+  draw_rows(ctx, m, columns, {false, false});
 }
 
 }  // namespace vortalux

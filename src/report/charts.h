@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run/run_state.h"
+#include "report/report_context.h"
 
 namespace vortalux {
 
@@ -13,11 +13,11 @@ namespace vortalux {
 std::vector<int> chart_row_values(int m);
 
 // The rows, the rule and the hour label row of calls by hour.
-void draw_hourly_chart(RunState& run);
+void draw_hourly_chart(ReportContext& ctx);
 // Calls by week-day, from its blank lines and title to its day labels and rule.
-void draw_weekday_chart(RunState& run);
+void draw_weekday_chart(ReportContext& ctx);
 // The rows only of the transfers by protocol; the caller writes title and labels.
-void draw_transfer_chart(RunState& run, int m);
+void draw_transfer_chart(ReportContext& ctx, int m);
 // draw_functions_chart is declared with the sections in report.h.
 
 }  // namespace vortalux

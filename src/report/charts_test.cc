@@ -77,25 +77,27 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 
 struct ChartRun : TestBulletin {
   ChartRun() {
-    StatsStore& st = run.store;
+    StatsStore& st = ctx.store;
     st.hour_labels.create(24);
     for (int h = 1; h <= 24; ++h) st.hour_labels[h] = std::string(1, char('0' + (h - 1) / 10)) + char('0' + (h - 1) % 10);
     st.calls_by_hour.create(24);
     st.calls_by_weekday.create(7);
-    st.function_counts.create(23);
+    st.function_counts.create(fn::count);
     st.transfer_counts.create(14);
     st.day_count = 31;
   }
   void hours(int calls, const std::map<int, int>& by_slot) {
-    run.store.function_counts[7] = static_cast<Count>(calls);
-    for (const auto& [slot, n] : by_slot) run.store.calls_by_hour[slot] = static_cast<Count>(n);
+    ctx.store.function_counts[fn::calls] = static_cast<Count>(calls);
+    for (const auto& [slot, n] : by_slot) ctx.store.calls_by_hour[slot] = static_cast<Count>(n);
   }
   void days(int total, const std::map<int, int>& by_day) {
-    run.store.total_calls = static_cast<Count>(total);
-    for (const auto& [day, n] : by_day) run.store.calls_by_weekday[day] = static_cast<Count>(n);
+    ctx.store.total_calls = static_cast<Count>(total);
+    for (const auto& [day, n] : by_day) ctx.store.calls_by_weekday[day] = static_cast<Count>(n);
   }
   void functions(const std::vector<int>& first_seven) {
-    for (int i = 1; i <= 7; ++i) run.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
+    for (int i = fn::bulletins_read; i <= fn::calls; ++i) {
+      ctx.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
+    }
   }
 };
 
@@ -172,11 +174,11 @@ TEST(Charts, HourlyRowsAndCells) {
   for (const auto& c : cases) {
     ChartRun t;
     t.hours(c.calls, c.slots);
-    draw_hourly_chart(t.run);
+    draw_hourly_chart(t.ctx);
     auto expected = joined({hourly_rows(c.rows), {test_rule, hour_label_row, test_rule}});
     EXPECT_EQ(t.lines(), expected) << c.what;
     EXPECT_EQ(t.lines()[0].size(), 78u) << c.what;
-    EXPECT_EQ(t.run.chart_label_flag, static_cast<int>(c.rows.size() % 2)) << c.what;
+    EXPECT_EQ(t.ctx.output.chart_label_flag, static_cast<int>(c.rows.size() % 2)) << c.what;
   }
 }
 
@@ -220,7 +222,7 @@ TEST(Charts, WeekdayRowsAndCells) {
   for (const auto& c : cases) {
     ChartRun t;
     t.days(c.total, c.days);
-    draw_weekday_chart(t.run);
+    draw_weekday_chart(t.ctx);
     EXPECT_EQ(t.lines(), weekday_frame(c.rows)) << c.what;
     EXPECT_EQ(t.lines()[5].size(), 76u) << c.what;
   }
@@ -262,7 +264,7 @@ TEST(Charts, FunctionsRowsAndCells) {
   for (const auto& c : cases) {
     ChartRun t;
     t.functions(c.counts);
-    draw_functions_chart(t.run);
+    draw_functions_chart(t.ctx);
     EXPECT_EQ(t.lines(), functions_frame(c.rows)) << c.what;
     EXPECT_EQ(t.lines()[5].size(), 73u) << c.what;
   }
@@ -303,10 +305,10 @@ TEST(Charts, TransferRowsAndCells) {
   };
   for (const auto& c : cases) {
     ChartRun t;
-    t.run.store.function_counts[5] = static_cast<Count>(c.uploads);
-    t.run.store.function_counts[4] = static_cast<Count>(c.downloads);
-    for (const auto& [k, n] : c.counts) t.run.store.transfer_counts[k] = static_cast<Count>(n);
-    draw_transfer_chart(t.run, c.m);
+    t.ctx.store.function_counts[fn::uploads] = static_cast<Count>(c.uploads);
+    t.ctx.store.function_counts[fn::downloads] = static_cast<Count>(c.downloads);
+    for (const auto& [k, n] : c.counts) t.ctx.store.transfer_counts[k] = static_cast<Count>(n);
+    draw_transfer_chart(t.ctx, c.m);
     EXPECT_EQ(t.lines(), transfer_rows(c.rows)) << c.what;
     EXPECT_EQ(t.lines()[0].size(), 76u) << c.what;
   }
@@ -319,26 +321,26 @@ TEST(Charts, LabelFlagCarriesOverFromChartToChart) {
   {
     ChartRun t;
     t.hours(200, thirteen_rows);
-    draw_hourly_chart(t.run);
+    draw_hourly_chart(t.ctx);
     const size_t before = t.lines().size();
     t.days(8, {{1, 3}, {2, 1}, {3, 2}, {4, 2}});  // 13 rows again
-    draw_weekday_chart(t.run);
+    draw_weekday_chart(t.ctx);
     auto lines = t.lines();
     EXPECT_EQ(lines[before + 5].substr(0, 5), "    :");
     EXPECT_EQ(lines[before + 6].substr(0, 5), "36% :");
-    EXPECT_EQ(t.run.chart_label_flag, 0);
+    EXPECT_EQ(t.ctx.output.chart_label_flag, 0);
     const size_t before_functions = lines.size();
     t.functions({145, 145, 130, 145, 145, 145, 145});
-    draw_functions_chart(t.run);
+    draw_functions_chart(t.ctx);
     EXPECT_EQ(t.lines()[before_functions + 5].substr(0, 6), "15% : ");
   }
   {
     ChartRun t;
     t.hours(200, thirteen_rows);
-    draw_hourly_chart(t.run);
+    draw_hourly_chart(t.ctx);
     const size_t before = t.lines().size();
     t.functions({145, 145, 130, 145, 145, 145, 145});
-    draw_functions_chart(t.run);
+    draw_functions_chart(t.ctx);
     auto lines = t.lines();
     EXPECT_EQ(lines[before + 5].substr(0, 6), "    : ");
     EXPECT_EQ(lines[before + 6].substr(0, 6), "13% : ");
@@ -354,26 +356,26 @@ TEST(Charts, ZeroBaseAndOversizedShareEndTheRun) {
       {"hourly chart without counted calls",
        [](ChartRun& t) {
          t.hours(0, {{1, 3}});
-         draw_hourly_chart(t.run);
+         draw_hourly_chart(t.ctx);
        },
        code::division_by_zero},
       {"week-day chart without total calls",
        [](ChartRun& t) {
          t.days(0, {{1, 3}});
-         draw_weekday_chart(t.run);
+         draw_weekday_chart(t.ctx);
        },
        code::division_by_zero},
       {"an hour with more than 327 times the calls",
        [](ChartRun& t) {
          t.hours(1, {{1, 400}});
-         draw_hourly_chart(t.run);
+         draw_hourly_chart(t.ctx);
        },
        code::overflow},
       {"transfer share above 32767",
        [](ChartRun& t) {
-         t.run.store.function_counts[5] = 1;
-         t.run.store.transfer_counts[1] = 400;
-         draw_transfer_chart(t.run, 0);
+         t.ctx.store.function_counts[fn::uploads] = 1;
+         t.ctx.store.transfer_counts[1] = 400;
+         draw_transfer_chart(t.ctx, 0);
        },
        code::overflow},
   };

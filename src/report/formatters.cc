@@ -23,63 +23,43 @@ std::string value_text(double v) {
   return s;
 }
 
-std::string formatted_value(double v, int fmt_mode) {
+std::string formatted_value(double v, int mode) {
   std::string s = value_text(v);
-  if (fmt_mode > 0) return s;
-  if (fmt_mode == -1) return " " + first_chars(s + "%" + "     ", 5) + "   ";
+  if (mode > 0) return s;
+  if (mode == -1) return " " + first_chars(s + "%" + "     ", 5) + "   ";
   return last_chars("     " + s, 5) + "%";
 }
 
-namespace {
-
-void append(RunState& run, double v) { run.report_line += formatted_value(v, run.fmt_mode); }
-
-double percent(const RunState& run) {
-  return divide(run.fmt_value, run.fmt_base) * 100 + 0.05;
+std::string format_average(Count value, Count base, int mode) {
+  return formatted_value(divide(value, base) + 0.05, mode);
 }
 
-double day_share(const RunState& run) {
-  return divide(run.fmt_value, run.fmt_base) / 1440 * 100;
+std::string format_percent(Count value, Count base, int mode) {
+  return formatted_value(divide(value, base) * 100 + 0.05, mode);
 }
 
-}  // namespace
-
-void format_average(RunState& run) { append(run, divide(run.fmt_value, run.fmt_base) + 0.05); }
-
-void format_percent(RunState& run) { append(run, percent(run)); }
-
-void format_percent_baud(RunState& run) {
-  if (run.fmt_value == 0) {
-    run.report_line += " 0%      ";
-    return;
-  }
-  format_percent(run);
+std::string format_percent_baud(Count value, Count base, int mode) {
+  if (value == 0) return " 0%      ";
+  return format_percent(value, base, mode);
 }
 
-void format_percent_or_zero(RunState& run) {
-  if (run.fmt_value == 0 || run.fmt_base == 0) {
-    run.report_line += "    0%";
-    return;
-  }
-  format_percent(run);
+std::string format_percent_or_zero(Count value, Count base, int mode) {
+  if (value == 0 || base == 0) return "    0%";
+  return format_percent(value, base, mode);
 }
 
-void format_day_share(RunState& run) { append(run, day_share(run)); }
-
-void format_weekday_share(RunState& run) {
-  if (run.store.weekday_minutes == 0) {
-    run.report_line += " (N/A)";
-    return;
-  }
-  format_day_share(run);
+std::string format_day_share(Count value, Count base, int mode) {
+  return formatted_value(divide(value, base) / 1440 * 100, mode);
 }
 
-void format_weekend_share(RunState& run) {
-  if (run.store.weekend_minutes == 0) {
-    run.report_line += " (N/A)";
-    return;
-  }
-  format_day_share(run);
+std::string format_weekday_share(const StatsStore& st, Count value, Count base, int mode) {
+  if (st.weekday_minutes == 0) return " (N/A)";
+  return format_day_share(value, base, mode);
+}
+
+std::string format_weekend_share(const StatsStore& st, Count value, Count base, int mode) {
+  if (st.weekend_minutes == 0) return " (N/A)";
+  return format_day_share(value, base, mode);
 }
 
 }  // namespace vortalux

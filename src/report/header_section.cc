@@ -20,23 +20,23 @@ struct High {
   int other = 0;  // the uploader's downloads, the downloader's uploads
 };
 
-void write_title(RunState& run) {
-  const Settings& set = run.settings;
-  bulletin_write(run, "\f\r\n");
-  run.platform.screen.clear();
-  emit_line_ruled(run, run.title_line);
-  emit_line(run, " ");
+void write_title(ReportContext& ctx) {
+  const Settings& set = ctx.settings;
+  bulletin_write(ctx, "\f\r\n");
+  ctx.screen.clear();
+  emit_line_ruled(ctx, ctx.title_line);
+  emit_line(ctx, " ");
   if (set.header_line_count != 0) {
-    emit_line(run, set.header_line_1);
-    if (set.header_line_count > 1) emit_line(run, set.header_line_2);
-    emit_line(run, " ");
+    emit_line(ctx, set.header_line_1);
+    if (set.header_line_count > 1) emit_line(ctx, set.header_line_2);
+    emit_line(ctx, " ");
   }
-  emit_line(run, std::string(16, ' ') + "[ Reporting period:  " + set.period_start + " -- " +
+  emit_line(ctx, std::string(16, ' ') + "[ Reporting period:  " + set.period_start + " -- " +
                 set.period_end + " ]");
 }
 
-void add_dropper(RunState& run, long long user) {
-  StatsStore& st = run.store;
+void add_dropper(ReportContext& ctx, long long user) {
+  StatsStore& st = ctx.store;
   ++st.dropper_count;
   // The tables are sized by drop_total, which is enough only while the threshold is at
   // least 1; a lower threshold admits users without drops, so they grow as needed.
@@ -46,9 +46,9 @@ void add_dropper(RunState& run, long long user) {
   st.dropper_counts[st.dropper_count] = st.user_drops[user];
 }
 
-void write_top_performers(RunState& run) {
-  const Settings& set = run.settings;
-  StatsStore& st = run.store;
+void write_top_performers(ReportContext& ctx) {
+  const Settings& set = ctx.settings;
+  StatsStore& st = ctx.store;
   High caller, writer, uploader, downloader, dropper;
   auto take = [&](int16_t flag, High& high, int value, long long user, int other = 0) {
     if (flag && value > high.count) high = {value, st.user_names[user], other};
@@ -59,48 +59,48 @@ void write_top_performers(RunState& run) {
     take(set.show_high_uploader, uploader, st.user_uploads[i], i, st.user_downloads[i]);
     take(set.show_high_downloader, downloader, st.user_downloads[i], i, st.user_uploads[i]);
     take(set.show_high_dropper, dropper, st.user_drops[i], i);
-    if (set.show_dropper_list && st.user_drops[i] >= set.dropper_threshold) add_dropper(run, i);
+    if (set.show_dropper_list && st.user_drops[i] >= set.dropper_threshold) add_dropper(ctx, i);
   }
-  emit_line_ruled(run, " ");
+  emit_line_ruled(ctx, " ");
   if (set.show_quotes) {
-    emit_line(run, std::string(5, ' ') + "\"Each and every User has their own contribution to make to a BBS,");
-    emit_line(run, "      which is subject to their outlook on life...\"");
-    emit_line_ruled(run, std::string(39, ' ') + "(SysOp's Lament, book 2, pg. 227)");
-    emit_line(run, "      The following Users have been singled out for their outstanding");
-    emit_line_ruled(run, std::string(13, ' ') + "performances... (depending on your point of view)");
+    emit_line(ctx, std::string(5, ' ') + "\"Each and every User has their own contribution to make to a BBS,");
+    emit_line(ctx, "      which is subject to their outlook on life...\"");
+    emit_line_ruled(ctx, std::string(39, ' ') + "(SysOp's Lament, book 2, pg. 227)");
+    emit_line(ctx, "      The following Users have been singled out for their outstanding");
+    emit_line_ruled(ctx, std::string(13, ' ') + "performances... (depending on your point of view)");
   }
   auto performer = [&](const char* label, const High& h) {
     return std::string(10, ' ') + label + name_field(h.name) + " " + count3(h.count);
   };
-  if (set.show_high_caller) emit_line(run, performer("High Caller ....... ", caller));
-  if (set.show_high_writer && writer.count > 0) emit_line(run, performer("High Writer ....... ", writer));
+  if (set.show_high_caller) emit_line(ctx, performer("High Caller ....... ", caller));
+  if (set.show_high_writer && writer.count > 0) emit_line(ctx, performer("High Writer ....... ", writer));
   if (set.show_high_uploader && uploader.count > 0) {
-    emit_line(run, performer("High Uploader ..... ", uploader) + "  (vs." + count3(uploader.other) + " D/L's)");
+    emit_line(ctx, performer("High Uploader ..... ", uploader) + "  (vs." + count3(uploader.other) + " D/L's)");
   }
   if (set.show_high_downloader && downloader.count > 0) {
-    emit_line(run, performer("High Downloader ... ", downloader) + "  (vs." + count3(downloader.other) +
+    emit_line(ctx, performer("High Downloader ... ", downloader) + "  (vs." + count3(downloader.other) +
                   " U/L's)");
   }
-  if (set.show_high_dropper && dropper.count > 0) emit_line(run, performer("High CXR Dropper .. ", dropper));
-  emit_rule(run);
-  emit_line(run, " ");
+  if (set.show_high_dropper && dropper.count > 0) emit_line(ctx, performer("High CXR Dropper .. ", dropper));
+  emit_rule(ctx);
+  emit_line(ctx, " ");
 }
 
-void write_droppers(RunState& run) {
-  const Settings& set = run.settings;
-  StatsStore& st = run.store;
+void write_droppers(ReportContext& ctx) {
+  const Settings& set = ctx.settings;
+  StatsStore& st = ctx.store;
   if (!set.show_dropper_list || st.dropper_count == 0) {
-    emit_line(run, " ");
+    emit_line(ctx, " ");
     return;
   }
-  emit_rule(run);
+  emit_rule(ctx);
   if (set.show_quotes) {
-    emit_line(run, std::string(4, ' ') +
+    emit_line(ctx, std::string(4, ' ') +
                   "\"Dropping carrier (CXR) is like walking out of a good friend's house");
-    emit_line_ruled(run, "     without saying goodbye...\" (SysOp's Lament, book 3, pg. 119)");
+    emit_line_ruled(ctx, "     without saying goodbye...\" (SysOp's Lament, book 3, pg. 119)");
   }
-  emit_line(run, std::string(10, ' ') + "The following Users have dropped CXR more than the norm.");
-  emit_line_ruled(run, std::string(26, ' ') + "* PLEASE USE CAUTION! *");
+  emit_line(ctx, std::string(10, ' ') + "The following Users have dropped CXR more than the norm.");
+  emit_line_ruled(ctx, std::string(26, ' ') + "* PLEASE USE CAUTION! *");
   // Highest count first, equal counts in roster order, counts below 0 left out: the same
   // order as walking the list once for every level from the highest count down to 0.
   std::vector<long long> order(static_cast<size_t>(st.dropper_count));
@@ -109,24 +109,24 @@ void write_droppers(RunState& run) {
                    [&](long long a, long long b) { return st.dropper_counts[a] > st.dropper_counts[b]; });
   for (long long e : order) {
     if (st.dropper_counts[e] < 0) break;
-    emit_line(run, std::string(11, ' ') + name_field(st.dropper_names[e]) + " you have DROPPED CXR" +
+    emit_line(ctx, std::string(11, ' ') + name_field(st.dropper_names[e]) + " you have DROPPED CXR" +
                   count3(st.dropper_counts[e]) + " times.");
   }
-  emit_rule(run);
-  emit_line(run, " ");
+  emit_rule(ctx);
+  emit_line(ctx, " ");
 }
 
 }  // namespace
 
-void write_header_section(RunState& run) {
-  const Settings& set = run.settings;
-  write_title(run);
+void write_header_section(ReportContext& ctx) {
+  const Settings& set = ctx.settings;
+  write_title(ctx);
   if (set.show_high_caller || set.show_high_writer || set.show_high_uploader ||
       set.show_high_downloader || set.show_high_dropper) {
-    write_top_performers(run);
+    write_top_performers(ctx);
   }
-  write_droppers(run);
-  StatsStore& st = run.store;
+  write_droppers(ctx);
+  StatsStore& st = ctx.store;
   for (long long e = 1; e <= st.dropper_names.upper(); ++e) st.dropper_names[e].clear();
   st.dropper_names.release();
   st.dropper_counts.release();

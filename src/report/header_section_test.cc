@@ -16,10 +16,10 @@ struct User {
 
 struct HeaderRun : TestBulletin {
   explicit HeaderRun(const std::vector<User>& users) {
-    Settings& s = run.settings;
+    Settings& s = ctx.settings;
     s.period_start = "10/01/87";
     s.period_end = "10/31/87";
-    StatsStore& st = run.store;
+    StatsStore& st = ctx.store;
     st.user_count = static_cast<long long>(users.size());
     for (auto* t : {&st.user_calls, &st.user_messages, &st.user_uploads, &st.user_downloads, &st.user_drops}) {
       t->create(st.user_count);
@@ -39,7 +39,7 @@ struct HeaderRun : TestBulletin {
     st.dropper_counts.create(st.drop_total);
   }
   void all_high(int16_t on) {
-    Settings& s = run.settings;
+    Settings& s = ctx.settings;
     s.show_high_caller = s.show_high_writer = s.show_high_uploader = s.show_high_downloader =
         s.show_high_dropper = on;
   }
@@ -55,7 +55,7 @@ const std::vector<User> board = {
 const std::string period_line = std::string(16, ' ') + "[ Reporting period:  10/01/87 -- 10/31/87 ]";
 const std::string ten(10, ' ');
 
-std::vector<std::string> opening(const TestBulletin& t) { return {"\f", t.run.title_line, test_rule, " "}; }
+std::vector<std::string> opening(const TestBulletin& t) { return {"\f", t.ctx.title_line, test_rule, " "}; }
 
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -64,7 +64,7 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
 
 TEST(HeaderSection, EverythingShown) {
   HeaderRun t(board);
-  Settings& s = t.run.settings;
+  Settings& s = t.ctx.settings;
   t.all_high(1);
   s.show_quotes = 1;
   s.show_dropper_list = 1;
@@ -72,7 +72,7 @@ TEST(HeaderSection, EverythingShown) {
   s.header_line_count = 2;
   s.header_line_1 = "WELCOME TO THE BOARD";
   s.header_line_2 = "Second header";
-  write_header_section(t.run);
+  write_header_section(t.ctx);
   const std::vector<std::string> expected = plus(
       opening(t),
       {
@@ -116,8 +116,8 @@ TEST(HeaderSection, EverythingShown) {
   EXPECT_EQ(t.bytes().substr(0, 3), "\x0c\r\n");
   EXPECT_EQ(t.lines()[19].size(), 70u);
   EXPECT_EQ(t.lines()[31].size(), 62u);
-  EXPECT_FALSE(t.run.store.dropper_names.exists());
-  EXPECT_FALSE(t.run.store.dropper_counts.exists());
+  EXPECT_FALSE(t.ctx.store.dropper_names.exists());
+  EXPECT_FALSE(t.ctx.store.dropper_counts.exists());
 }
 
 TEST(HeaderSection, HeaderLineCounts) {
@@ -132,10 +132,10 @@ TEST(HeaderSection, HeaderLineCounts) {
   };
   for (const auto& c : cases) {
     HeaderRun t(board);
-    t.run.settings.header_line_count = c.count;
-    t.run.settings.header_line_1 = "Line one";
-    t.run.settings.header_line_2 = "Line two";
-    write_header_section(t.run);
+    t.ctx.settings.header_line_count = c.count;
+    t.ctx.settings.header_line_1 = "Line one";
+    t.ctx.settings.header_line_2 = "Line two";
+    write_header_section(t.ctx);
     // No high setting: no performers and no droppers, only the line " ".
     EXPECT_EQ(t.lines(), plus(plus(opening(t), c.middle), {period_line, " "})) << c.count;
   }
@@ -143,13 +143,13 @@ TEST(HeaderSection, HeaderLineCounts) {
 
 TEST(HeaderSection, DropperListNeedsAHighSetting) {
   HeaderRun t(board);
-  t.run.settings.show_dropper_list = 1;
-  t.run.settings.dropper_threshold = 1;
-  t.run.settings.show_quotes = 1;
-  write_header_section(t.run);
+  t.ctx.settings.show_dropper_list = 1;
+  t.ctx.settings.dropper_threshold = 1;
+  t.ctx.settings.show_quotes = 1;
+  write_header_section(t.ctx);
   EXPECT_EQ(t.lines(), plus(opening(t), {period_line, " "}));
-  EXPECT_EQ(t.run.store.dropper_count, 0);
-  EXPECT_FALSE(t.run.store.dropper_names.exists());
+  EXPECT_EQ(t.ctx.store.dropper_count, 0);
+  EXPECT_FALSE(t.ctx.store.dropper_names.exists());
 }
 
 TEST(HeaderSection, OnlyTheHighDropper) {
@@ -173,9 +173,9 @@ TEST(HeaderSection, OnlyTheHighDropper) {
   };
   for (const auto& c : cases) {
     HeaderRun t(c.users);
-    t.run.settings.show_high_dropper = 1;
-    t.run.settings.show_quotes = c.quotes;
-    write_header_section(t.run);
+    t.ctx.settings.show_high_dropper = 1;
+    t.ctx.settings.show_quotes = c.quotes;
+    write_header_section(t.ctx);
     auto expected = plus(plus(plus(opening(t), {period_line, " ", test_rule}), c.performers), {test_rule, " ", " "});
     EXPECT_EQ(t.lines(), expected) << c.what;
   }
@@ -186,7 +186,7 @@ TEST(HeaderSection, PerformerLinesLeftOutOrKept) {
   // line stays, with an empty name.
   HeaderRun t({{"ALICE SMITH", 0, 0, 0, 0, 0}, {"BOB JONES", 0, 0, 0, 0, 0}});
   t.all_high(1);
-  write_header_section(t.run);
+  write_header_section(t.ctx);
   auto expected = plus(opening(t), {period_line, " ", test_rule,
                                     ten + "High Caller ....... " + " ..................." + " " + "  0",
                                     test_rule, " ", " "});
@@ -195,10 +195,10 @@ TEST(HeaderSection, PerformerLinesLeftOutOrKept) {
 
 TEST(HeaderSection, WideNamesAndCountsAreCut) {
   HeaderRun t({{"A VERY LONG NAME INDEED", 1234, 0, 0, 0, 1001}});
-  t.run.settings.show_high_caller = 1;
-  t.run.settings.show_dropper_list = 1;
-  t.run.settings.dropper_threshold = 1;
-  write_header_section(t.run);
+  t.ctx.settings.show_high_caller = 1;
+  t.ctx.settings.show_dropper_list = 1;
+  t.ctx.settings.dropper_threshold = 1;
+  write_header_section(t.ctx);
   auto lines = t.lines();
   ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines[7], ten + "High Caller ....... " + "A VERY LONG NAME IND" + " " + "234");
@@ -209,11 +209,11 @@ TEST(HeaderSection, WideNamesAndCountsAreCut) {
 // the drop total can hold.
 TEST(HeaderSection, ThresholdBelowOneListsEveryone) {
   HeaderRun t({{"U1", 1, 0, 0, 0, 0}, {"U2", 1, 0, 0, 0, 2}, {"U3", 1, 0, 0, 0, 0}, {"U4", 1, 0, 0, 0, 0}});
-  ASSERT_EQ(t.run.store.dropper_names.upper(), 2);
-  t.run.settings.show_high_dropper = 1;
-  t.run.settings.show_dropper_list = 1;
-  t.run.settings.dropper_threshold = 0;
-  write_header_section(t.run);
+  ASSERT_EQ(t.ctx.store.dropper_names.upper(), 2);
+  t.ctx.settings.show_high_dropper = 1;
+  t.ctx.settings.show_dropper_list = 1;
+  t.ctx.settings.dropper_threshold = 0;
+  write_header_section(t.ctx);
   auto lines = t.lines();
   ASSERT_EQ(lines.size(), 20u);
   const std::string lead(11, ' ');
@@ -221,17 +221,17 @@ TEST(HeaderSection, ThresholdBelowOneListsEveryone) {
   EXPECT_EQ(lines[15], lead + "U1 ................." + " you have DROPPED CXR" + "  0" + " times.");
   EXPECT_EQ(lines[16], lead + "U3 ................." + " you have DROPPED CXR" + "  0" + " times.");
   EXPECT_EQ(lines[17], lead + "U4 ................." + " you have DROPPED CXR" + "  0" + " times.");
-  EXPECT_EQ(t.run.store.dropper_count, 4);
-  EXPECT_FALSE(t.run.store.dropper_names.exists());
+  EXPECT_EQ(t.ctx.store.dropper_count, 4);
+  EXPECT_FALSE(t.ctx.store.dropper_names.exists());
 }
 
 TEST(HeaderSection, FormFeedOnlyInTheFileAndTheScreenCleared) {
   HeaderRun t(board);
-  t.run.settings.print_copy = 1;
+  t.ctx.settings.print_copy = 1;
   t.fake.screen.write("left over from the collation");
-  write_header_section(t.run);
-  EXPECT_EQ(t.fake.printer.printed.substr(0, 78), t.run.title_line + "\r\n");
-  EXPECT_EQ(t.fake.screen.row_text(1), t.run.title_line + "    ");
+  write_header_section(t.ctx);
+  EXPECT_EQ(t.printed().substr(0, 78), t.ctx.title_line + "\r\n");
+  EXPECT_EQ(t.fake.screen.row_text(1), t.ctx.title_line + "    ");
   EXPECT_EQ(t.fake.screen.row_text(2), std::string(76, '\xC4') + "    ");
 }
 

@@ -16,35 +16,28 @@ constexpr const char* popular_files_path = "\\PLUMO\\HF.DAT";
 constexpr long long most_other_files = 9;  // entries 2 to 10 of the period's ranking
 
 // The all-time list, copied line by line as the file database phase wrote it.
-void copy_all_time_list(RunState& run) {
-  auto in = run.platform.fs.open_read(popular_files_path);
+void copy_all_time_list(ReportContext& ctx) {
+  auto in = ctx.fs.open_read(popular_files_path);
   TextReader reader(*in);
   std::string_view line;
-  while (reader.next_line(line)) {
-    run.report_line = std::string(line);
-    emit_line(run);
-  }
+  while (reader.next_line(line)) emit_line(ctx, line);
 }
 
-void write_period_files(RunState& run) {
-  StatsStore& st = run.store;
-  run.report_line = "   MOST popular file: " + st.top_download_names[1] +
-                    " - which has been downloaded" + number_text(st.top_download_counts[1]) + " times";
-  emit_line(run);
+void write_period_files(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
+  emit_line(ctx, "   MOST popular file: " + st.top_download_names[1] + " - which has been downloaded" +
+                     number_text(st.top_download_counts[1]) + " times");
   if (st.download_file_count == 1) return;
 
-  run.report_line = " ";
-  emit_line(run);
-  run.report_line = "     Other popular files: ";
-  emit_text(run);
+  emit_line(ctx, " ");
+  emit_text(ctx, "     Other popular files: ");
   long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count
                                                                  : 1 + most_other_files;
   for (long long k = 2; k <= last; ++k) {
     std::string entry = first_chars(st.top_download_names[k] + " ---------------", 18) +
                         " downloaded" + count_field(st.top_download_counts[k], 4) + " times";
     // The first entry completes the label's line; the others stand under it.
-    run.report_line = k == 2 ? entry : std::string(26, ' ') + entry;
-    emit_line(run);
+    emit_line(ctx, k == 2 ? entry : std::string(26, ' ') + entry);
   }
 }
 
@@ -59,19 +52,18 @@ std::string ratio_text(Count up, Count down) {
 
 }  // namespace
 
-void write_popular_files_section(RunState& run) {
-  StatsStore& st = run.store;
-  if (!run.settings.show_popular_files || st.download_file_count == 0) return;
+void write_popular_files_section(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
+  if (!ctx.settings.show_popular_files || st.download_file_count == 0) return;
 
-  screen_rule_line(run);
-  copy_all_time_list(run);
-  emit_rule(run);
-  screen_rule_line(run);
-  write_period_files(run);
-  emit_rule(run);
+  screen_rule_line(ctx);
+  copy_all_time_list(ctx);
+  emit_rule(ctx);
+  screen_rule_line(ctx);
+  write_period_files(ctx);
+  emit_rule(ctx);
 
-  run.report_line = ratio_text(st.function_counts[5], st.function_counts[4]);
-  emit_centred_ruled(run);
+  emit_centred_ruled(ctx, ratio_text(st.function_counts[fn::uploads], st.function_counts[fn::downloads]));
 
   for (long long k = 1; k <= st.top_download_names.upper(); ++k) st.top_download_names[k].clear();
   for (long long k = 1; k <= st.top_download_counts.upper(); ++k) st.top_download_counts[k] = 0;

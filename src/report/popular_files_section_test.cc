@@ -14,21 +14,21 @@ using namespace testing_support;
 
 struct PopularFiles : ReportFixture {
   PopularFiles() {
-    run.settings.show_popular_files = 1;
+    ctx.settings.show_popular_files = 1;
     fp.fs.add_file("\\PLUMO\\HF.DAT", "ALL-TIME FAVOURITES\r\n  1  DOOM.ZIP   \r\n\x1aNOT A LINE\r\n");
   }
 
   void downloads(const std::vector<std::pair<std::string, int>>& files, long long distinct) {
-    run.store.download_file_count = distinct;
+    ctx.store.download_file_count = distinct;
     for (size_t k = 0; k < files.size(); ++k) {
-      run.store.top_download_names[static_cast<long long>(k) + 1] = files[k].first;
-      run.store.top_download_counts[static_cast<long long>(k) + 1] = static_cast<Count>(files[k].second);
+      ctx.store.top_download_names[static_cast<long long>(k) + 1] = files[k].first;
+      ctx.store.top_download_counts[static_cast<long long>(k) + 1] = static_cast<Count>(files[k].second);
     }
   }
 
   void transfers(int up, int down) {
-    run.store.function_counts[5] = static_cast<Count>(up);
-    run.store.function_counts[4] = static_cast<Count>(down);
+    ctx.store.function_counts[fn::uploads] = static_cast<Count>(up);
+    ctx.store.function_counts[fn::downloads] = static_cast<Count>(down);
   }
 };
 
@@ -36,7 +36,7 @@ TEST(PopularFiles, OneFileGoesStraightToTheRatio) {
   PopularFiles t;
   t.downloads({{"GAME.ZIP", 7}}, 1);
   t.transfers(0, 7);
-  write_popular_files_section(t.run);
+  write_popular_files_section(t.ctx);
   EXPECT_EQ(t.bulletin(), file_lines({
                             "ALL-TIME FAVOURITES",
                             "  1  DOOM.ZIP   ",
@@ -64,7 +64,7 @@ TEST(PopularFiles, TwoFilesShareTheLabelLine) {
   PopularFiles t;
   t.downloads({{"GAME.ZIP", 7}, {"UTIL.ARC", 3}}, 2);
   t.transfers(10, 4);
-  write_popular_files_section(t.run);
+  write_popular_files_section(t.ctx);
   EXPECT_EQ(t.bulletin(), file_lines({
                             "ALL-TIME FAVOURITES",
                             "  1  DOOM.ZIP   ",
@@ -93,7 +93,7 @@ TEST(PopularFiles, TwelveFilesListNineOthersInOneColumn) {
              {"K.ZIP", 3}},
             12);
   t.transfers(3, 40);
-  write_popular_files_section(t.run);
+  write_popular_files_section(t.ctx);
   std::string indent = blanks(26);
   EXPECT_EQ(t.bulletin(), file_lines({
                             "ALL-TIME FAVOURITES",
@@ -134,7 +134,7 @@ TEST(PopularFiles, RatioLine) {
     PopularFiles t;
     t.downloads({{"A.ZIP", 1}}, 1);
     t.transfers(c.up, c.down);
-    write_popular_files_section(t.run);
+    write_popular_files_section(t.ctx);
     std::string tail = file_lines({c.line, file_rule});
     std::string got = t.bulletin();
     ASSERT_GE(got.size(), tail.size());
@@ -150,9 +150,9 @@ TEST(PopularFiles, NothingWithoutTheSettingOrWithoutDownloads) {
   for (const auto& c : cases) {
     PopularFiles t;
     t.downloads({{"A.ZIP", 2}, {"B.ZIP", 1}, {"C.ZIP", 1}}, c.distinct);
-    t.run.settings.show_popular_files = static_cast<int16_t>(c.show);
+    t.ctx.settings.show_popular_files = static_cast<int16_t>(c.show);
     t.transfers(1, 4);
-    write_popular_files_section(t.run);
+    write_popular_files_section(t.ctx);
     EXPECT_EQ(t.bulletin(), "");
     EXPECT_TRUE(t.screen_lines().empty());
   }
@@ -162,10 +162,10 @@ TEST(PopularFiles, TheRankingIsClearedAfterward) {
   PopularFiles t;
   t.downloads({{"A.ZIP", 2}, {"B.ZIP", 1}}, 2);
   t.transfers(1, 3);
-  write_popular_files_section(t.run);
+  write_popular_files_section(t.ctx);
   for (long long k = 1; k <= 11; ++k) {
-    EXPECT_EQ(t.run.store.top_download_names[k], "");
-    EXPECT_EQ(t.run.store.top_download_counts[k], 0);
+    EXPECT_EQ(t.ctx.store.top_download_names[k], "");
+    EXPECT_EQ(t.ctx.store.top_download_counts[k], 0);
   }
 }
 
@@ -174,7 +174,7 @@ TEST(PopularFiles, MissingAllTimeListEndsTheRun) {
   t.fp.fs.remove("\\PLUMO\\HF.DAT");
   t.downloads({{"A.ZIP", 2}}, 1);
   try {
-    write_popular_files_section(t.run);
+    write_popular_files_section(t.ctx);
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, code::file_not_found);

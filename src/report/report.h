@@ -1,23 +1,23 @@
-// The bulletin's sections, written in this order by the run.
+// The bulletin's sections, written in this order by the ctx.
 #pragma once
 
-#include "run/run_state.h"
+#include "report/report_context.h"
 
 namespace vortalux {
 
-void write_header_section(RunState& run);
-void write_system_statistics(RunState& run);
-void draw_functions_chart(RunState& run);
-void write_averages_section(RunState& run);
-void write_popular_files_section(RunState& run);
-void write_bulletin_section(RunState& run);
-void write_user_profile(RunState& run);
+void write_header_section(ReportContext& ctx);
+void write_system_statistics(ReportContext& ctx);
+void draw_functions_chart(ReportContext& ctx);
+void write_averages_section(ReportContext& ctx);
+void write_popular_files_section(ReportContext& ctx);
+void write_bulletin_section(ReportContext& ctx);
+void write_user_profile(ReportContext& ctx);
 // The user table and the cumulative table, then the closing rule; the bulletin is then
 // complete and put in place of the old one.
-void write_user_statistics(RunState& run);
+void write_user_statistics(ReportContext& ctx);
 // Adds the totals of \PLUMO\ZAVIVO.DAT to the per-user counts, finds the category
 // maximum again and writes the cumulative heading. False, with nothing changed or
 // written, when the file does not exist.
-bool merge_cumulative_stats(RunState& run);
+bool merge_cumulative_stats(ReportContext& ctx);
 
 }  // namespace vortalux

@@ -1,4 +1,4 @@
-// A run state over the in-memory platform with the bulletin file open, for the tests of
+// A report context over the in-memory platform with the bulletin file open, for the tests of
 // the report sections, and helpers to build the expected lines.
 #pragma once
 
@@ -9,8 +9,8 @@
 
 #include "platform/fake_platform.h"
 #include "report/bulletin_file.h"
-#include "run/control.h"
-#include "run/run_state.h"
+#include "report/report_context.h"
+#include "report/test_bulletin.h"
 
 namespace vortalux::testing_support {
 
@@ -49,20 +49,22 @@ struct UserCounts {
 // A fresh run per object, so that a table of cases can make one for each case.
 struct ReportFixture {
   FakePlatform fp;
-  RunState run{fp.platform()};
+  ReportParts parts;
+  ReportContext ctx = parts.context(fp);
 
   static constexpr const char* temp_bulletin = "\\BBS\\BULLET5.$$$";
   static constexpr const char* final_bulletin = "\\BBS\\BULLET5.BBS";
 
   ReportFixture() {
     fp.screen.keep_scrolled = true;
-    build_start_texts(run);
-    run.settings.bbs_path = "\\BBS";
-    run.settings.bulletin_number = "5";
+    ctx.settings.bbs_path = "\\BBS";
+    ctx.settings.bulletin_number = "5";
     fp.fs.add_dir("\\BBS");
     fp.fs.add_dir("\\PLUMO");
-    open_bulletin(run);
-    run.store.function_counts.create(23);
+    open_bulletin(ctx);
+    // The printed copy is collected while print_copy is on, as after a printer probe.
+    parts.output.print_job = std::make_unique<PrintJob>(fp.fs, "\\BBS\\BULLET5.$PR");
+    ctx.store.function_counts.create(fn::count);
   }
 
   // What the section wrote so far into the bulletin being written.
@@ -78,7 +80,7 @@ struct ReportFixture {
   }
 
   void set_users(const std::vector<UserCounts>& users) {
-    StatsStore& st = run.store;
+    StatsStore& st = ctx.store;
     long long n = static_cast<long long>(users.size());
     st.user_count = n;
     for (auto* t : {&st.user_calls, &st.user_messages, &st.user_uploads, &st.user_downloads, &st.user_drops})

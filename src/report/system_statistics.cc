@@ -28,21 +28,16 @@ std::string left_column(const std::string& text) {
 std::string five(int v) { return padded(number_text(v), 5); }
 
 // The label of the slot after `slot`; after the last slot, "24" closes the day.
-std::string slot_end_label(const RunState& run, int slot) {
-  return slot < 24 ? run.store.hour_labels[slot + 1] : "24";
+std::string slot_end_label(const ReportContext& ctx, int slot) {
+  return slot < 24 ? ctx.store.hour_labels[slot + 1] : "24";
 }
 
-std::string average_text(RunState& run, int count) {
-  run.fmt_value = static_cast<int16_t>(count);
-  run.fmt_base = run.store.day_count;
-  run.fmt_mode = 1;
-  run.report_line = "Averaging ";
-  format_average(run);
-  return run.report_line + " calls per day";
+std::string average_text(const ReportContext& ctx, int count) {
+  return "Averaging " + format_average(static_cast<Count>(count), ctx.store.day_count, 1) + " calls per day";
 }
 
-void write_busiest_and_quietest(RunState& run) {
-  StatsStore& st = run.store;
+void write_busiest_and_quietest(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
   // The earliest slot with the largest count and the earliest with the smallest. A scan
   // that keeps a slot only when it beats the running count finds no busiest slot when all
   // slots are 0 and no quietest when all are equal; then every slot ties and the first,
@@ -55,83 +50,73 @@ void write_busiest_and_quietest(RunState& run) {
   const int most = st.calls_by_hour[busiest];
   const int least = st.calls_by_hour[quietest];
 
-  emit_line(run, ":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
-  emit_line(run, ":         [ " + st.hour_labels[busiest] + ":00 to " + slot_end_label(run, busiest) +
+  emit_line(ctx, ":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
+  emit_line(ctx, ":         [ " + st.hour_labels[busiest] + ":00 to " + slot_end_label(ctx, busiest) +
                 ":00 ]         :         [ " + st.hour_labels[quietest] + ":00 to " +
-                slot_end_label(run, quietest) + ":00 ]          :");
+                slot_end_label(ctx, quietest) + ":00 ]          :");
 
-  emit_text(run, ":");
-  emit_text(run, left_column(average_text(run, most)) + ":");
-  std::string right = average_text(run, least);
-  emit_text(run, centring(right.size(), 36) + right);
-  emit_line(run, std::string(6, ' ') + ":");
+  emit_text(ctx, ":");
+  emit_text(ctx, left_column(average_text(ctx, most)) + ":");
+  std::string right = average_text(ctx, least);
+  emit_text(ctx, centring(right.size(), 36) + right);
+  emit_line(ctx, std::string(6, ' ') + ":");
 
-  emit_text(run, ":");
-  emit_text(run, left_column("for a total of " + plain_number_text(most) + " calls.") + ":");
+  emit_text(ctx, ":");
+  emit_text(ctx, left_column("for a total of " + plain_number_text(most) + " calls.") + ":");
   right = "for a total of " + plain_number_text(least) + " calls. ";
-  emit_text(run, centring(right.size(), 36) + right);
-  run.report_line = std::string(7, ' ') + ":";
-  emit_line_ruled(run);
+  emit_text(ctx, centring(right.size(), 36) + right);
+  emit_line_ruled(ctx, std::string(7, ' ') + ":");
 }
 
-void write_call_breakdown(RunState& run) {
-  StatsStore& st = run.store;
-  run.fmt_mode = -1;
-  run.fmt_base = st.total_calls;
-  run.report_line = std::string(21, ' ');
+void write_call_breakdown(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
+  std::string line(21, ' ');
   const std::pair<const char*, Count> classes[] = {
       {"300:", st.calls_300}, {"1200:", st.calls_1200}, {"2400:", st.calls_2400}, {"9600:", st.calls_9600}};
   for (const auto& [label, calls] : classes) {
-    run.report_line += label;
-    run.fmt_value = calls;
-    format_percent_baud(run);
+    // Each class's share in the nine-character form.
+    line += label + format_percent_baud(calls, st.total_calls, -1);
   }
-  run.fmt_mode = 0;
-  emit_line_ruled(run);
+  emit_line_ruled(ctx, line);
   if (st.weekday_seen != 0) {
     st.weekday_seen = 0;
-    draw_weekday_chart(run);
+    draw_weekday_chart(ctx);
   }
 }
 
 }  // namespace
 
-void write_system_statistics(RunState& run) {
-  const Settings& set = run.settings;
-  StatsStore& st = run.store;
+void write_system_statistics(ReportContext& ctx) {
+  const Settings& set = ctx.settings;
+  StatsStore& st = ctx.store;
   st.total_calls = wrap16(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
 
   if (set.show_system_stats || set.show_call_breakdown) {
-    emit_line(run, std::string(27, ' ') + "[ System  Statistics ]");
-    emit_line(run, " ");
+    emit_line(ctx, std::string(27, ' ') + "[ System  Statistics ]");
+    emit_line(ctx, " ");
   }
-  emit_rule(run);
-  run.report_line = "=> Most active day was " + st.busiest_day + ", with a total of" +
-                    number_text(st.busiest_day_calls) + " calls. <=";
-  emit_centred_ruled(run);
-  emit_line(run, std::string(16, ' ') + "Total calls received during reporting period");
-  run.report_line = std::string(16, ' ') + "was" + number_text(st.total_calls) +
-                    " with an hourly break-down as follows:";
-  emit_line_ruled(run);
+  emit_rule(ctx);
+  emit_centred_ruled(ctx, "=> Most active day was " + st.busiest_day + ", with a total of" +
+                              number_text(st.busiest_day_calls) + " calls. <=");
+  emit_line(ctx, std::string(16, ' ') + "Total calls received during reporting period");
+  emit_line_ruled(ctx, std::string(16, ' ') + "was" + number_text(st.total_calls) +
+                           " with an hourly break-down as follows:");
 
-  draw_hourly_chart(run);
-  emit_line(run, " ");
-  emit_line(run, " ");
-  run.report_line = " ";
-  emit_line_ruled(run);
+  draw_hourly_chart(ctx);
+  emit_line(ctx, " ");
+  emit_line(ctx, " ");
+  emit_line_ruled(ctx, " ");
 
-  write_busiest_and_quietest(run);
-  run.fmt_mode = 0;
+  write_busiest_and_quietest(ctx);
   st.hour_labels.release();
   st.calls_by_hour.release();
 
   if (set.show_system_stats) {
-    run.report_line = "Total calls:" + five(st.total_calls) + "    300:" + five(st.calls_300) +
-                      "    1200:" + five(st.calls_1200) + "    2400:" + five(st.calls_2400) +
-                      "    9600:" + number_text(st.calls_9600);
-    emit_line_ruled(run);
+    emit_line_ruled(ctx, "Total calls:" + five(st.total_calls) + "    300:" + five(st.calls_300) +
+                             "    1200:" + five(st.calls_1200) + "    2400:" + five(st.calls_2400) +
+                             "    9600:" + number_text(st.calls_9600));
   }
-  if (set.show_call_breakdown) write_call_breakdown(run);
+  if (set.show_call_breakdown) write_call_breakdown(ctx);
   st.calls_by_weekday.release();
 }
 

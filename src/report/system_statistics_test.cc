@@ -13,12 +13,12 @@ namespace {
 
 struct StatsRun : TestBulletin {
   StatsRun() {
-    StatsStore& st = run.store;
+    StatsStore& st = ctx.store;
     st.hour_labels.create(24);
     for (int h = 1; h <= 24; ++h) st.hour_labels[h] = std::string(1, char('0' + (h - 1) / 10)) + char('0' + (h - 1) % 10);
     st.calls_by_hour.create(24);
     st.calls_by_weekday.create(7);
-    st.function_counts.create(23);
+    st.function_counts.create(fn::count);
     // Ten calls on two days: four at 08, three at 09, two at 14, one at 20; six on the
     // Friday, four on the Saturday.
     st.day_count = 2;
@@ -28,7 +28,7 @@ struct StatsRun : TestBulletin {
     st.calls_1200 = 2;
     st.calls_2400 = 7;
     st.calls_9600 = 0;
-    st.function_counts[7] = 10;
+    st.function_counts[fn::calls] = 10;
     st.calls_by_hour[9] = 4;
     st.calls_by_hour[10] = 3;
     st.calls_by_hour[15] = 2;
@@ -38,8 +38,8 @@ struct StatsRun : TestBulletin {
     st.weekday_seen = 1;
   }
   void hours(const std::map<int, int>& slots, int others = 0) {
-    for (int h = 1; h <= 24; ++h) run.store.calls_by_hour[h] = static_cast<Count>(others);
-    for (const auto& [h, n] : slots) run.store.calls_by_hour[h] = static_cast<Count>(n);
+    for (int h = 1; h <= 24; ++h) ctx.store.calls_by_hour[h] = static_cast<Count>(others);
+    for (const auto& [h, n] : slots) ctx.store.calls_by_hour[h] = static_cast<Count>(n);
   }
   // The three lines of the block after its heading.
   std::vector<std::string> block() const {
@@ -163,17 +163,15 @@ Lines weekday_part() {
 
 TEST(SystemStatistics, WholeSection) {
   StatsRun t;
-  t.run.settings.show_system_stats = 1;
-  t.run.settings.show_call_breakdown = 1;
-  t.run.fmt_mode = 5;
-  write_system_statistics(t.run);
+  t.ctx.settings.show_system_stats = 1;
+  t.ctx.settings.show_call_breakdown = 1;
+  write_system_statistics(t.ctx);
   EXPECT_EQ(t.lines(), plus(plus(plus(plus(title_part, core_part()), totals_part), baud_part), weekday_part()));
-  EXPECT_EQ(t.run.store.total_calls, 10);
-  EXPECT_EQ(t.run.fmt_mode, 0);
-  EXPECT_EQ(t.run.store.weekday_seen, 0);
-  EXPECT_FALSE(t.run.store.hour_labels.exists());
-  EXPECT_FALSE(t.run.store.calls_by_hour.exists());
-  EXPECT_FALSE(t.run.store.calls_by_weekday.exists());
+  EXPECT_EQ(t.ctx.store.total_calls, 10);
+  EXPECT_EQ(t.ctx.store.weekday_seen, 0);
+  EXPECT_FALSE(t.ctx.store.hour_labels.exists());
+  EXPECT_FALSE(t.ctx.store.calls_by_hour.exists());
+  EXPECT_FALSE(t.ctx.store.calls_by_weekday.exists());
 }
 
 TEST(SystemStatistics, SettingsLeaveLinesOut) {
@@ -190,16 +188,15 @@ TEST(SystemStatistics, SettingsLeaveLinesOut) {
   };
   for (const auto& c : cases) {
     StatsRun t;
-    t.run.settings.show_system_stats = c.system_stats;
-    t.run.settings.show_call_breakdown = c.call_breakdown;
-    t.run.store.weekday_seen = c.weekday_seen;
-    write_system_statistics(t.run);
+    t.ctx.settings.show_system_stats = c.system_stats;
+    t.ctx.settings.show_call_breakdown = c.call_breakdown;
+    t.ctx.store.weekday_seen = c.weekday_seen;
+    write_system_statistics(t.ctx);
     const std::string what = "stats " + std::to_string(c.system_stats) + " breakdown " +
                              std::to_string(c.call_breakdown) + " seen " + std::to_string(c.weekday_seen);
     EXPECT_EQ(t.lines(), c.expected) << what;
-    EXPECT_EQ(t.run.store.weekday_seen, c.weekday_seen_after) << what;
-    EXPECT_EQ(t.run.fmt_mode, 0) << what;
-    EXPECT_FALSE(t.run.store.calls_by_weekday.exists()) << what;
+    EXPECT_EQ(t.ctx.store.weekday_seen, c.weekday_seen_after) << what;
+    EXPECT_FALSE(t.ctx.store.calls_by_weekday.exists()) << what;
   }
 }
 
@@ -261,10 +258,10 @@ TEST(SystemStatistics, BusiestAndQuietestSlots) {
   };
   for (const auto& c : cases) {
     StatsRun t;
-    t.run.store.day_count = static_cast<Count>(c.days);
-    t.run.store.function_counts[7] = 1000;
+    t.ctx.store.day_count = static_cast<Count>(c.days);
+    t.ctx.store.function_counts[fn::calls] = 1000;
     t.hours(c.slots, c.others);
-    write_system_statistics(t.run);
+    write_system_statistics(t.ctx);
     EXPECT_EQ(t.block(), c.block) << c.what;
   }
 }
@@ -282,12 +279,12 @@ TEST(SystemStatistics, TotalCallsLine) {
   };
   for (const auto& c : cases) {
     StatsRun t;
-    t.run.settings.show_system_stats = 1;
-    t.run.store.calls_300 = static_cast<Count>(c.c300);
-    t.run.store.calls_1200 = static_cast<Count>(c.c1200);
-    t.run.store.calls_2400 = static_cast<Count>(c.c2400);
-    t.run.store.calls_9600 = static_cast<Count>(c.c9600);
-    write_system_statistics(t.run);
+    t.ctx.settings.show_system_stats = 1;
+    t.ctx.store.calls_300 = static_cast<Count>(c.c300);
+    t.ctx.store.calls_1200 = static_cast<Count>(c.c1200);
+    t.ctx.store.calls_2400 = static_cast<Count>(c.c2400);
+    t.ctx.store.calls_9600 = static_cast<Count>(c.c9600);
+    write_system_statistics(t.ctx);
     auto lines = t.lines();
     EXPECT_EQ(lines[lines.size() - 2], c.totals);
     EXPECT_EQ(lines[6].substr(16, c.was.size()), c.was);
@@ -296,10 +293,10 @@ TEST(SystemStatistics, TotalCallsLine) {
 
 TEST(SystemStatistics, NoCountedCallsGiveZeroBaudShares) {
   StatsRun t;
-  t.run.settings.show_call_breakdown = 1;
-  t.run.store.weekday_seen = 0;
-  t.run.store.calls_300 = t.run.store.calls_1200 = t.run.store.calls_2400 = t.run.store.calls_9600 = 0;
-  write_system_statistics(t.run);
+  t.ctx.settings.show_call_breakdown = 1;
+  t.ctx.store.weekday_seen = 0;
+  t.ctx.store.calls_300 = t.ctx.store.calls_1200 = t.ctx.store.calls_2400 = t.ctx.store.calls_9600 = 0;
+  write_system_statistics(t.ctx);
   auto lines = t.lines();
   EXPECT_EQ(lines[lines.size() - 2], std::string(21, ' ') + "300:" + " 0%      " + "1200:" + " 0%      " + "2400:" +
                                          " 0%      " + "9600:" + " 0%      ");
@@ -310,19 +307,19 @@ TEST(SystemStatistics, ZeroDivisorsEndTheRun) {
     const char* what;
     void (*set_up)(StatsRun&);
   } cases[] = {
-      {"no days: the averages divide by zero", [](StatsRun& t) { t.run.store.day_count = 0; }},
-      {"no calls for the hourly chart", [](StatsRun& t) { t.run.store.function_counts[7] = 0; }},
+      {"no days: the averages divide by zero", [](StatsRun& t) { t.ctx.store.day_count = 0; }},
+      {"no calls for the hourly chart", [](StatsRun& t) { t.ctx.store.function_counts[fn::calls] = 0; }},
       {"week-day chart without counted calls",
        [](StatsRun& t) {
-         t.run.settings.show_call_breakdown = 1;
-         t.run.store.calls_300 = t.run.store.calls_1200 = t.run.store.calls_2400 = 0;
+         t.ctx.settings.show_call_breakdown = 1;
+         t.ctx.store.calls_300 = t.ctx.store.calls_1200 = t.ctx.store.calls_2400 = 0;
        }},
   };
   for (const auto& c : cases) {
     StatsRun t;
     c.set_up(t);
     try {
-      write_system_statistics(t.run);
+      write_system_statistics(t.ctx);
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, code::division_by_zero) << c.what;

@@ -1,27 +1,48 @@
-// For the report's tests: a run over fake devices whose bulletin file lives in memory,
+// For the report's tests: a report context over fake devices whose bulletin file lives in memory,
 // and the bulletin's lines read back.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "core/start_texts.h"
 #include "platform/fake_platform.h"
-#include "run/control.h"
-#include "run/run_state.h"
+#include "report/report_context.h"
 
 namespace vortalux {
 
 inline constexpr const char* test_bulletin_path = "\\BBS\\BULLET1.BBS";
 
+// What a report context refers to, owned here in place of the run's state.
+struct ReportParts {
+  Settings settings;
+  StatsStore store;
+  Handling handling = Handling::common_exit;
+  ReportOutput output;
+  const std::string title_line = make_title_line();
+  const std::string file_rule = make_file_rule();
+  const std::string screen_rule = make_screen_rule();
+
+  ReportContext context(FakePlatform& fp) {
+    return ReportContext{settings, store, fp.fs, fp.screen, fp.printer, handling, output,
+                         title_line, file_rule, screen_rule};
+  }
+};
+
 struct TestBulletin {
   FakePlatform fake;
-  RunState run{fake.platform()};
+  ReportParts parts;
+  ReportContext ctx = parts.context(fake);
 
   TestBulletin() {
-    build_start_texts(run);
     fake.fs.add_dir("\\BBS");
-    run.bulletin = fake.fs.create(test_bulletin_path);
+    parts.output.bulletin = fake.fs.create(test_bulletin_path);
+    // The printed copy is collected while print_copy is on, as after a printer probe.
+    parts.output.print_job = std::make_unique<PrintJob>(fake.fs, "\\BBS\\BULLET1.$PR");
   }
+
+  // The printed copy collected so far (empty once it was handed over).
+  std::string printed() const { return parts.output.print_job ? parts.output.print_job->contents() : ""; }
 
   std::string bytes() const { return fake.fs.contents(test_bulletin_path).value_or(""); }
 

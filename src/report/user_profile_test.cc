@@ -14,29 +14,28 @@ using namespace testing_support;
 
 struct Profile : ReportFixture {
   explicit Profile(long long users) {
-    run.store.user_count = users;
-    run.store.day_count = 30;
+    ctx.store.user_count = users;
+    ctx.store.day_count = 30;
   }
   void totals(int calls, int bulletins, int messages, int uploads, int downloads, int pages, int over_time,
               int logoffs, int drops) {
-    auto& f = run.store.function_counts;
-    f[7] = static_cast<Count>(calls);
-    f[1] = static_cast<Count>(bulletins);
-    f[3] = static_cast<Count>(messages);
-    f[5] = static_cast<Count>(uploads);
-    f[4] = static_cast<Count>(downloads);
-    f[17] = static_cast<Count>(pages);
-    run.store.time_limit_count = static_cast<Count>(over_time);
-    f[16] = static_cast<Count>(logoffs);
-    f[2] = static_cast<Count>(drops);
+    auto& f = ctx.store.function_counts;
+    f[fn::calls] = static_cast<Count>(calls);
+    f[fn::bulletins_read] = static_cast<Count>(bulletins);
+    f[fn::messages] = static_cast<Count>(messages);
+    f[fn::uploads] = static_cast<Count>(uploads);
+    f[fn::downloads] = static_cast<Count>(downloads);
+    f[fn::sysop_pages] = static_cast<Count>(pages);
+    ctx.store.time_limit_count = static_cast<Count>(over_time);
+    f[fn::normal_logoffs] = static_cast<Count>(logoffs);
+    f[fn::carrier_drops] = static_cast<Count>(drops);
   }
 };
 
 TEST(UserProfile, SingleUser) {
   Profile t(1);
-  t.run.fmt_mode = 0;
   t.totals(12, 2, 0, 1, 4, 0, 1, 10, 2);
-  write_user_profile(t.run);
+  write_user_profile(t.ctx);
   // Each average is the total + 0.05, cut to one decimal; ".0" goes after a single digit.
   EXPECT_EQ(t.bulletin(), file_lines({
                               blanks(10) + "Profile of the Average User During the Reporting Period",
@@ -57,7 +56,6 @@ TEST(UserProfile, SingleUser) {
                               file_rule,
                               " ",
                           }));
-  EXPECT_EQ(t.run.fmt_mode, 1);
 }
 
 TEST(UserProfile, AveragesDivideByTheWholeRoster) {
@@ -72,7 +70,7 @@ TEST(UserProfile, AveragesDivideByTheWholeRoster) {
   for (const auto& c : cases) {
     Profile t(c.users);
     t.totals(c.calls, c.bulletins, 0, 0, 0, 0, 0, 0, 0);
-    write_user_profile(t.run);
+    write_user_profile(t.ctx);
     std::string b = t.bulletin();
     size_t at = b.find("The average");
     ASSERT_NE(at, std::string::npos);
@@ -83,7 +81,7 @@ TEST(UserProfile, AveragesDivideByTheWholeRoster) {
 TEST(UserProfile, NoUsersIsADivisionFailure) {
   Profile t(0);
   try {
-    write_user_profile(t.run);
+    write_user_profile(t.ctx);
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, code::division_by_zero);

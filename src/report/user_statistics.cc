@@ -43,20 +43,20 @@ enum class Output { bulletin, screen, printer };
 // for the calls column breaks the line on that output alone when they differ.
 class RowWriter {
  public:
-  RowWriter(RunState& run, Output out) : run_(run), out_(out) {}
+  RowWriter(ReportContext& ctx, Output out) : ctx_(ctx), out_(out) {}
 
   void put(std::string_view text) {
     switch (out_) {
       case Output::bulletin:
-        bulletin_write(run_, text);
+        bulletin_write(ctx_, text);
         column_ += static_cast<long long>(text.size());
         break;
       case Output::screen:
-        run_.platform.screen.write(text);
+        ctx_.screen.write(text);
         column_ = screen_column_after(column_, text.size());
         break;
       case Output::printer:
-        printer_write(run_, text);
+        printer_write(ctx_, text);
         column_ += static_cast<long long>(text.size());
         break;
     }
@@ -70,17 +70,17 @@ class RowWriter {
 
   void end_line() {
     if (out_ == Output::screen) {
-      run_.platform.screen.line_end();
+      ctx_.screen.line_end();
     } else if (out_ == Output::bulletin) {
-      bulletin_write(run_, "\r\n");
+      bulletin_write(ctx_, "\r\n");
     } else {
-      printer_write(run_, "\r\n");
+      printer_write(ctx_, "\r\n");
     }
     column_ = 1;
   }
 
  private:
-  RunState& run_;
+  ReportContext& ctx_;
   Output out_;
   long long column_ = 1;
 };
@@ -93,9 +93,9 @@ std::string count3(Count v, bool dash_for_zero) {
   return f;
 }
 
-void write_row(RunState& run, Output out, long long row_number, long long user) {
-  const StatsStore& st = run.store;
-  RowWriter w(run, out);
+void write_row(ReportContext& ctx, Output out, long long row_number, long long user) {
+  const StatsStore& st = ctx.store;
+  RowWriter w(ctx, out);
   w.put(last_chars("      " + plain_number_text(static_cast<double>(row_number)) + " - ", 6));
   w.put(st.user_names[user]);
   w.move_to(29);
@@ -111,10 +111,10 @@ void write_row(RunState& run, Output out, long long row_number, long long user) 
   w.end_line();
 }
 
-void write_user_row(RunState& run, long long row_number, long long user) {
-  write_row(run, Output::bulletin, row_number, user);
-  write_row(run, Output::screen, row_number, user);
-  if (run.settings.print_copy) write_row(run, Output::printer, row_number, user);
+void write_user_row(ReportContext& ctx, long long row_number, long long user) {
+  write_row(ctx, Output::bulletin, row_number, user);
+  write_row(ctx, Output::screen, row_number, user);
+  if (ctx.settings.print_copy) write_row(ctx, Output::printer, row_number, user);
 }
 
 // The rows in falling key order from category_maximum down to 0, users with equal keys in
@@ -127,36 +127,34 @@ void write_user_row(RunState& run, long long row_number, long long user) {
 // The row counter is wider than 16 bits: the roster is not limited to 32767 users, and a
 // 16-bit counter would turn negative there, numbering the rows backwards and meeting a
 // negative limit. Only the last three digits of a row number are shown anyway.
-void write_ranking(RunState& run) {
-  StatsStore& st = run.store;
+void write_ranking(ReportContext& ctx) {
+  StatsStore& st = ctx.store;
   const Count top = st.category_maximum;
   std::vector<std::pair<Count, long long>> ranked;
   Count first_key = 0;
   for (long long i = 1; i <= st.user_count; ++i) {
-    Count key = st.ranking_key(i, run.settings.high_category);
+    Count key = st.ranking_key(i, ctx.settings.high_category);
     if (i == 1) first_key = key;
     if (key >= 0 && key <= top) ranked.emplace_back(key, i);
   }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
 
-  const bool limited = run.settings.limit_user_list != 0;
-  const long long limit = run.settings.user_list_limit;
+  const bool limited = ctx.settings.limit_user_list != 0;
+  const long long limit = ctx.settings.user_list_limit;
   if (limited && limit == 0 && st.user_count > 0 && first_key != top) return;
   long long rows = 0;
   for (const auto& [key, user] : ranked) {
     ++rows;
-    write_user_row(run, rows, user);
+    write_user_row(ctx, rows, user);
     if (limited && rows == limit) return;
   }
 }
 
-void write_table(RunState& run) {
-  run.report_line = "[ " + run.settings.high_category_label + " selected as high category ]";
-  emit_centred_ruled(run);
-  run.report_line = table_heading;
-  emit_line_ruled(run);
-  write_ranking(run);
+void write_table(ReportContext& ctx) {
+  emit_centred_ruled(ctx, "[ " + ctx.settings.high_category_label + " selected as high category ]");
+  emit_line_ruled(ctx, table_heading);
+  write_ranking(ctx);
 }
 
 void add_total(Count& count, Count more) {
@@ -167,19 +165,19 @@ void add_total(Count& count, Count more) {
 
 }  // namespace
 
-bool merge_cumulative_stats(RunState& run) {
-  // From here to the end of the run only a missing file is forgiven; a printer failure
-  // too ends the run.
-  run.handling = Handling::cumulative;
+bool merge_cumulative_stats(ReportContext& ctx) {
+  // From here to the end of the run only a missing file is forgiven. (The printed copy
+  // cannot fail here: it goes to the print queue only once the report is complete.)
+  ctx.handling = Handling::cumulative;
   std::unique_ptr<InputFile> in;
   try {
-    in = run.platform.fs.open_read(cumulative_file_path);
+    in = ctx.fs.open_read(cumulative_file_path);
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
     return false;
   }
 
-  StatsStore& st = run.store;
+  StatsStore& st = ctx.store;
   std::unordered_map<std::string, long long> first_user;  // a name's first roster entry
   for (long long i = 1; i <= st.user_count; ++i) first_user.emplace(st.user_names[i], i);
 
@@ -195,43 +193,38 @@ bool merge_cumulative_stats(RunState& run) {
     add_total(st.user_downloads[i], record.counts[3]);
     add_total(st.user_drops[i], record.counts[4]);
   }
-  find_category_maximum(run);
+  find_category_maximum(ctx.store, ctx.settings.high_category);
   in.reset();
 
-  emit_rule(run);
-  run.report_line = " ";
-  emit_line(run);
-  run.report_line = std::string(26, ' ') + "[ Cumulative User Stats ]";
-  emit_line(run);
-  emit_rule(run);
+  emit_rule(ctx);
+  emit_line(ctx, " ");
+  emit_line(ctx, std::string(26, ' ') + "[ Cumulative User Stats ]");
+  emit_rule(ctx);
   return true;
 }
 
-void write_user_statistics(RunState& run) {
-  Settings& s = run.settings;
+void write_user_statistics(ReportContext& ctx) {
+  Settings& s = ctx.settings;
   if (s.limit_user_list) {
-    run.report_line = std::string(10, ' ') + "Your SysOp has elected to list ONLY the high" +
-                      number_text(s.user_list_limit) + " Users.";
-    emit_line(run);
-    run.report_line = " ";
-    emit_line(run);
+    emit_line(ctx, std::string(10, ' ') + "Your SysOp has elected to list ONLY the high" +
+                      number_text(s.user_list_limit) + " Users.");
+    emit_line(ctx, " ");
   }
   if (s.show_cumulative_stats) {
-    run.report_line = std::string(11, ' ') + "[ Current User Stats -- Cumulative User Stats Follow ]";
-    emit_line(run);
-    run.report_line = " ";
-    emit_line(run);
+    emit_line(ctx, std::string(11, ' ') + "[ Current User Stats -- Cumulative User Stats Follow ]");
+    emit_line(ctx, " ");
   }
 
-  write_table(run);
+  write_table(ctx);
   if (s.show_cumulative_stats) {
-    bool merged = merge_cumulative_stats(run);
+    bool merged = merge_cumulative_stats(ctx);
     s.show_cumulative_stats = 0;
-    if (merged) write_table(run);
+    if (merged) write_table(ctx);
   }
 
-  emit_rule(run);
-  commit_bulletin(run);
+  emit_rule(ctx);
+  commit_bulletin(ctx);
+  finish_printed_copy(ctx);
 }
 
 }  // namespace vortalux

@@ -30,16 +30,16 @@ struct UserTable : ReportFixture {
         {"DAN BROWN", 0, 0, 0, 0, 0},
         {"EVE BLACK", 2, 12, 1000, 0, -3},
     });
-    run.settings.high_category = 1;
-    run.settings.high_category_label = "Calls";
-    run.store.category_maximum = 9;
-    run.handling = Handling::common_exit;
+    ctx.settings.high_category = 1;
+    ctx.settings.high_category_label = "Calls";
+    ctx.store.category_maximum = 9;
+    ctx.handling = Handling::common_exit;
   }
 
   std::string committed() const { return fp.fs.contents(final_bulletin).value_or("<no file>"); }
 
   void cumulative(const std::string& data) {
-    run.settings.show_cumulative_stats = 1;
+    ctx.settings.show_cumulative_stats = 1;
     fp.fs.add_file("\\PLUMO\\ZAVIVO.DAT", data);
   }
 };
@@ -90,7 +90,7 @@ std::vector<std::string> listed_names(const std::string& bulletin) {
 
 TEST(UserStatistics, TableWithoutLimitIsCommitted) {
   UserTable t;
-  write_user_statistics(t.run);
+  write_user_statistics(t.ctx);
   std::vector<std::string> expected = period_table + std::vector<std::string>{file_rule};
   EXPECT_EQ(t.committed(), file_lines(expected));
   EXPECT_FALSE(t.fp.fs.exists(ReportFixture::temp_bulletin));
@@ -102,8 +102,8 @@ TEST(UserStatistics, TableWithoutLimitIsCommitted) {
 
 TEST(UserStatistics, PrinterGetsTheSameRows) {
   UserTable t;
-  t.run.settings.print_copy = 1;
-  write_user_statistics(t.run);
+  t.ctx.settings.print_copy = 1;
+  write_user_statistics(t.ctx);
   EXPECT_EQ(t.fp.printer.printed, t.committed());
 }
 
@@ -132,21 +132,21 @@ TEST(UserStatistics, RankingAndRowLimit) {
   };
   for (const auto& c : cases) {
     UserTable t;
-    t.run.settings.limit_user_list = static_cast<int16_t>(c.limit_on);
-    t.run.settings.user_list_limit = static_cast<int16_t>(c.limit);
-    t.run.settings.high_category = static_cast<int16_t>(c.category);
-    t.run.store.category_maximum = static_cast<Count>(c.maximum);
-    write_user_statistics(t.run);
+    t.ctx.settings.limit_user_list = static_cast<int16_t>(c.limit_on);
+    t.ctx.settings.user_list_limit = static_cast<int16_t>(c.limit);
+    t.ctx.settings.high_category = static_cast<int16_t>(c.category);
+    t.ctx.store.category_maximum = static_cast<Count>(c.maximum);
+    write_user_statistics(t.ctx);
     EXPECT_EQ(listed_names(t.committed()), c.names) << c.what;
   }
 }
 
 TEST(UserStatistics, OpeningLines) {
   UserTable t;
-  t.run.settings.limit_user_list = 1;
-  t.run.settings.user_list_limit = 3;
+  t.ctx.settings.limit_user_list = 1;
+  t.ctx.settings.user_list_limit = 3;
   t.cumulative("");
-  write_user_statistics(t.run);
+  write_user_statistics(t.ctx);
   std::string b = t.committed();
   EXPECT_EQ(b.substr(0, b.find(calls_title)),
             file_lines(std::vector<std::string>{blanks(10) + "Your SysOp has elected to list ONLY the high 3 Users.", " "} +
@@ -158,9 +158,9 @@ TEST(UserStatistics, LongNamesBreakEachOutputOnItsOwn) {
   std::string n22(22, 'V'), n23(23, 'W'), n75(75, 'X'), n150(150, 'Y'), n160(160, 'Z');
   t.set_users({{n22, 5, 0, 0, 0, 0}, {n23, 4, 0, 0, 0, 0}, {n75, 3, 0, 0, 0, 0}, {n150, 2, 0, 0, 0, 0},
                {n160, 1, 0, 0, 0, 0}});
-  t.run.store.category_maximum = 5;
-  t.run.settings.print_copy = 1;
-  write_user_statistics(t.run);
+  t.ctx.store.category_maximum = 5;
+  t.ctx.settings.print_copy = 1;
+  write_user_statistics(t.ctx);
 
   auto fields = [](const char* calls) { return row("", calls, "  -", "  -", "  -", "  -"); };
   std::vector<std::string> file_rows = {
@@ -203,7 +203,7 @@ TEST(UserStatistics, CumulativeTable) {
       "EVE BLACK,10,0,0,0,0\r\n"
       "EVE BLACK,5,1,0,0,0\r\n"
       "ALICE SMITH,-6,0,0,0,0\r\n");
-  write_user_statistics(t.run);
+  write_user_statistics(t.ctx);
   std::vector<std::string> cumulative_table = {
       calls_title,
       file_rule,
@@ -216,16 +216,16 @@ TEST(UserStatistics, CumulativeTable) {
   };
   EXPECT_EQ(t.committed(), file_lines(current_follows + period_table + cumulative_heading + cumulative_table +
                                       std::vector<std::string>{file_rule}));
-  EXPECT_EQ(t.run.store.category_maximum, 17);
-  EXPECT_EQ(t.run.settings.show_cumulative_stats, 0);
+  EXPECT_EQ(t.ctx.store.category_maximum, 17);
+  EXPECT_EQ(t.ctx.settings.show_cumulative_stats, 0);
 }
 
 TEST(UserStatistics, CumulativeTableKeepsTheLimit) {
   UserTable t;
-  t.run.settings.limit_user_list = 1;
-  t.run.settings.user_list_limit = 3;
+  t.ctx.settings.limit_user_list = 1;
+  t.ctx.settings.user_list_limit = 3;
   t.cumulative("DAN BROWN,30,0,0,0,0\r\n");
-  write_user_statistics(t.run);
+  write_user_statistics(t.ctx);
   EXPECT_EQ(listed_names(t.committed()), (std::vector<std::string>{"BOB JONES", "ALICE SMITH", "CAROL WHITE",
                                                                    "DAN BROWN", "BOB JONES", "ALICE SMITH"}));
 }
@@ -234,16 +234,16 @@ TEST(UserStatistics, EmptyOrMissingCumulativeFile) {
   {
     UserTable t;
     t.cumulative("");
-    write_user_statistics(t.run);
+    write_user_statistics(t.ctx);
     EXPECT_EQ(t.committed(), file_lines(current_follows + period_table + cumulative_heading + period_table +
                                         std::vector<std::string>{file_rule}));
   }
   {
     UserTable t;
-    t.run.settings.show_cumulative_stats = 1;
-    write_user_statistics(t.run);
+    t.ctx.settings.show_cumulative_stats = 1;
+    write_user_statistics(t.ctx);
     EXPECT_EQ(t.committed(), file_lines(current_follows + period_table + std::vector<std::string>{file_rule}));
-    EXPECT_EQ(t.run.settings.show_cumulative_stats, 0);
+    EXPECT_EQ(t.ctx.settings.show_cumulative_stats, 0);
   }
 }
 
@@ -264,7 +264,7 @@ TEST(UserStatistics, BadCumulativeFileKeepsTheOldBulletin) {
     t.fp.fs.add_file(ReportFixture::final_bulletin, "OLD");
     t.cumulative(c.data);
     try {
-      write_user_statistics(t.run);
+      write_user_statistics(t.ctx);
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code) << c.what;
@@ -276,9 +276,9 @@ TEST(UserStatistics, BadCumulativeFileKeepsTheOldBulletin) {
 TEST(UserStatistics, SumAtTheEdgeOfTheRangeIsFine) {
   UserTable t;
   t.cumulative("BOB JONES,32758,0,0,0,0\r\nEVE BLACK,0,0,0,0,-32765\r\n");
-  write_user_statistics(t.run);
-  EXPECT_EQ(t.run.store.user_calls[2], 32767);
-  EXPECT_EQ(t.run.store.user_drops[5], -32768);
+  write_user_statistics(t.ctx);
+  EXPECT_EQ(t.ctx.store.user_calls[2], 32767);
+  EXPECT_EQ(t.ctx.store.user_drops[5], -32768);
 }
 
 TEST(UserStatistics, CumulativeFileThatCannotBeOpened) {
@@ -288,48 +288,36 @@ TEST(UserStatistics, CumulativeFileThatCannotBeOpened) {
     return op == FsOp::open_read && path == "\\PLUMO\\ZAVIVO.DAT" ? code::path_file_access_error : 0;
   };
   try {
-    write_user_statistics(t.run);
+    write_user_statistics(t.ctx);
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, code::path_file_access_error);
   }
 }
 
-TEST(UserStatistics, PrinterFailure) {
-  // Before the cumulative file is opened a printer failure switches printing off; from
-  // its opening on, even when it is missing, it ends the run.
-  std::string whole = file_lines(current_follows + period_table + std::vector<std::string>{file_rule});
-  struct Case {
-    const char* what;
-    bool file_there;
-    long long fail_at;
-    bool ends_run;
-  } cases[] = {
-      {"in the first table", false, static_cast<long long>(whole.find("ALICE")), false},
-      {"in the closing rule after a missing file", false, static_cast<long long>(whole.size()) - 10, true},
-      {"in the cumulative heading", true, static_cast<long long>(whole.size()) - 40, true},
-  };
-  for (const auto& c : cases) {
+// The complete report's copy goes to the print queue after the bulletin is put in place.
+// A queue that refuses it, even with the cumulative table in it, costs no bulletin: printing
+// is switched off and the refusal is kept for standard error.
+TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
+  for (bool file_there : {false, true}) {
+    SCOPED_TRACE(file_there ? "with the cumulative table" : "without a cumulative file");
     UserTable t;
-    t.run.handling = Handling::printer;
-    t.run.settings.print_copy = 1;
-    t.fp.printer.fail_code = code::out_of_paper;
-    t.fp.printer.fail_at_byte = c.fail_at;
-    t.run.settings.show_cumulative_stats = 1;
-    if (c.file_there) t.cumulative("");
-    bool ended = false;
-    try {
-      write_user_statistics(t.run);
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.code, code::out_of_paper) << c.what;
-      ended = true;
-    }
-    EXPECT_EQ(ended, c.ends_run) << c.what;
-    if (!c.ends_run) {
-      EXPECT_EQ(t.committed(), whole) << c.what;
-      EXPECT_EQ(t.run.settings.print_copy, 0) << c.what;
-      EXPECT_EQ(t.fp.printer.printed, whole.substr(0, static_cast<size_t>(c.fail_at))) << c.what;
-    }
+    t.ctx.handling = Handling::printer;
+    t.ctx.settings.print_copy = 1;
+    t.ctx.settings.show_cumulative_stats = 1;
+    t.fp.printer.queue = "PDF";
+    t.fp.printer.refusal = "lp: Error - The printer or class does not exist.";
+    if (file_there) t.cumulative("");
+    write_user_statistics(t.ctx);
+    EXPECT_EQ(t.fp.printer.jobs, 1);
+    EXPECT_EQ(t.fp.printer.printed, "");
+    EXPECT_EQ(t.ctx.settings.print_copy, 0);
+    EXPECT_NE(t.committed().find(file_there ? "[ Cumulative User Stats ]" : "ALICE"), std::string::npos);
+    EXPECT_FALSE(t.fp.fs.exists(ReportFixture::temp_bulletin));
+    EXPECT_FALSE(t.ctx.output.print_job);
+    EXPECT_EQ(t.ctx.output.printer_message,
+              "vortalux: print queue PDF refused the printed copy (lp: Error - The printer or class does not "
+              "exist.); printing is off");
   }
 }
 
@@ -338,10 +326,10 @@ TEST(UserStatistics, RowNumbersGoOnPast32767) {
   t.fp.screen.keep_scrolled = false;
   std::vector<UserCounts> users(33000, UserCounts{"U", 1, 0, 0, 0, 0});
   t.set_users(users);
-  t.run.store.category_maximum = 1;
-  t.run.settings.limit_user_list = 1;
-  t.run.settings.user_list_limit = -1;
-  write_user_statistics(t.run);
+  t.ctx.store.category_maximum = 1;
+  t.ctx.settings.limit_user_list = 1;
+  t.ctx.settings.user_list_limit = -1;
+  write_user_statistics(t.ctx);
   std::string b = t.committed();
   auto row_line = [&](long long n) {
     size_t at = b.find(heading);

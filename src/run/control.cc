@@ -2,20 +2,12 @@
 
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
-#include "report/number_text.h"
 
 namespace vortalux {
 
-std::string make_title_line() {
-  std::string version = number_text(1) + "." + number_text(0).substr(1) + static_cast<char>(109);
-  std::string serial = number_text(1000000).substr(2, 6);
-  return "[VORTALUX!" + version + " Portable Edition '26]" + " #" + serial +
-         " (system analyzer for WILDCAT!)";
-}
-
 void build_start_texts(RunState& run) {
-  run.file_rule.assign(76, '-');
-  run.screen_rule.assign(76, static_cast<char>(196));
+  run.file_rule = make_file_rule();
+  run.screen_rule = make_screen_rule();
   run.title_line = make_title_line();
 }
 
@@ -37,16 +29,17 @@ void show_status_message(RunState& run, const std::string& message) {
   s.locate(3, 1);
   s.write(message);
   s.line_end();
-  s.notice(message);
+  // Off the screen the run's one line on standard error says what happened instead.
+  run.status_shown = message;
 }
 
-RunResult show_file_error(RunState& run, int c) {
+RunResult show_file_error(RunState& run, int c, std::string line) {
   const char* message = c == code::file_not_found          ? "FILE NOT FOUND!      "
                         : c == code::path_file_access_error ? "PATH/FILE ACCESS ERROR!"
                                                             : "PATH NOT FOUND!      ";
   show_status_message(run, message);
   run.platform.clock.wait_ticks(18);
-  return error_exit(run, c);
+  return error_exit(run, c, std::move(line));
 }
 
 namespace {
@@ -54,16 +47,20 @@ namespace {
 // Closes what the run still holds open. The bulletin is complete only when it has been
 // put in place already; anything else of it is discarded.
 void close_all_files(RunState& run) {
-  discard_bulletin(run);
-  if (run.printing) {
-    run.printing = false;
-    run.platform.printer.end_job();
-  }
+  close_report_output(run.report_output, run.platform.fs, run.platform.printer);
   run.platform.screen.flush();
+  // A print queue's refusal is said once the screen is left, before any hand-off.
+  if (!run.report_output.printer_message.empty()) {
+    run.platform.screen.closing_line(run.report_output.printer_message);
+    run.report_output.printer_message.clear();
+  }
 }
 
-RunResult end_or_menu(RunState& run, int status) {
-  if (run.settings.exit_to_dos) return RunResult{status, ""};
+// message: the line for standard error; without a hand-off it goes with the result, so
+// that it is written once the platform has left the screen.
+RunResult end_or_menu(RunState& run, int status, std::string message) {
+  if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
+  if (!message.empty()) run.platform.screen.closing_line(message);
   int c = run.platform.programs.replace(menu_program);
   if (c == 0) return RunResult{0, ""};
   return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
@@ -72,17 +69,17 @@ RunResult end_or_menu(RunState& run, int status) {
 
 }  // namespace
 
-RunResult error_exit(RunState& run, int status) {
+RunResult error_exit(RunState& run, int status, std::string message) {
   close_all_files(run);
-  return end_or_menu(run, status);
+  return end_or_menu(run, status, std::move(message));
 }
 
 RunResult finish_run(RunState& run) {
   close_all_files(run);
-  if (run.settings.run_second_module) {
+  if (run.settings.run_second_module && !run.options.no_handoff) {
     if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
   }
-  return end_or_menu(run, 0);
+  return end_or_menu(run, 0, "");
 }
 
 }  // namespace vortalux

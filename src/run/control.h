@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/start_texts.h"
+#include "core/status_display.h"
 #include "run/run_state.h"
 
 namespace vortalux {
@@ -23,19 +25,31 @@ struct RunResult {
   bool operator==(const RunResult&) const = default;
 };
 
-std::string make_title_line();
 // Builds file_rule, screen_rule and title_line.
 void build_start_texts(RunState& run);
 void show_header(RunState& run);
 // The file error display for 53, 75 and 76, ending in the common error exit.
-RunResult show_file_error(RunState& run, int code);
+RunResult show_file_error(RunState& run, int code, std::string message = {});
 // The common error exit: closes every open file (a bulletin being written is discarded,
-// the old one stays), then ends the program or starts the menu program. status is the
-// exit status when the program ends.
-RunResult error_exit(RunState& run, int status);
+// the old one stays; the copy printed until then goes to the print queue), then ends the
+// program or starts the menu program. status is the exit status when the program ends;
+// message the line for standard error, written after the screen is left and before the
+// menu program is started.
+RunResult error_exit(RunState& run, int status, std::string message = {});
 // The normal end: the second module, or as the common error exit does.
 RunResult finish_run(RunState& run);
 // Two beeps and a message on row 3, column 1.
 void show_status_message(RunState& run, const std::string& message);
+
+// The header and the status messages of the run, for the phases that show them.
+class RunStatusDisplay final : public StatusDisplay {
+ public:
+  explicit RunStatusDisplay(RunState& run) : run_(run) {}
+  void show_header() override { vortalux::show_header(run_); }
+  void show_status_message(const std::string& message) override { vortalux::show_status_message(run_, message); }
+
+ private:
+  RunState& run_;
+};
 
 }  // namespace vortalux

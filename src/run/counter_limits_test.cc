@@ -15,6 +15,7 @@
 #include "platform/fake_platform.h"
 #include "report/report.h"
 #include "run/control.h"
+#include "run/ended_with_code.h"
 #include "run/run.h"
 #include "stats/collation.h"
 #include "core/int16.h"
@@ -68,8 +69,8 @@ struct CollationRun {
     run.settings = board_settings();
     if (tweak) tweak(run.settings);
     build_start_texts(run);
-    read_file_database(run);  // no database: HF.DAT without ranks
-    create_calendar_tables(run);
+    read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);  // no database: HF.DAT without ranks
+    create_calendar_tables(run.store);
     scan_counters(list);
     try {
       collate_and_report(run);
@@ -132,7 +133,7 @@ void expect_completed(const CollationRun& r) {
 
 void expect_error_exit(const CollationRun& r, int code) {
   EXPECT_FALSE(r.completed);
-  EXPECT_EQ(r.result, (RunResult{code, ""}));
+  EXPECT_EQ(r.result.status, code);
   EXPECT_EQ(r.bulletin(), old_bulletin);
   EXPECT_FALSE(r.fp.fs.exists("\\BBS\\BULLET1.$$$"));
 }

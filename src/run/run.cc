@@ -1,13 +1,17 @@
 #include "run/run.h"
 
+#include <memory>
 #include <new>
 
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
+#include "report/bulletin_file.h"
 #include "report/report.h"
+#include "run/messages.h"
 #include "run/parameters.h"
+#include "run/period.h"
 #include "stats/collation.h"
 
 namespace vortalux {
@@ -22,57 +26,106 @@ void delete_old_event_list(RunState& run) {
   }
 }
 
-void run_phases(RunState& run) {
+// What the scan's phases are given of the run.
+ScanContext scan_context(RunState& run, StatusDisplay& status) {
+  return ScanContext{.settings = run.settings,
+                     .store = run.store,
+                     .fs = run.platform.fs,
+                     .screen = run.platform.screen,
+                     .status = status,
+                     .totals = run.scan_totals,
+                     .event_sink = nullptr,
+                     .scan_ahead = run.scan_ahead};
+}
+
+// The phases up to the end of the scan; start and end get the period as the scan takes it.
+void read_and_scan(RunState& run, std::string& start, std::string& end) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
-  read_file_database(run);
-  create_calendar_tables(run);
-  load_exclusion_list(run);
+  start = run.settings.period_start;
+  end = run.settings.period_end;
+  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
+  create_calendar_tables(run.store);
+  RunStatusDisplay status(run);
+  ScanContext exclusion = scan_context(run, status);
+  load_exclusion_list(exclusion);
   Screen& s = run.platform.screen;
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
   delete_old_event_list(run);
   run.handling = Handling::file_error_display;
-  scan_activity_log(run);
-  collate_and_report(run);
+  // The collation's counts are gathered from the event list's bytes as the scan writes them.
+  ScanContext scan = scan_context(run, status);
+  scan.event_sink = &run.gathered.start_feed();
+  scan_activity_log(scan);
 }
 
 }  // namespace
 
-void collate_and_report(RunState& run) {
-  run.handling = Handling::file_error_display;
-  read_user_data(run);
-  run.handling = Handling::common_exit;
-  open_bulletin_files(run);
-  collate_user_data(run);
-  write_header_section(run);
-  write_system_statistics(run);
-  draw_functions_chart(run);
-  write_averages_section(run);
-  write_popular_files_section(run);
-  write_bulletin_section(run);
-  write_user_profile(run);
-  write_user_statistics(run);
+CollationContext collation_context(RunState& run, StatusDisplay& status) {
+  return CollationContext{.store = run.store,
+                          .fs = run.platform.fs,
+                          .screen = run.platform.screen,
+                          .status = status,
+                          .tally = run.gathered,
+                          .screen_rule = run.screen_rule,
+                          .show_details = run.settings.show_details != 0,
+                          .high_category = run.settings.high_category};
 }
 
-RunResult run(const Platform& platform) {
-  RunState state(platform);
+void collate_and_report(RunState& run) {
+  RunStatusDisplay status(run);
+  CollationContext collation = collation_context(run, status);
+  ReportContext report = report_context(run);
+  run.handling = Handling::file_error_display;
+  read_user_data(collation);
+  run.handling = Handling::common_exit;
+  open_bulletin_files(report);
+  collate_user_data(collation);
+  write_header_section(report);
+  write_system_statistics(report);
+  draw_functions_chart(report);
+  write_averages_section(report);
+  write_popular_files_section(report);
+  write_bulletin_section(report);
+  write_user_profile(report);
+  write_user_statistics(report);
+}
+
+namespace {
+
+// The line of a run that found no call: the period as the scan was given it, and what may
+// explain it.
+std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
+  std::string why = period_problem(start, end);
+  if (why.empty() && run.status_shown == start_prior_message) why = "the period lies wholly before the log";
+  return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why);
+}
+
+}  // namespace
+
+RunResult run(const Platform& platform, const RunOptions& options) {
+  RunState state(platform, options);
+  // The period as read, before the end of the scan moves period_end back to the log's end.
+  std::string start, end;
   try {
-    run_phases(state);
+    read_and_scan(state, start, end);
+    collate_and_report(state);
   } catch (const Failure& f) {
     bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                       f.code == code::path_not_found;
+    std::string line = failure_line(state.platform.fs, f);
     if (state.handling == Handling::file_error_display && file_error) {
-      return show_file_error(state, f.code);
+      return show_file_error(state, f.code, line);
     }
-    return error_exit(state, f.code);
+    return error_exit(state, f.code, line);
   } catch (const QuietExit&) {
-    return error_exit(state, status_no_calls);
+    return error_exit(state, status_no_calls, no_calls_message(state, start, end));
   } catch (const std::bad_alloc&) {
-    return error_exit(state, code::table_too_large);
+    return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));
   }
   return finish_run(state);
 }

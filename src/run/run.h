@@ -4,13 +4,17 @@
 #include "platform/platform.h"
 #include "run/control.h"
 #include "run/run_state.h"
+#include "stats/collation.h"
 
 namespace vortalux {
 
-RunResult run(const Platform& platform);
+RunResult run(const Platform& platform, const RunOptions& options = {});
 
 // The phases after the scan: the collation passes and the report, with the handlings they
 // set. The bulletin is in place when it returns.
 void collate_and_report(RunState& run);
+
+// What the collation passes are given, taken from the run; status shows the header.
+CollationContext collation_context(RunState& run, StatusDisplay& status);
 
 }  // namespace vortalux

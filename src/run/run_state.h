@@ -9,14 +9,18 @@
 #include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
-#include "stats/tally_feed.h"
+#include "logscan/scan_context.h"
+#include "report/report_context.h"
+#include "run/options.h"
+#include "stats/gathered_tally.h"
 
 namespace vortalux {
 
 struct RunState {
-  explicit RunState(const Platform& p) : platform(p) {}
+  explicit RunState(const Platform& p, RunOptions o = {}) : platform(p), options(std::move(o)) {}
 
   Platform platform;
+  RunOptions options;
   Settings settings;
   StatsStore store;
   Handling handling = Handling::common_exit;
@@ -25,40 +29,27 @@ struct RunState {
   std::string title_line;
   std::string file_rule;
   std::string screen_rule;
+  // The last message shown on the status row, for the line on standard error.
+  std::string status_shown;
 
-  // Report output state.
-  std::string report_line;
-  int16_t fmt_value = 0;
-  int16_t fmt_base = 0;
-  int16_t fmt_mode = 0;
-  int chart_label_flag = 0;
+  // The report's output: the bulletin being written, the print job, the chart labels.
+  ReportOutput report_output;
 
-  // The bulletin being written: a temporary file beside the old bulletin, put in its
-  // place only when the report is complete.
-  std::unique_ptr<OutputFile> bulletin;
-  std::string bulletin_path;       // bbs_path\BULLETn.BBS
-  std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
-  bool printing = false;           // a printed copy has been started
-
-  // The event list, open from the opening of the bulletin files to the end of the
-  // second collation pass.
-  std::unique_ptr<InputFile> event_list;
   // The collation's counts, gathered from the event list while the scan writes it; the
   // collation takes them over as its first pass begins.
-  std::unique_ptr<TallyFeed> event_feed;
-  // With show_details, a second tally beside it keeps the display, on a thread of its own.
-  std::unique_ptr<TallyFeed> display_feed;
-  EventTally event_tally;
+  GatheredTally gathered;
 
-  // How the scan divides a long period among threads: how many (-1: as many as the
-  // machine has cores to spare, 0: none), the size of the stretches they take, and how
-  // long a stretch may grow while no caller's log-on line comes to begin the next one.
-  // Tests make them small.
-  struct ScanAhead {
-    int workers = -1;
-    size_t stretch_bytes = 1 << 18;
-    size_t longest_stretch = 1 << 22;
-  } scan_ahead;
+  // How the scan divides a long period among threads; tests make the stretches small.
+  ScanAheadOptions scan_ahead;
+  // The scan's totals, as it added them to the store.
+  ScanTotals scan_totals;
 };
+
+// What the report is given of the run.
+inline ReportContext report_context(RunState& run) {
+  return ReportContext{run.settings,         run.store,     run.platform.fs, run.platform.screen,
+                       run.platform.printer, run.handling,  run.report_output, run.title_line,
+                       run.file_rule,        run.screen_rule};
+}
 
 }  // namespace vortalux

@@ -1,6 +1,7 @@
 #include "stats/collation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -9,9 +10,6 @@
 #include "platform/failure.h"
 #include "platform/paced_display.h"
 #include "platform/text_reader.h"
-#include "report/bulletin_file.h"
-#include "report/output.h"
-#include "run/control.h"
 #include "core/gap_sort.h"
 #include "core/int16.h"
 #include "stats/name_index.h"
@@ -29,50 +27,29 @@ void make_room(Table<T>& t, long long i) {
   if (i > t.upper()) t.grow_to(std::max(i, 2 * t.upper()));
 }
 
-std::unique_ptr<InputFile> open_event_list(RunState& run) {
-  return run.platform.fs.open_read(event_list::path);
-}
+std::unique_ptr<InputFile> open_event_list(FileSystem& fs) { return fs.open_read(event_list::path); }
 
 void show_at(Screen& s, int row, int col, std::string_view text) {
   s.locate(row, col);
   s.write(text);
 }
 
-// The tally the scan gathered while it wrote the list, when the list still holds what
-// was written; otherwise (a list that changed since, or no scan before) the list is read
-// into a tally here.
-void take_event_tally(RunState& run, InputFile& list) {
-  if (run.event_feed && list.size() == run.event_feed->bytes_taken()) {
-    run.event_tally = run.event_feed->finish();
-    if (run.display_feed) run.event_tally.take_display(run.display_feed->finish());
-  } else {
-    EventTally tally(run.settings.show_details != 0);
-    TextReader reader(list);
-    std::string_view line;
-    while (reader.next_line(line)) tally.line(line, reader.position());
-    run.event_tally = std::move(tally);
-  }
-  run.event_feed.reset();
-  run.display_feed.reset();
-}
-
-void first_pass(RunState& run) {
-  StatsStore& st = run.store;
+void first_pass(CollationContext& c) {
+  StatsStore& st = c.store;
   Table<Count>& fc = st.function_counts;
-  bool details = run.settings.show_details != 0;
 
-  take_event_tally(run, *open_event_list(run));
-  const EventTally& tally = run.event_tally;
-  if (details && tally.any_line()) {
+  c.tally.take(*open_event_list(c.fs));
+  const EventTally& tally = c.tally.tally();
+  if (c.show_details && tally.any_line()) {
     // The list length after the last line read, as the pass shows it line by line.
-    PacedDisplay display(run.platform.screen);
+    PacedDisplay display(c.screen);
     display.set_number(display.add_field(3, 18), tally.list_length());
   }
   // A call line of one character has no room for its marker and the blank before it: a
   // negative name length, which the run takes as an illegal argument.
   if (tally.first_pass_fails()) fail(code::illegal_argument);
   for (size_t k = 0; k < tally.function_counts().size(); ++k) {
-    add16(fc[7 + static_cast<long long>(k)], tally.function_counts()[k]);
+    add16(fc[fn::calls + static_cast<long long>(k)], tally.function_counts()[k]);
   }
   // The roster keeps every caller: past its first 1500 names it grows.
   for (const std::string& name : tally.roster()) {
@@ -80,23 +57,14 @@ void first_pass(RunState& run) {
     make_room(st.user_roster, st.user_count);
     st.user_roster[st.user_count] = name;
   }
-  st.event_list_length = details ? tally.list_length() : 0;
+  st.event_list_length = c.show_details ? tally.list_length() : 0;
 }
 
-void check_printer(RunState& run) {
-  run.handling = Handling::printer;
-  try {
-    run.platform.printer.begin_job();
-    run.printing = true;
-  } catch (const Failure& f) {
-    if (!is_printer_code(f.code)) throw;
-    run.settings.print_copy = 0;
-    return;
-  }
-  // printer_write switches printing off by itself on a printer failure.
-  printer_write(run, " ");
-  printer_write(run, "\r\n");
-}
+// Where the second pass's fields stand on the screen.
+constexpr int user_label_row = 7, user_label_col = 11;
+constexpr int user_count_row = 7;
+constexpr std::array<int, 5> user_count_cols = {42, 49, 56, 62, 68};  // calls, messages, uploads, downloads, drops
+constexpr int bytes_row = 3, bytes_read_col = 42, bytes_left_col = 65;
 
 // "data for: " and the user's name padded or cut to 20: the second pass's label.
 std::string user_label(const std::string& name) {
@@ -148,106 +116,26 @@ struct UserDisplay {
   bool crowded = false;
 };
 
-// The bytes read after the last line shown that is at most `limit`, or -1: the list
-// read from each restart point back from `limit` until a line of a roster user is found.
-long long last_shown_at_most(const EventTally& tally, InputFile& list, NameIndex& roster,
-                             long long limit) {
-  const auto& restarts = tally.restarts();
-  size_t i = restarts.size();
-  while (i > 0 && restarts[i - 1].length_before > limit) --i;
-  long long upto = limit;
-  while (i > 0) {
-    const EventTally::Restart& from = restarts[--i];
-    list.seek(from.offset);
-    TextReader reader(list);
-    std::string_view line;
-    long long bytes = from.length_before, found = -1;
-    while (reader.next_line(line)) {
-      bytes += static_cast<long long>(line.size());
-      if (bytes > upto) break;
-      if (line.size() < 2) continue;
-      const char marker = line.back();
-      if (marker == event_list::file_marker || marker == event_list::bulletin_marker) continue;
-      if (roster.find(line.substr(0, line.size() - 2)) != 0) found = bytes;
-    }
-    if (found >= 0) return found;
-    upto = from.length_before;
-  }
-  return -1;
-}
-
-// The screen as the second pass leaves it, from the history the tally kept: each cell
-// holds the last text that reached it. Bytes left shrinks line by line, so its cells
-// past the last text come from the last line shown while it was that long: the list is
-// read again just around those places.
-void show_kept_display(RunState& run, InputFile& list, NameIndex& roster) {
-  const StatsStore& st = run.store;
-  const UserDisplayHistory& h = run.event_tally.display();
-  if (!h.any()) return;
-  const long long total = st.event_list_length;
-  const std::string last_left = PacedDisplay::number_text(total - h.last_bytes_read());
-  // Character j past the last text is that of the last line whose count had at least
-  // j - 1 digits, that is whose bytes read were at most total - 10^(j-2).
-  // The texts fit the row (the caller checks), so total is far below the powers' limit.
-  std::string left = last_left;
-  long long power = 1;
-  for (size_t k = 2; k < left.size(); ++k) power *= 10;
-  for (; power <= total; power *= 10) {
-    long long read = last_shown_at_most(run.event_tally, list, roster, total - power);
-    if (read < 0) break;
-    left += PacedDisplay::number_text(total - read)[left.size()];
-  }
-
-  Screen& s = run.platform.screen;
-  show_at(s, user_label_row, user_label_col, user_label(st.user_names[h.last_user()]));
-  const std::array<char, 80> cells = h.count_cells();
-  for (size_t c = 0; c < cells.size();) {
-    if (cells[c] == 0) {
-      ++c;
-      continue;
-    }
-    size_t start = c;
-    while (c < cells.size() && cells[c] != 0) ++c;
-    show_at(s, user_count_row, static_cast<int>(start) + 1, std::string_view(cells.data() + start, c - start));
-  }
-  show_at(s, bytes_row, bytes_read_col, PacedDisplay::number_text(h.last_bytes_read()));
-  show_at(s, bytes_row, bytes_left_col, left);
-  // The last write again, for the cursor it leaves.
-  show_at(s, bytes_row, bytes_left_col, last_left);
-}
-
-void second_pass(RunState& run) {
-  StatsStore& st = run.store;
-  if (run.settings.show_details == 0) {
+void second_pass(CollationContext& c) {
+  StatsStore& st = c.store;
+  if (!c.show_details) {
     // Nothing to show: the counts gathered while the list was written serve.
-    run.event_tally.store_user_counts(st);
-    run.event_list.reset();
+    c.tally.tally().store_user_counts(st);
     return;
   }
-  // The display shows each line's user with the counts up to that line: from the
-  // history the tally kept, or else line by line as the list is read again.
-  // The first entry of a name is the one kept, so a look-up finds what a search from
-  // entry 1 would find.
+  // The display shows each line's user with the counts up to that line, so the list is
+  // read again line by line. The first entry of a name is the one kept, so a look-up
+  // finds what a search from entry 1 would find.
   NameIndex index;
   for (long long i = 1; i <= st.user_count; ++i) {
     if (index.find(st.user_names[i]) == 0) index.add(st.user_names[i], i);
   }
 
-  if (!run.event_list) run.event_list = open_event_list(run);
-  // Bytes left is longest at the first line; past the row's end the screen would wrap
-  // its texts, which only drawing them shows.
-  const bool fits = static_cast<size_t>(bytes_left_col - 1) + PacedDisplay::number_text(st.event_list_length).size() <=
-                    static_cast<size_t>(screen_cols);
-  if (run.event_tally.display_kept() && fits) {
-    run.event_tally.store_user_counts(st);
-    show_kept_display(run, *run.event_list, index);
-    run.event_list.reset();
-    return;
-  }
-  TextReader reader(*run.event_list);
+  std::unique_ptr<InputFile> list = open_event_list(c.fs);
+  TextReader reader(*list);
   long long bytes_read = 0;
   long long bytes_left = 0;
-  UserDisplay display(run.platform.screen);
+  UserDisplay display(c.screen);
   std::string_view line;
   while (reader.next_line(line)) {
     bytes_read += static_cast<long long>(line.size());
@@ -274,16 +162,15 @@ void second_pass(RunState& run) {
     add_user_counts(st, u, collation_slot(marker), 1);
     display.show(st, u, bytes_read, bytes_left);
   }
-  run.event_list.reset();
 }
 
-void download_pass(RunState& run) {
-  StatsStore& st = run.store;
+void download_pass(CollationContext& c) {
+  StatsStore& st = c.store;
   st.download_file_count = 0;
 
   // Opened as the pass reads it; the downloads were counted while it was written.
-  open_event_list(run);
-  const EventTally& tally = run.event_tally;
+  open_event_list(c.fs);
+  const EventTally& tally = c.tally.tally();
   // A line that begins with ">" leaves a negative name length.
   if (tally.download_pass_fails()) fail(code::illegal_argument);
   // The tables hold max_function_count names, at least one per downloaded-file line the
@@ -309,24 +196,24 @@ void download_pass(RunState& run) {
 
 }  // namespace
 
-void read_user_data(RunState& run) {
-  StatsStore& st = run.store;
-  Screen& screen = run.platform.screen;
-  show_header(run);
+void read_user_data(CollationContext& c) {
+  StatsStore& st = c.store;
+  Screen& screen = c.screen;
+  c.status.show_header();
   st.user_roster.create(roster_start_size);
   st.user_count = 0;
-  if (run.settings.show_details) {
+  if (c.show_details) {
     show_at(screen, 3, 1, "LOG3 file length:");
     show_at(screen, 3, 31, "Bytes read:");
     show_at(screen, 3, 54, "Bytes left:");
-    show_at(screen, 4, 1, run.screen_rule);
+    show_at(screen, 4, 1, c.screen_rule);
   }
   show_at(screen, 7, 1, "Reading User data");
 
-  first_pass(run);
+  first_pass(c);
 
   Count largest = 0;
-  for (long long e = 1; e <= 23; ++e) {
+  for (long long e = 1; e <= fn::count; ++e) {
     if (st.function_counts[e] > largest) largest = st.function_counts[e];
   }
   st.max_function_count = largest;
@@ -343,39 +230,18 @@ void read_user_data(RunState& run) {
   st.bulletin_reads.create(st.max_function_count);
 }
 
-void open_bulletin_files(RunState& run) {
-  // The old bulletin is not deleted here but checked: the new one goes to a temporary
-  // file that takes the old one's place only when the report is complete, so a failed
-  // run leaves the board its bulletin. An old bulletin that could not have been deleted
-  // (read-only, or a directory) ends the run with 75 before anything is written; a
-  // missing one is fine.
-  open_bulletin(run);
-  run.event_list = open_event_list(run);
-  if (run.settings.print_copy) check_printer(run);
-
-  Screen& screen = run.platform.screen;
-  show_at(screen, 7, 1, "Collating User data ");
-  if (run.settings.show_details) {
-    show_at(screen, 5, 42, "Calls   Msgs   U/L   D/L   CXR");
-    show_at(screen, 6, 1, run.screen_rule);
-    show_at(screen, 8, 1, run.screen_rule);
-  }
-}
-
-void collate_user_data(RunState& run) {
-  StatsStore& st = run.store;
-  second_pass(run);
+void collate_user_data(CollationContext& c) {
+  StatsStore& st = c.store;
+  second_pass(c);
   st.dropper_names.create(st.drop_total);
   st.dropper_counts.create(st.drop_total);
-  download_pass(run);
-  find_category_maximum(run);
+  download_pass(c);
+  find_category_maximum(st, c.high_category);
 }
 
-// Raises category_maximum to the largest ranking key among the users; never lowers it.
-void find_category_maximum(RunState& run) {
-  StatsStore& st = run.store;
+void find_category_maximum(StatsStore& st, int high_category) {
   for (long long i = 1; i <= st.user_count; ++i) {
-    Count key = st.ranking_key(i, run.settings.high_category);
+    Count key = st.ranking_key(i, high_category);
     if (key > st.category_maximum) st.category_maximum = key;
   }
 }

@@ -2,18 +2,42 @@
 // function statistics, and the period's download ranking.
 #pragma once
 
-#include "run/run_state.h"
+#include <memory>
+#include <string_view>
+
+#include "core/status_display.h"
+#include "core/store.h"
+#include "platform/file_system.h"
+#include "platform/screen.h"
+#include "stats/gathered_tally.h"
 
 namespace vortalux {
 
-// The header shown again and the first pass: roster, calls and function codes 7 to 23;
-// then the per-user, bulletin and download tables are created.
-void read_user_data(RunState& run);
-// The old bulletin checked, the new bulletin file opened and the printer probed.
-void open_bulletin_files(RunState& run);
+// What the passes read and write.
+struct CollationContext {
+  StatsStore& store;
+  FileSystem& fs;
+  // The progress rows, and the header shown again as the first pass begins.
+  Screen& screen;
+  StatusDisplay& status;
+  // The counts gathered while the scan wrote the list.
+  GatheredTally& tally;
+  // The rule drawn under the progress rows.
+  std::string_view screen_rule;
+  // The settings the passes read.
+  bool show_details = false;
+  int high_category = 0;
+};
+
+// The header shown again and the first pass: roster, calls and the one-character codes
+// (function_counts fn::calls to fn::count); then the per-user, bulletin and download
+// tables are created.
+void read_user_data(CollationContext& c);
 // The second pass (per-user counts, baud totals, bulletins read) and the third
 // (downloads per file, ranked, the top 11), then find_category_maximum.
-void collate_user_data(RunState& run);
-void find_category_maximum(RunState& run);
+void collate_user_data(CollationContext& c);
+// Raises the store's category_maximum to the largest ranking key among its users for
+// high_category; never lowers it.
+void find_category_maximum(StatsStore& st, int high_category);
 
 }  // namespace vortalux

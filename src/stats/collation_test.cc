@@ -13,57 +13,81 @@
 
 #include "platform/fake_platform.h"
 #include "platform/failure.h"
-#include "report/bulletin_file.h"
-#include "report/output.h"
-#include "run/control.h"
+#include "stats/collation_test_support.h"
 
 namespace vortalux {
 namespace {
 
-const std::string log3_path = "\\PLUMO\\LOG3.LST";
-const std::string bulletin_path = "\\BBS\\BULLET5.BBS";
-const std::string rule(76, '\xC4');
+using namespace collation_test;
+
 constexpr const char* function_codes = "xcyaXCYA@/igIGeE";
 
-std::string event_list(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
-// A screen row of 80 characters with the given texts at their columns.
-std::string row(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string r(80, ' ');
-  for (const auto& [col, text] : parts) r.replace(static_cast<size_t>(col - 1), text.size(), text);
-  return r;
-}
+// The header the passes show again: the screen cleared and a title on row 1.
+struct HeaderDisplay : StatusDisplay {
+  explicit HeaderDisplay(Screen& s) : screen(s) {}
+  void show_header() override {
+    ++headers;
+    screen.clear();
+    screen.write("HEADER");
+    screen.line_end();
+  }
+  void show_status_message(const std::string& message) override { messages.push_back(message); }
+  Screen& screen;
+  int headers = 0;
+  std::vector<std::string> messages;
+};
 
 // A run that has just finished its scan: the settings read, the calendar tables made
 // and the event list on disk.
 struct Collation {
   FakePlatform fp;
-  RunState run{fp.platform()};
+  StatsStore store;
+  GatheredTally gathered;
+  HeaderDisplay status{fp.screen};
+  CollationContext context{.store = store,
+                           .fs = fp.fs,
+                           .screen = fp.screen,
+                           .status = status,
+                           .tally = gathered,
+                           .screen_rule = rule,
+                           .show_details = false,
+                           .high_category = 1};
 
   explicit Collation(const std::vector<std::string>& lines) {
-    build_start_texts(run);
-    run.settings.bbs_path = "C:\\BBS";
-    run.settings.bulletin_number = "5";
-    run.settings.high_category = 1;
-    run.settings.exit_to_dos = 1;
-    run.store.function_counts.create(23);
+    store.function_counts.create(fn::count);
     fp.fs.add_dir("\\BBS");
     fp.fs.add_file(log3_path, event_list(lines));
   }
-  StatsStore& st() { return run.store; }
-  void read() { read_user_data(run); }
+  StatsStore& st() { return store; }
+  void read() { read_user_data(context); }
+  // What the opening of the bulletin files leaves between the passes: the collation's
+  // titles on the screen.
   void open() {
-    run.handling = Handling::common_exit;
-    open_bulletin_files(run);
+    fp.screen.locate(7, 1);
+    fp.screen.write("Collating User data ");
+    if (context.show_details) {
+      fp.screen.locate(5, 42);
+      fp.screen.write("Calls   Msgs   U/L   D/L   CXR");
+      for (int r : {6, 8}) {
+        fp.screen.locate(r, 1);
+        fp.screen.write(rule);
+      }
+    }
   }
+  void collate() { collate_user_data(context); }
   void all() {
     read();
     open();
-    collate_user_data(run);
+    collate();
+  }
+  // The list's bytes handed over as a scan writing it would, in pieces of up to `most`.
+  void feed(const std::string& bytes, size_t most, std::mt19937& rng) {
+    TallyFeed& f = gathered.start_feed();
+    for (size_t at = 0; at < bytes.size();) {
+      size_t n = std::min<size_t>(bytes.size() - at, 1 + rng() % most);
+      f.take(std::string_view(bytes).substr(at, n));
+      at += n;
+    }
   }
   std::vector<std::string> user_names() {
     std::vector<std::string> out;
@@ -74,12 +98,6 @@ struct Collation {
     std::vector<std::pair<std::string, int>> out;
     for (long long k = 1; k <= 11; ++k) out.emplace_back(st().top_download_names[k], st().top_download_counts[k]);
     return out;
-  }
-  bool temp_file_left() {
-    for (const auto& f : fp.fs.files()) {
-      if (f.find("$$$") != std::string::npos) return true;
-    }
-    return false;
   }
 };
 
@@ -108,18 +126,18 @@ TEST(Collation, EveryLineKind) {
   Collation t(lines);
   // What the scanner counted while it wrote these lines.
   int scanned[7] = {0, 2, 2, 2, 3, 2, 1};
-  for (int e = 1; e <= 6; ++e) t.st().function_counts[e] = static_cast<Count>(scanned[e]);
+  for (int e = 1; e <= fn::last_scan_counted; ++e) t.st().function_counts[e] = static_cast<Count>(scanned[e]);
   t.all();
   StatsStore& st = t.st();
 
   EXPECT_EQ(t.user_names(), (std::vector<std::string>{"ANN SMITH", "BOB JONES", "CAROL"}));
-  EXPECT_EQ(st.function_counts[7], 5);
+  EXPECT_EQ(st.function_counts[fn::calls], 5);
   // Entry 8 + k: k + 1 from the block, plus the code lines of the events above (the
   // empty line as "x", then "X", "C", "y", "E", "@" and "/").
   std::vector<int> codes;
-  for (long long e = 8; e <= 23; ++e) codes.push_back(st.function_counts[e]);
+  for (long long e = fn::xmodem_up; e <= fn::count; ++e) codes.push_back(st.function_counts[e]);
   EXPECT_EQ(codes, (std::vector<int>{2, 2, 4, 4, 6, 7, 7, 8, 10, 11, 11, 12, 13, 14, 15, 17}));
-  for (int e = 1; e <= 6; ++e) EXPECT_EQ(st.function_counts[e], scanned[e]) << e;
+  for (int e = 1; e <= fn::last_scan_counted; ++e) EXPECT_EQ(st.function_counts[e], scanned[e]) << e;
   EXPECT_EQ(st.max_function_count, 17);
   EXPECT_EQ(st.bulletin_reads.upper(), 17);
   EXPECT_EQ(st.user_calls.upper(), 3);
@@ -203,7 +221,7 @@ TEST(Collation, DownloadRanking) {
     Collation t(downloads(c.files));
     int total = 0;
     for (const auto& f : c.files) total += f.second;
-    t.st().function_counts[4] = static_cast<Count>(total);
+    t.st().function_counts[fn::downloads] = static_cast<Count>(total);
     t.all();
     EXPECT_EQ(t.st().download_file_count, static_cast<long long>(c.files.size()));
     EXPECT_EQ(t.top(), c.top);
@@ -229,7 +247,7 @@ TEST(Collation, EveryCallerPastFifteenHundredIsKept) {
   EXPECT_EQ(st.user_messages[1600], 1);
   EXPECT_EQ(st.user_drops[1501], 1);
   EXPECT_EQ(st.calls_2400, 1601);
-  EXPECT_EQ(st.function_counts[7], 1601);
+  EXPECT_EQ(st.function_counts[fn::calls], 1601);
 }
 
 TEST(Collation, CallerNamesHoldingTheFileMarkerAreRankedWithoutOverrunningTheTables) {
@@ -246,9 +264,9 @@ TEST(Collation, CallerNamesHoldingTheFileMarkerAreRankedWithoutOverrunningTheTab
     lines.insert(lines.end(), {"REAL -", "R.ZIP >", "X"});
   }
   Collation t(lines);
-  t.st().function_counts[2] = n;  // as the scanner counted the drops and messages
-  t.st().function_counts[3] = n;
-  t.st().function_counts[4] = 2;
+  t.st().function_counts[fn::carrier_drops] = n;  // as the scanner counted the drops and messages
+  t.st().function_counts[fn::messages] = n;
+  t.st().function_counts[fn::downloads] = 2;
   t.all();
   StatsStore& st = t.st();
   ASSERT_EQ(st.max_function_count, n);
@@ -266,7 +284,7 @@ TEST(Collation, BulletinReadsStayWithinTheirTable) {
   // A call line whose baud character is "<" reads like a bulletin line in the second
   // pass; the table has room for the one bulletin the scan counted.
   Collation t({"ANN 2", "B12 <", "ODD <", "B3  <"});
-  t.st().function_counts[1] = 1;
+  t.st().function_counts[fn::bulletins_read] = 1;
   t.all();
   EXPECT_EQ(t.st().bulletin_reads.upper(), 1);
   ASSERT_EQ(t.st().bulletin_read_count, 1);
@@ -322,24 +340,20 @@ TEST(Collation, ProgressDisplay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Collation t(c.lines);
-    t.run.settings.show_details = 1;
+    t.context.show_details = true;
     t.fp.screen.locate(12, 1);
     t.fp.screen.write("left from the scan");
     t.read();
     ScreenModel& s = t.fp.screen;
-    EXPECT_EQ(s.row_text(1).substr(0, 76), t.run.title_line);
-    EXPECT_EQ(s.row_text(2), row({{1, rule}}));
+    EXPECT_EQ(t.status.headers, 1);
+    EXPECT_EQ(s.row_text(1), row({{1, "HEADER"}}));
     EXPECT_EQ(s.row_text(3).substr(0, 17), "LOG3 file length:");
     EXPECT_EQ(s.row_text(4), row({{1, rule}}));
     EXPECT_EQ(s.row_text(5), row({}));
     EXPECT_EQ(s.row_text(7), row({{1, "Reading User data"}}));
     EXPECT_EQ(s.row_text(12), row({}));
     t.open();
-    EXPECT_EQ(s.row_text(5), row({{42, "Calls   Msgs   U/L   D/L   CXR"}}));
-    EXPECT_EQ(s.row_text(6), row({{1, rule}}));
-    EXPECT_EQ(s.row_text(7), row({{1, "Collating User data "}}));
-    EXPECT_EQ(s.row_text(8), row({{1, rule}}));
-    collate_user_data(t.run);
+    t.collate();
     EXPECT_EQ(s.row_text(3), c.row3);
     EXPECT_EQ(s.row_text(7), c.row7);
     EXPECT_EQ(s.row_text(4), row({{1, rule}}));
@@ -351,7 +365,8 @@ TEST(Collation, ProgressDisplayWithoutDetails) {
   Collation t({"ANN 2", "ANN ^", "EVE *"});
   t.all();
   ScreenModel& s = t.fp.screen;
-  EXPECT_EQ(s.row_text(1).substr(0, 76), t.run.title_line);
+  EXPECT_EQ(t.status.headers, 1);
+  EXPECT_EQ(s.row_text(1), row({{1, "HEADER"}}));
   for (int r : {3, 4, 5, 6, 8}) EXPECT_EQ(s.row_text(r), row({})) << r;
   EXPECT_EQ(s.row_text(7), row({{1, "Collating User data "}}));
   EXPECT_EQ(t.st().user_messages[1], 1);
@@ -404,7 +419,7 @@ void expect_same_collation(Collation& a, Collation& b) {
   StatsStore& x = a.st();
   StatsStore& y = b.st();
   ASSERT_EQ(a.user_names(), b.user_names());
-  for (long long e = 7; e <= 23; ++e) EXPECT_EQ(x.function_counts[e], y.function_counts[e]) << e;
+  for (long long e = fn::calls; e <= fn::count; ++e) EXPECT_EQ(x.function_counts[e], y.function_counts[e]) << e;
   for (long long i = 1; i <= x.user_count; ++i) {
     EXPECT_EQ(x.user_calls[i], y.user_calls[i]) << i;
     EXPECT_EQ(x.user_messages[i], y.user_messages[i]) << i;
@@ -434,15 +449,10 @@ TEST(Collation, CountsGatheredWhileWritingEqualThoseOfReadingTheList) {
     std::vector<std::string> lines = random_event_list(rng, 1 + static_cast<int>(rng() % 400));
     const std::string bytes = event_list(lines);
     Collation shown(lines), gathered(lines), quiet(lines);
-    shown.run.settings.show_details = 1;
-    gathered.run.event_feed = std::make_unique<TallyFeed>();
-    for (size_t at = 0; at < bytes.size();) {
-      size_t n = std::min<size_t>(bytes.size() - at, 1 + rng() % 700);
-      gathered.run.event_feed->take(std::string_view(bytes).substr(at, n));
-      at += n;
-    }
+    shown.context.show_details = true;
+    gathered.feed(bytes, 700, rng);
     for (Collation* c : {&shown, &gathered, &quiet}) {
-      c->st().function_counts[1] = 30000;  // room for every bulletin read
+      c->st().function_counts[fn::bulletins_read] = 30000;  // room for every bulletin read
       try {
         c->all();
       } catch (const Failure& f) {
@@ -514,8 +524,8 @@ TEST(Collation, ProgressDisplayEndsAsDrawingEveryLineLeavesIt) {
     SCOPED_TRACE(round);
     std::vector<std::string> lines;
     if (round == 5) {
-      // So many names without a call line so far that their lines are not kept: the
-      // display is then drawn line by line, to the same end.
+      // Many names whose lines come before their call lines (or that never call): they
+      // show only once the roster holds them.
       for (int k = 0; k < 5000; ++k) lines.push_back("WAITING " + std::to_string(k) + " ^");
       for (int k = 0; k < 5000; k += 7) lines.push_back("WAITING " + std::to_string(k) + " 4");
     }
@@ -550,19 +560,12 @@ TEST(Collation, ProgressDisplayEndsAsDrawingEveryLineLeavesIt) {
     lines.push_back("ZED 3");
     for (int k = 0; k < static_cast<int>(rng() % 3); ++k) lines.push_back("@");
     const DrawnDisplay want = drawn_line_by_line(lines);
-    for (int feeds : {0, 1, 2}) {
-      SCOPED_TRACE(feeds == 0 ? "read from the list" : feeds == 1 ? "gathered while written" : "the display gathered apart");
+    for (bool fed : {false, true}) {
+      SCOPED_TRACE(fed ? "counts gathered while written" : "counts read from the list");
       Collation t(lines);
-      t.run.settings.show_details = 1;
-      t.st().function_counts[1] = 30000;
-      if (feeds != 0) {
-        t.run.event_feed = std::make_unique<TallyFeed>(feeds == 1);
-        t.run.event_feed->take(event_list(lines));
-      }
-      if (feeds == 2) {
-        t.run.display_feed = std::make_unique<TallyFeed>(true, true);
-        t.run.display_feed->take(event_list(lines));
-      }
+      t.context.show_details = true;
+      t.st().function_counts[fn::bulletins_read] = 30000;
+      if (fed) t.gathered.start_feed().take(event_list(lines));
       t.all();
       EXPECT_EQ(t.fp.screen.row_text(3), want.row3);
       EXPECT_EQ(t.fp.screen.row_text(7), want.row7);
@@ -574,187 +577,11 @@ TEST(Collation, ProgressDisplayEndsAsDrawingEveryLineLeavesIt) {
 
 TEST(Collation, AListChangedSinceItWasWrittenIsReadAgain) {
   Collation t({"ANN 2", "ANN ^", "BOB 4"});
-  t.run.event_feed = std::make_unique<TallyFeed>();
-  t.run.event_feed->take(event_list({"EVE 6", "EVE *"}));
+  t.gathered.start_feed().take(event_list({"EVE 6", "EVE *"}));
   t.all();
   EXPECT_EQ(t.user_names(), (std::vector<std::string>{"ANN", "BOB"}));
   EXPECT_EQ(t.st().user_messages[1], 1);
   EXPECT_EQ(t.st().drop_total, 0);
-}
-
-TEST(OpenBulletinFiles, PrinterCheck) {
-  const int printer_codes[] = {code::device_timeout, code::device_fault,   code::out_of_paper,
-                               code::bad_file_mode,  code::device_io_error, code::device_unavailable};
-  for (int c : printer_codes) {
-    for (long long at : {0LL, 1LL}) {  // at the start of the job, or at the check line's end
-      SCOPED_TRACE("code " + std::to_string(c) + " at byte " + std::to_string(at));
-      Collation t({"ANN 2", "ANN ^"});
-      t.run.settings.print_copy = 1;
-      t.fp.printer.fail_code = c;
-      t.fp.printer.fail_at_byte = at;
-      t.read();
-      t.open();
-      EXPECT_EQ(t.run.settings.print_copy, 0);
-      EXPECT_EQ(t.run.handling, Handling::printer);
-      EXPECT_EQ(t.run.printing, at != 0);  // a job that started is ended at the exit
-      EXPECT_TRUE(t.fp.screen.notices.empty());
-      EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Collating User data "}}));
-      std::string printed = t.fp.printer.printed;
-      // The run goes on: the collation and the report, without a printed copy.
-      collate_user_data(t.run);
-      EXPECT_EQ(t.st().user_messages[1], 1);
-      t.run.report_line = "A REPORT LINE";
-      emit_line(t.run);
-      EXPECT_EQ(t.fp.printer.printed, printed);
-      commit_bulletin(t.run);
-      EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
-    }
-  }
-}
-
-TEST(OpenBulletinFiles, PrinterCheckCases) {
-  struct Case {
-    const char* what;
-    int print_copy, fail_code, failure;
-    std::string printed;
-    int jobs;
-    Handling handling;
-  } cases[] = {
-      {"a working printer gets one blank line", 1, 0, 0, " \r\n", 1, Handling::printer},
-      {"no printed copy asked for", 0, code::device_unavailable, 0, "", 0, Handling::common_exit},
-      {"a failure that is no printer failure", 1, code::file_not_found, code::file_not_found, "", 1,
-       Handling::printer},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Collation t({"ANN 2"});
-    t.run.settings.print_copy = static_cast<int16_t>(c.print_copy);
-    t.fp.printer.fail_code = c.fail_code;
-    t.fp.printer.fail_at_byte = 0;
-    t.read();
-    int failure = 0;
-    try {
-      t.open();
-    } catch (const Failure& f) {
-      failure = f.code;
-    }
-    EXPECT_EQ(failure, c.failure);
-    EXPECT_EQ(t.fp.printer.printed, c.printed);
-    EXPECT_EQ(t.fp.printer.jobs_begun, c.jobs);
-    EXPECT_EQ(t.run.handling, c.handling);
-    EXPECT_EQ(t.run.settings.print_copy, c.failure ? 1 : c.print_copy);
-  }
-}
-
-// Runs the collation and a short report the way the run does, a fault armed after the
-// bulletin files are open; a failure goes to the common error exit.
-RunResult collate_and_report(Collation& t, const std::function<void(Collation&)>& arm) {
-  try {
-    t.all();
-    arm(t);
-    for (const char* text : {"FIRST LINE OF THE REPORT", "SECOND LINE", "LAST LINE"}) {
-      t.run.report_line = text;
-      emit_line(t.run);
-    }
-    commit_bulletin(t.run);
-  } catch (const Failure& f) {
-    return error_exit(t.run, f.code);
-  }
-  return finish_run(t.run);
-}
-
-TEST(OpenBulletinFiles, AFailedRunKeepsTheOldBulletin) {
-  const std::string old_text = "LAST MONTH'S BULLETIN\r\n";
-  struct Case {
-    const char* what;
-    std::function<void(Collation&)> arm;
-    int status;
-  } cases[] = {
-      {"the disk full while the report is written",
-       [](Collation& t) { t.fp.fs.free_bytes = 30; }, code::disk_full},
-      {"a write failure",
-       [](Collation& t) {
-         int writes = 0;
-         t.fp.fs.fault = [writes](FsOp op, std::string_view) mutable {
-           return op == FsOp::write && ++writes == 3 ? code::device_io_error : 0;
-         };
-       },
-       code::device_io_error},
-      {"a failure when the bulletin is closed",
-       [](Collation& t) {
-         t.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::close ? code::disk_full : 0; };
-       },
-       code::disk_full},
-      {"a failure when it is put in place",
-       [](Collation& t) {
-         t.fp.fs.fault = [](FsOp op, std::string_view) {
-           return op == FsOp::rename ? code::path_file_access_error : 0;
-         };
-       },
-       code::path_file_access_error},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Collation t({"ANN 2", "ANN ^"});
-    t.fp.fs.add_file(bulletin_path, old_text);
-    RunResult result = collate_and_report(t, c.arm);
-    EXPECT_EQ(result.status, c.status);
-    t.fp.fs.fault = nullptr;
-    EXPECT_EQ(t.fp.fs.contents(bulletin_path), old_text);
-    EXPECT_FALSE(t.temp_file_left());
-  }
-}
-
-TEST(OpenBulletinFiles, ACompletedRunReplacesTheBulletin) {
-  for (bool old_one : {true, false}) {
-    SCOPED_TRACE(old_one ? "an old bulletin" : "no old bulletin");
-    Collation t({"ANN 2"});
-    if (old_one) t.fp.fs.add_file(bulletin_path, "OLD\r\n");
-    RunResult result = collate_and_report(t, [](Collation&) {});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(t.fp.fs.contents(bulletin_path), "FIRST LINE OF THE REPORT\r\nSECOND LINE\r\nLAST LINE\r\n");
-    EXPECT_FALSE(t.temp_file_left());
-  }
-}
-
-TEST(OpenBulletinFiles, AnOldBulletinThatCouldNotBeDeletedEndsTheRunWith75) {
-  for (bool directory : {false, true}) {
-    SCOPED_TRACE(directory ? "a directory" : "read-only");
-    Collation t({"ANN 2"});
-    t.run.settings.print_copy = 1;
-    if (directory) {
-      t.fp.fs.add_file(bulletin_path + "\\INSIDE.TXT", "KEEP");
-    } else {
-      t.fp.fs.add_file(bulletin_path, "OLD\r\n", /*read_only=*/true);
-    }
-    std::vector<std::pair<FsOp, std::string>> ops;
-    t.read();
-    t.fp.fs.fault = [&](FsOp op, std::string_view path) {
-      ops.emplace_back(op, std::string(path));
-      return 0;
-    };
-    int failure = 0;
-    try {
-      t.open();
-    } catch (const Failure& f) {
-      failure = f.code;
-    }
-    EXPECT_EQ(failure, code::path_file_access_error);
-    // Nothing was created, opened or printed before the end.
-    EXPECT_TRUE(ops.empty());
-    EXPECT_EQ(t.fp.printer.jobs_begun, 0);
-    EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Reading User data"}}));
-    RunResult result = error_exit(t.run, failure);
-    EXPECT_EQ(result.status, code::path_file_access_error);
-    EXPECT_FALSE(t.temp_file_left());
-    if (directory) {
-      EXPECT_EQ(t.fp.fs.kind(bulletin_path), PathKind::directory);
-      EXPECT_EQ(t.fp.fs.contents(bulletin_path + "\\INSIDE.TXT"), "KEEP");
-    } else {
-      EXPECT_EQ(t.fp.fs.kind(bulletin_path), PathKind::read_only_file);
-      EXPECT_EQ(t.fp.fs.contents(bulletin_path), "OLD\r\n");
-    }
-  }
 }
 
 TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
@@ -772,9 +599,7 @@ TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
   const int counts[3][5] = {{4, 1, 0, 9, 2}, {7, 0, 3, 1, 2}, {1, 5, 3, 0, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE("high_category " + std::to_string(c.high_category));
-    FakePlatform fp;
-    RunState run(fp.platform());
-    StatsStore& st = run.store;
+    StatsStore st;
     st.user_count = 3;
     Table<Count>* tables[5] = {&st.user_calls, &st.user_messages, &st.user_uploads,
                                &st.user_downloads, &st.user_drops};
@@ -782,11 +607,10 @@ TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
       tables[k]->create(3);
       for (int i = 1; i <= 3; ++i) (*tables[k])[i] = static_cast<Count>(counts[i - 1][k]);
     }
-    run.settings.high_category = static_cast<int16_t>(c.high_category);
     st.category_maximum = static_cast<Count>(c.start);
     int failure = 0;
     try {
-      find_category_maximum(run);
+      find_category_maximum(st, c.high_category);
     } catch (const Failure& f) {
       failure = f.code;
     }
@@ -795,11 +619,9 @@ TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
     EXPECT_EQ(st.category_row[0], 0);
   }
   // With no users there is no row to take a slot of.
-  FakePlatform fp;
-  RunState run(fp.platform());
-  run.settings.high_category = 6;
-  find_category_maximum(run);
-  EXPECT_EQ(run.store.category_maximum, 0);
+  StatsStore st;
+  find_category_maximum(st, 6);
+  EXPECT_EQ(st.category_maximum, 0);
 }
 
 }  // namespace

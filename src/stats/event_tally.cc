@@ -72,17 +72,16 @@ EventTally::NameEntry& EventTally::entry(std::string_view name) {
   return entries_[static_cast<size_t>(i - 1)];
 }
 
-void EventTally::line(std::string_view line, uint64_t next_offset) {
+void EventTally::line(std::string_view line) {
   if (first_pass_fails_) return;
   any_line_ = true;
-  if (keep_display_) keep_restart(line, next_offset);
   list_length_ += static_cast<long long>(line.size());
 
   // First pass: a call line puts its name on the roster, a code line counts its code.
   NameEntry* caller = nullptr;
   const int number = last_digit(line);
   if (number > 1 && number < 7) {
-    add16(function_counts_[0]);
+    add16(function_counts_[fn::calls - fn::calls]);
     if (line.size() < 2) {
       first_pass_fails_ = true;
       return;
@@ -92,25 +91,17 @@ void EventTally::line(std::string_view line, uint64_t next_offset) {
       roster_.emplace_back(line.substr(0, line.size() - 2));
       caller->roster_entry = static_cast<long long>(roster_.size());
       roster_entries_.push_back(static_cast<long long>(caller - entries_.data()) + 1);
-      if (keep_display_) {
-        auto w = waiting_.find(roster_entries_.back());
-        if (w != waiting_.end()) {
-          // Its lines so far were shown after all: the roster holds the name.
-          display_.merge(w->second, caller->roster_entry);
-          waiting_.erase(w);
-        }
-      }
     }
   } else {
     size_t k = function_code_position(line);
-    if (k != std::string_view::npos) add16(function_counts_[1 + k]);
+    // Code k of the list counts in entry fn::xmodem_up + k.
+    if (k != std::string_view::npos) add16(function_counts_[fn::xmodem_up - fn::calls + k]);
   }
 
   // Second pass: counts by the marker for the name before it; bulletins read.
   if (line.size() >= 2) {
     const char marker = line.back();
     if (marker == event_list::bulletin_marker) {
-      if (display_only_) return;
       if (bulletin_reads_.size() < bulletin_room) {
         std::string_view text = line.substr(0, line.size() - 2);
         std::array<char, 3> read{};
@@ -123,63 +114,15 @@ void EventTally::line(std::string_view line, uint64_t next_offset) {
       }
     } else if (marker != event_list::file_marker) {
       const int slot = collation_slot(marker);
-      if (slot >= 0 || keep_display_) {
+      if (slot >= 0) {
         if (!caller) caller = &entry(line.substr(0, line.size() - 2));
-        if (slot >= 0) ++caller->by_code[static_cast<size_t>(slot)];
-        if (keep_display_) keep_shown_line(*caller);
+        ++caller->by_code[static_cast<size_t>(slot)];
       }
     }
   }
 
   // Third pass: every line holding the file marker names a downloaded file.
-  if (!download_pass_fails_ && !display_only_) count_download(line);
-}
-
-void EventTally::take_display(EventTally&& other) {
-  keep_display_ = other.keep_display_;
-  display_ = std::move(other.display_);
-  restarts_ = std::move(other.restarts_);
-}
-
-void EventTally::keep_shown_line(NameEntry& e) {
-  const auto& n = e.by_code;
-  const std::array<Count, 5> counts = {wrap16(n[0] + n[1] + n[2] + n[3]), wrap16(n[5]), wrap16(n[7]),
-                                       wrap16(n[6]), wrap16(n[4])};
-  const uint64_t seq = ++shown_lines_;
-  if (e.roster_entry != 0) {
-    display_.record(seq, e.roster_entry, counts, list_length_);
-    return;
-  }
-  const long long id = static_cast<long long>(&e - entries_.data()) + 1;
-  auto w = waiting_.find(id);
-  if (w == waiting_.end()) {
-    if (waiting_.size() >= most_waiting) {
-      // Too many names waiting for a call line to keep their writes: the display is
-      // drawn line by line instead.
-      keep_display_ = false;
-      waiting_.clear();
-      return;
-    }
-    w = waiting_.emplace(id, UserDisplayHistory()).first;
-  }
-  // Its roster entry is given when it gets one.
-  w->second.record(seq, 0, counts, list_length_);
-}
-
-void EventTally::keep_restart(std::string_view line, uint64_t next_offset) {
-  // A line that follows a line of fewer than 255 characters begins after a CR and the
-  // LFs after it, where a new reader reads the same lines. It is kept once the next
-  // line shows that it ended at a CR, so that its start is right.
-  if (restart_due_) {
-    restarts_.push_back(next_restart_);
-    restart_due_ = false;
-  }
-  ++lines_;
-  if (lines_ % 4096 == 0 && line.size() < 255 && previous_size_ < 255) {
-    next_restart_ = Restart{next_offset - 1 - line.size(), list_length_};
-    restart_due_ = true;
-  }
-  previous_size_ = line.size();
+  if (!download_pass_fails_) count_download(line);
 }
 
 void EventTally::count_download(std::string_view line) {

@@ -17,8 +17,7 @@ class TallyFeed::Input : public InputFile {
   TallyFeed& feed_;
 };
 
-TallyFeed::TallyFeed(bool keep_display, bool display_only)
-    : tally_(keep_display, display_only), thread_([this] { work(); }) {}
+TallyFeed::TallyFeed() : thread_([this] { work(); }) {}
 
 TallyFeed::~TallyFeed() {
   {
@@ -71,7 +70,7 @@ void TallyFeed::work() {
     Input input(*this);
     TextReader reader(input);
     std::string_view line;
-    while (reader.next_line(line)) tally_.line(line, reader.position());
+    while (reader.next_line(line)) tally_.line(line);
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     failure_ = std::current_exception();

@@ -12,21 +12,21 @@
 #include <string_view>
 #include <thread>
 
+#include "core/event_sink.h"
 #include "stats/event_tally.h"
 
 namespace vortalux {
 
-class TallyFeed {
+class TallyFeed : public EventSink {
  public:
-  // keep_display, display_only: what the tally keeps (EventTally).
-  explicit TallyFeed(bool keep_display = false, bool display_only = false);
+  TallyFeed();
   // Stops the thread, whatever it was doing.
   ~TallyFeed();
   TallyFeed(const TallyFeed&) = delete;
   TallyFeed& operator=(const TallyFeed&) = delete;
 
   // The next bytes written to the list. Waits while the thread is far behind.
-  void take(std::string_view bytes);
+  void take(std::string_view bytes) override;
   // No more bytes: waits for the thread and hands over the tally. A failure of the
   // thread (out of memory) is thrown here.
   EventTally finish();

@@ -1,0 +1,50 @@
+// What the report reads and writes: the settings (the printer handling switches print_copy
+// off), the store, the drive (HF.DAT, ZAVIVO.DAT and the bulletin), the screen, the printer,
+// the handling in force, the texts made at start-up and the report's own output state.
+// The run owns all of it and builds the context before the bulletin files are opened.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/handling.h"
+#include "core/settings.h"
+#include "core/store.h"
+#include "platform/devices.h"
+#include "platform/file_system.h"
+#include "platform/print_job.h"
+#include "platform/screen.h"
+
+namespace vortalux {
+
+// The report's output state, kept by the run so that its error exit can discard a
+// bulletin being written and hand over the printed copy collected until then.
+struct ReportOutput {
+  // The bulletin being written: a temporary file beside the old bulletin, put in its
+  // place only when the report is complete.
+  std::unique_ptr<OutputFile> bulletin;
+  std::string bulletin_path;       // bbs_path\BULLETn.BBS
+  std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
+  // The printed copy, collected as the report writes it and handed to the print queue
+  // whole: when the report is complete, or at an error exit as far as it got.
+  std::unique_ptr<PrintJob> print_job;
+  // The line for standard error when the queue refused the copy.
+  std::string printer_message;
+  // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
+  int chart_label_flag = 0;
+};
+
+struct ReportContext {
+  Settings& settings;
+  StatsStore& store;
+  FileSystem& fs;
+  Screen& screen;
+  Printer& printer;
+  Handling& handling;
+  ReportOutput& output;
+  const std::string& title_line;
+  const std::string& file_rule;
+  const std::string& screen_rule;
+};
+
+}  // namespace vortalux

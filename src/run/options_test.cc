@@ -1,0 +1,82 @@
+#include "run/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "run/control.h"
+
+namespace vortalux {
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "vortalux");
+  return parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLineTest, HelpAndVersionEndAtOnceWithZero) {
+  for (auto* flag : {"-h", "--help"}) {
+    CommandLine c = parse({flag});
+    EXPECT_TRUE(c.exit_now) << flag;
+    EXPECT_EQ(c.status, 0) << flag;
+    EXPECT_NE(c.out.find("--drive"), std::string::npos) << flag;
+    EXPECT_EQ(c.err, "") << flag;
+  }
+  for (auto* flag : {"-V", "--version"}) {
+    CommandLine c = parse({flag});
+    EXPECT_TRUE(c.exit_now) << flag;
+    EXPECT_EQ(c.status, 0) << flag;
+    EXPECT_EQ(c.out, std::string("vortalux ") + VORTALUX_VERSION + "\n") << flag;
+  }
+}
+
+TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"stray"}, "stray"},
+      {{"--drive"}, "--drive"},
+      {{"--set", "show_quotes"}, "show_quotes"},
+      {{"--set", "=1"}, "=1"},
+  };
+  for (const Case& c : cases) {
+    CommandLine r = parse(c.args);
+    EXPECT_TRUE(r.exit_now) << c.named;
+    EXPECT_EQ(r.status, status_usage) << c.named;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(CommandLineTest, OptionsAreTakenAsGiven) {
+  CommandLine c = parse({"-C", "/srv/bbs", "--period", "last-month", "--set", "show_quotes=0", "--set",
+                         "header_line_1=A=B", "--check", "--no-handoff", "--printer", "pdf", "--printer-raw",
+                         "--html", "out.html", "--json", "out.json"});
+  ASSERT_FALSE(c.exit_now) << c.err;
+  const RunOptions& o = c.options;
+  EXPECT_EQ(o.drive, "/srv/bbs");
+  EXPECT_EQ(o.period, "last-month");
+  ASSERT_EQ(o.sets.size(), 2u);
+  EXPECT_EQ(o.sets[0], (std::pair<std::string, std::string>{"show_quotes", "0"}));
+  EXPECT_EQ(o.sets[1], (std::pair<std::string, std::string>{"header_line_1", "A=B"}));
+  EXPECT_TRUE(o.check);
+  EXPECT_TRUE(o.no_handoff);
+  EXPECT_EQ(o.printer, "pdf");
+  EXPECT_TRUE(o.printer_raw);
+  EXPECT_EQ(o.html, "out.html");
+  EXPECT_EQ(o.json, "out.json");
+}
+
+TEST(CommandLineTest, NoOptionsIsAPlainRun) {
+  CommandLine c = parse({});
+  EXPECT_FALSE(c.exit_now);
+  EXPECT_EQ(c.options.drive, "");
+  EXPECT_TRUE(c.options.sets.empty());
+  EXPECT_FALSE(c.options.check);
+}
+
+}  // namespace
+}  // namespace vortalux
