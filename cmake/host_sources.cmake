@@ -12,8 +12,6 @@ foreach(sub IN LISTS VORTALUX_SUBSYSTEMS)
 endforeach()
 
 if(WIN32)
-  # The GNU functions the code uses beyond what the Windows C runtime has.
-  add_compile_options(-include ${PROJECT_SOURCE_DIR}/src/platform/gnu_compat_win32.h)
   # Tests that drive the program through POSIX interfaces (fork, pipes, file modes, a
   # terminal) are left out of the Windows test programs; tools/wine_tests.sh checks the
   # whole program under Wine instead.

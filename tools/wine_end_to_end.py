@@ -94,7 +94,13 @@ def steps(*fs):
     return run
 
 
-# name, --set settings, the change to the drive, where the drive goes below the work folder.
+# A folder name that no ANSI code page spells, and a root far past MAX_PATH below it.
+NON_ASCII = "Brett B\u00fccher \u263a \u00e6\u00f8\u00e5 \u0411\u0411\u0421"
+LONG_ROOT = os.path.join(NON_ASCII, *["f\u00f6lder-%02d-" % i + "x" * 40 for i in range(6)])
+
+# name, --set settings, the change to the drive, where the drive goes below the work folder,
+# and how the drive is named: None (the working directory), "absolute" or "relative"
+# (--drive from the case's folder, the path as each host spells it), with further options.
 FIXED = [
     ("missing-log-exits", ["exit_to_dos=1"], steps(old_bulletin, no_log), None),
     ("missing-log-menu", ["exit_to_dos=0"], steps(old_bulletin, no_log), None),
@@ -109,12 +115,21 @@ FIXED = [
     # A working directory past MAX_PATH is refused by Windows (and Wine) before the program
     # starts; long paths below the drive's root are covered by the unit tests.
     ("non-ascii-folder", ["show_cumulative_stats=1", "exit_to_dos=0"], None,
-     os.path.join("Brett B\u00fccher \u263a \u00e6\u00f8\u00e5 \u0411\u0411\u0421",
-                  *["f\u00f6lder-%02d-" % i + "x" * 20 for i in range(3)])),
+     os.path.join(NON_ASCII, *["f\u00f6lder-%02d-" % i + "x" * 20 for i in range(3)])),
+    # --drive: the drive is not the working directory; the hand-off still starts in it.
+    ("drive-option", ["exit_to_dos=0"], None, None, "absolute"),
+    ("drive-relative", ["run_second_module=1"], None, None, "relative"),
+    ("drive-last-month", [], None, None, "absolute", ["--period", "last-month"]),
+    ("drive-non-ascii", ["exit_to_dos=0"], old_bulletin, NON_ASCII, "absolute", ["--period", "this-month"]),
+    # A root past MAX_PATH can be named with --drive (it cannot be the working directory).
+    ("long-root", ["show_cumulative_stats=1"], None, LONG_ROOT, "absolute"),
+    ("long-root-missing-log", [], steps(old_bulletin, no_log), LONG_ROOT, "absolute"),
+    ("long-root-no-handoff", ["exit_to_dos=0"], None, LONG_ROOT, "absolute", ["--no-handoff"]),
+    ("drive-missing", [], None, None, "missing"),
 ]
 
 
-KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bulletin")
+KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bulletin", "long-root-missing-log")
 
 
 def normalised(text):
@@ -132,6 +147,24 @@ def run(cmd, cwd, env):
         return proc.returncode, normalised(out.read()), normalised(err.read())
 
 
+def host_paths_named(text, drive, separator):
+    """The drive folder's host path in a message as <DRIVE>, and the host path of anything
+    below it with slashes, so that both hosts' messages compare."""
+    drive = drive.encode()
+    out = b""
+    while True:
+        at = text.find(drive)
+        if at < 0:
+            return out + text
+        out += text[:at] + b"<DRIVE>"
+        text = text[at + len(drive):]
+        end = 0
+        while end < len(text) and text[end:end + 1] not in b" ;()\n":
+            end += 1
+        out += text[:end].replace(separator, b"/")
+        text = text[end:]
+
+
 def digest(tree):
     files = differential.tree_digest(tree)
     for name in STANDINS:
@@ -144,7 +177,7 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def check_case(args, name, seed, sets, change, place):
+def check_case(args, name, seed, sets, change, place, drive=None, options=()):
     base = os.path.join(args.work, name)
     linux_tree = os.path.join(base, "linux", place or "", "drive")
     windows_tree = os.path.join(base, "windows", place or "", "drive")
@@ -165,14 +198,35 @@ def check_case(args, name, seed, sets, change, place):
             os.chmod(dos_menu_path, 0o755)
     # copytree keeps the read-only mode; Wine shows it as the read-only attribute.
 
+    # With --drive each build runs elsewhere: in the folder above its drive for a relative
+    # name, else in its side's folder of the case (Wine cannot start a program in a working
+    # directory past MAX_PATH).
+    linux_cmd, windows_cmd = [args.linux], [args.wine, args.exe]
+    linux_cwd, windows_cwd = linux_tree, windows_tree
+    if drive == "relative":
+        linux_cwd, windows_cwd = os.path.dirname(linux_tree), os.path.dirname(windows_tree)
+    elif drive:
+        linux_cwd, windows_cwd = os.path.join(base, "linux"), os.path.join(base, "windows")
+    if drive:
+        named = {"absolute": (linux_tree, windows_path(windows_tree)),
+                 "relative": ("drive", "drive"), "missing": ("NODIR", "NODIR")}[drive]
+        linux_cmd += ["--drive", named[0]]
+        windows_cmd += ["--drive", named[1]]
+    linux_cmd += list(options)
+    windows_cmd += list(options)
+
     env = dict(os.environ)
     env["PATH"] = "/nonexistent-vortalux-no-lp"
-    linux = run([args.linux], linux_tree, env)
+    linux = run(linux_cmd, linux_cwd, env)
 
     record = os.path.join(base, "standin.record")
     wenv = dict(os.environ)
     wenv["VORTALUX_STANDIN_RECORD"] = windows_path(record)
-    windows = run([args.wine, args.exe], windows_tree, wenv)
+    # Wine turns the arguments into the Windows command line by the locale's character set.
+    wenv["LC_ALL"] = "C.UTF-8"
+    windows = run(windows_cmd, windows_cwd, wenv)
+    linux = (linux[0], linux[1], host_paths_named(linux[2], linux_tree, b"/"))
+    windows = (windows[0], windows[1], host_paths_named(windows[2], windows_path(windows_tree), b"\\"))
 
     problems = []
     if linux[0] != windows[0]:
@@ -238,7 +292,7 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     rng = random.Random(args.seed)
-    cases = [(name, 1126, sets, change, place) for name, sets, change, place in FIXED]
+    cases = [(name, 1126, sets, change, *rest) for name, sets, change, *rest in FIXED]
     for i in range(args.trees):
         seed = rng.randrange(1, 100000)
         sets = list(rng.choice(differential.VARIANTS))

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -206,8 +207,8 @@ bool StretchCutter::read_more() {
     // The lines before it are scanned, not the part of one after the last CR.
     read_failure_ = std::current_exception();
     pending_.resize(have);
-    const void* cr = have != 0 ? memrchr(pending_.data(), '\r', have) : nullptr;
-    pending_.resize(cr ? static_cast<size_t>(static_cast<const char*>(cr) - pending_.data()) + 1 : 0);
+    const size_t cr = std::string_view(pending_.data(), have).rfind('\r');
+    pending_.resize(cr == npos ? 0 : cr + 1);
     log_done_ = true;
     return false;
   }
@@ -238,9 +239,8 @@ size_t StretchCutter::find_boundary(size_t from) const {
 // The start of the last line that begins in the pending bytes after a CR, or npos.
 size_t StretchCutter::last_line_start() const {
   for (size_t to = pending_.size(); to > 0;) {
-    const void* cr = memrchr(pending_.data(), '\r', to);
-    if (!cr) return npos;
-    const size_t c = static_cast<size_t>(static_cast<const char*>(cr) - pending_.data());
+    const size_t c = std::string_view(pending_.data(), to).rfind('\r');
+    if (c == npos) return npos;
     size_t s = c + 1;
     while (s < pending_.size() && pending_[s] == '\n') ++s;
     if (s < pending_.size()) return s;

@@ -1,5 +1,6 @@
 // The host drive's rules that only a POSIX host can show: names that differ only in case,
-// access refused by the file modes, special files, a full disk.
+// access refused by the file modes (of files and of folders), the host root, special
+// files, a full disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,6 +38,30 @@ TEST_F(RealFileSystemTest, AccessRefusedByTheHostIsCode75) {
             code::path_file_access_error);
   EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\LOCKED\\FILE.TXT"); }),
             code::path_file_access_error);
+}
+
+// A folder without write bits takes no new file and loses none, whoever runs the program
+// (the superuser too), as a read-only file is kept.
+TEST_F(RealFileSystemTest, ReadOnlyFoldersAreKeptWhoeverRunsTheProgram) {
+  put("BBS/BULLET1.BBS", "old");
+  put("BBS/BULLET1.$$$", "new");
+  chmod((root_ + "/BBS").c_str(), 0555);
+  RealFileSystem fs(root_);
+  EXPECT_FALSE(fs.folder_writable("\\BBS"));
+  EXPECT_TRUE(fs.folder_writable("\\"));
+  EXPECT_FALSE(fs.folder_writable("\\BBS\\BULLET1.BBS"));  // no folder
+  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\BBS\\NEW.LST"); }), code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\BBS\\BULLET1.BBS"); }), code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.rename("\\BBS\\BULLET1.$$$", "\\BBS\\BULLET1.BBS"); }),
+            code::path_file_access_error);
+  EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "old");
+  // An existing file in it can still be written in place.
+  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\BBS\\BULLET1.BBS")->close(); }), 0);
+  chmod((root_ + "/BBS").c_str(), 0755);
+}
+
+TEST_F(RealFileSystemTest, TheHostRootIsNamedAsItself) {
+  EXPECT_EQ(RealFileSystem("/").host_name("\\"), "/");
 }
 
 TEST_F(RealFileSystemTest, SpecialFilesAreNotOpened) {

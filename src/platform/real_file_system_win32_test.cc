@@ -1,6 +1,7 @@
 // The host drive's rules that only Windows can show: paths past MAX_PATH, folder names
 // beyond ASCII (and a working directory that the ANSI code page cannot spell), the
-// sharing that lets the board read its files meanwhile, names Windows reserves or refuses.
+// sharing that lets the board read its files meanwhile, names Windows reserves or refuses,
+// folders marked read-only, the drive folder of the command line.
 #include <gtest/gtest.h>
 
 #include <direct.h>
@@ -16,6 +17,7 @@
 #include "platform/host_win32.h"
 #include "platform/real_drive_fixture.h"
 #include "platform/real_file_system.h"
+#include "platform/real_platform.h"
 
 namespace vortalux {
 namespace {
@@ -193,6 +195,39 @@ TEST_F(RealFileSystemTest, NamesInCodePage437) {
   EXPECT_EQ(entries("BBS"), (std::vector<std::string>{"M\u00fcLLER.TXT", "keep.txt"}));
   EXPECT_EQ(read_all(fs, "\\BBS\\M\x81LLER.TXT"), "list");
   EXPECT_EQ(fs.host_path("\\BBS\\M\x81LLER.TXT"), host("BBS/M\u00fcLLER.TXT"));
+}
+
+// Windows keeps no read-only mark for folders: the attribute on one only asks Explorer for
+// a folder view of its own, so the bulletin is made and replaced there as anywhere.
+TEST_F(RealFileSystemTest, AFoldersReadOnlyAttributeKeepsNothing) {
+  put("BBS/BULLET1.BBS", "old");
+  put("BBS/BULLET1.$$$", "new");
+  std::wstring bbs = wide(host("BBS"));
+  ASSERT_TRUE(SetFileAttributesW(bbs.c_str(), FILE_ATTRIBUTE_READONLY));
+  RealFileSystem fs(root_);
+  EXPECT_TRUE(fs.folder_writable("\\BBS"));
+  EXPECT_EQ(code_of([&] { write_file(fs, "\\BBS\\NEW.LST", "x"); }), 0);
+  EXPECT_EQ(code_of([&] { fs.rename("\\BBS\\BULLET1.$$$", "\\BBS\\BULLET1.BBS"); }), 0);
+  EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "new");
+  SetFileAttributesW(bbs.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// --drive names the folder in UTF-8 (from the wide command line), or relative to the
+// working directory; what is no folder is nothing.
+TEST_F(RealFileSystemTest, TheDriveFolderOfTheCommandLine) {
+  std::string folder = host("Brett \u263a \u0411\u0411\u0421");
+  make_folders(folder + "\\PLUMO");
+  put("Brett \u263a \u0411\u0411\u0421/PLUMO/QZ.PRM", "parameters");
+  EXPECT_EQ(host_directory(folder + "\\"), folder);
+  EXPECT_EQ(host_directory(folder + "\\PLUMO\\..\\"), folder);
+  EXPECT_EQ(host_directory(folder + "\\PLUMO\\QZ.PRM"), std::nullopt);  // a file
+  EXPECT_EQ(host_directory(folder + "\\NODIR"), std::nullopt);
+  wchar_t before[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(wide(folder).c_str()));
+  EXPECT_EQ(host_directory("."), folder);
+  EXPECT_EQ(host_directory("PLUMO"), folder + "\\PLUMO");
+  SetCurrentDirectoryW(before);
 }
 
 }  // namespace

@@ -510,7 +510,8 @@ TEST(ClosingLine, BelowTheScreenOnStandardError) {
   std::fflush(stderr);
   int saved = dup(2);
   ASSERT_GE(saved, 0);
-  ASSERT_EQ(dup2(err.fd(), 2), 2);
+  // The C runtime on Windows gives 0 for a done dup2, POSIX gives the new descriptor.
+  ASSERT_NE(dup2(err.fd(), 2), -1);
   {
     TerminalScreen s(drawn.fd(), [] { return uint64_t{0}; });
     s.write("x");
