@@ -20,10 +20,9 @@ namespace vortalux {
 // bulletin being written and end a print job that was begun.
 struct ReportOutput {
   // The bulletin being written: a temporary file beside the old bulletin, put in its
-  // place only when the report is complete.
-  std::unique_ptr<OutputFile> bulletin;
-  std::string bulletin_path;       // bbs_path\BULLETn.BBS
-  std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
+  // place only when the report is complete, deleted when it is dropped before.
+  std::unique_ptr<ReplacementFile> bulletin;
+  std::string bulletin_path;  // bbs_path\BULLETn.BBS
   bool printing = false;           // a printed copy has been started
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;

@@ -12,6 +12,8 @@
 namespace vortalux {
 
 inline constexpr const char* test_bulletin_path = "\\BBS\\BULLET1.BBS";
+// Where the in-memory drive writes it until it is committed.
+inline constexpr const char* test_bulletin_temp_path = "\\BBS\\BULLET1.BBS.1.$$$";
 
 // What a report context refers to, owned here in place of the run's state.
 struct ReportParts {
@@ -36,10 +38,14 @@ struct TestBulletin {
 
   TestBulletin() {
     fake.fs.add_dir("\\BBS");
-    parts.output.bulletin = fake.fs.create(test_bulletin_path);
+    parts.output.bulletin = fake.fs.replace(test_bulletin_path);
   }
 
-  std::string bytes() const { return fake.fs.contents(test_bulletin_path).value_or(""); }
+  // What was written so far: the temporary file's bytes until the bulletin is committed.
+  std::string bytes() const {
+    if (auto written = fake.fs.contents(test_bulletin_temp_path)) return *written;
+    return fake.fs.contents(test_bulletin_path).value_or("");
+  }
 
   // The file's lines without their CR LF; text after the last CR LF comes last when there is any.
   std::vector<std::string> lines() const {

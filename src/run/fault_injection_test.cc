@@ -2,7 +2,7 @@
 // the printer fails. The clean run's file operations are recorded first; then each of
 // them fails in turn with each code, and every run must end as the error handling in
 // force at that operation says, write nowhere but \PLUMO and the BBS directory, keep the
-// old bulletin unless the run completed, and leave no temporary bulletin behind.
+// old bulletin unless the run completed, and leave no temporary file behind.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,7 +22,6 @@ namespace {
 const std::string old_bulletin = "OLD BULLETIN, KEPT BYTE FOR BYTE\r\n\x1a";
 const std::string file_rule(76, '-');
 constexpr const char* bulletin_path = "\\BBS\\BULLET1.BBS";
-constexpr const char* temp_path = "\\BBS\\BULLET1.$$$";
 
 std::string lines(const std::vector<std::string>& ls) {
   std::string s;
@@ -141,12 +140,25 @@ struct Op {
   std::string path;
 };
 
+// The last name of the path; for a temporary file, the name of the file it replaces.
 std::string last_name(std::string_view path) {
   auto parts = split_dos_path(path);
-  return parts.empty() ? std::string() : dos_upper(parts.back());
+  std::string name = parts.empty() ? std::string() : dos_upper(parts.back());
+  if (name.ends_with(".1.$$$")) name.resize(name.size() - 6);
+  return name;
 }
 
-bool is_write(FsOp op) { return op == FsOp::create || op == FsOp::write || op == FsOp::remove || op == FsOp::rename; }
+bool temp_file_left(const MemoryFileSystem& fs) {
+  for (const auto& f : fs.files()) {
+    if (f.ends_with(".$$$")) return true;
+  }
+  return false;
+}
+
+bool is_write(FsOp op) {
+  return op == FsOp::create || op == FsOp::write || op == FsOp::remove || op == FsOp::rename ||
+         op == FsOp::flush || op == FsOp::flush_folder;
+}
 
 std::map<std::string, std::string> snapshot(const MemoryFileSystem& fs) {
   std::map<std::string, std::string> m;
@@ -187,11 +199,12 @@ struct DriveRun {
   RunResult result;
 };
 
-// What every run must keep to, however it ended.
+// What every run must keep to, however it ended. completed: the new bulletin is in place.
 void expect_kept_to_its_files(const DriveRun& r, bool completed, const std::string& what) {
   for (const auto& path : r.written) {
     auto parts = split_dos_path(path);
-    bool allowed = parts.size() == 2 && (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
+    bool folder = parts.size() == 1;  // a flushed folder
+    bool allowed = (parts.size() == 2 || folder) && (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
     EXPECT_TRUE(allowed) << what << ": wrote " << path;
   }
   auto after = snapshot(r.fp.fs);
@@ -205,7 +218,7 @@ void expect_kept_to_its_files(const DriveRun& r, bool completed, const std::stri
     bool known = r.before.count(name) || upper == "PLUMO\\HF.DAT" || upper == "PLUMO\\LOG3.LST";
     EXPECT_TRUE(known) << what << ": left " << name;
   }
-  EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+  EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
   auto bulletin = r.fp.fs.contents(bulletin_path);
   ASSERT_TRUE(bulletin.has_value()) << what;
   if (completed) {
@@ -258,13 +271,15 @@ TEST(FaultInjection, TheCleanRunCompletesAndTouchesEveryFile) {
   } wants[] = {
       {FsOp::open_read, "QZ.PRM"},       {FsOp::read, "QZ.PRM"},         {FsOp::open_read, "FILEINFO.DAT"},
       {FsOp::read, "FILEINFO.DAT"},      {FsOp::create, "HF.DAT"},       {FsOp::write, "HF.DAT"},
-      {FsOp::close, "HF.DAT"},           {FsOp::open_read, "DELOG3.LST"}, {FsOp::read, "DELOG3.LST"},
-      {FsOp::remove, "LOG3.LST"},        {FsOp::open_read, "ACTIVITY.LOG"}, {FsOp::read, "ACTIVITY.LOG"},
-      {FsOp::create, "LOG3.LST"},        {FsOp::write, "LOG3.LST"},      {FsOp::close, "LOG3.LST"},
-      {FsOp::open_read, "LOG3.LST"},     {FsOp::read, "LOG3.LST"},       {FsOp::create, "BULLET1.$$$"},
-      {FsOp::write, "BULLET1.$$$"},      {FsOp::close, "BULLET1.$$$"},   {FsOp::rename, "BULLET1.$$$"},
-      {FsOp::open_read, "HF.DAT"},       {FsOp::read, "HF.DAT"},         {FsOp::open_read, "ZAVIVO.DAT"},
-      {FsOp::read, "ZAVIVO.DAT"},
+      {FsOp::flush, "HF.DAT"},           {FsOp::close, "HF.DAT"},        {FsOp::rename, "HF.DAT"},
+      {FsOp::flush_folder, "PLUMO"},     {FsOp::open_read, "DELOG3.LST"}, {FsOp::read, "DELOG3.LST"},
+      {FsOp::check, "LOG3.LST"},         {FsOp::open_read, "ACTIVITY.LOG"}, {FsOp::read, "ACTIVITY.LOG"},
+      {FsOp::create, "LOG3.LST"},        {FsOp::write, "LOG3.LST"},      {FsOp::flush, "LOG3.LST"},
+      {FsOp::close, "LOG3.LST"},         {FsOp::rename, "LOG3.LST"},     {FsOp::open_read, "LOG3.LST"},
+      {FsOp::read, "LOG3.LST"},          {FsOp::create, "BULLET1.BBS"},  {FsOp::write, "BULLET1.BBS"},
+      {FsOp::flush, "BULLET1.BBS"},      {FsOp::close, "BULLET1.BBS"},   {FsOp::rename, "BULLET1.BBS"},
+      {FsOp::flush_folder, "BBS"},       {FsOp::open_read, "HF.DAT"},    {FsOp::read, "HF.DAT"},
+      {FsOp::open_read, "ZAVIVO.DAT"},   {FsOp::read, "ZAVIVO.DAT"},
   };
   for (const auto& w : wants) EXPECT_TRUE(seen(w.op, w.name)) << static_cast<int>(w.op) << " " << w.name;
 }
@@ -277,16 +292,16 @@ enum class End {
 };
 
 // How a run whose operation i fails with code c ends, by the handling in force there:
-// the common error exit up to the exclusion list, which forgives 53, as do the deletion
-// of the old event list and the opening of the file database (a missing one is an empty
-// one); the file error display from the opening of the activity log to the end of the
-// first pass over the event list; then the bulletin handling, under which only a missing
-// cumulative file is forgiven.
+// the common error exit up to the exclusion list, which forgives 53, as do the check of
+// the old event list (where it used to be deleted) and the opening of the file database
+// (a missing one is an empty one); the file error display from the opening of the
+// activity log to the end of the first pass over the event list; then the bulletin
+// handling, under which only a missing cumulative file is forgiven.
 End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   size_t log_opened = ops.size(), bulletin_begun = ops.size();
   for (size_t k = ops.size(); k-- > 0;) {
     if (ops[k].op == FsOp::open_read && last_name(ops[k].path) == "ACTIVITY.LOG") log_opened = k;
-    if (ops[k].op == FsOp::create && last_name(ops[k].path) == "BULLET1.$$$") bulletin_begun = k;
+    if (ops[k].op == FsOp::create && last_name(ops[k].path) == "BULLET1.BBS") bulletin_begun = k;
   }
   const Op& o = ops[i];
   const std::string name = last_name(o.path);
@@ -295,7 +310,7 @@ End expected_end(const std::vector<Op>& ops, size_t i, int c) {
     if (c != code::file_not_found) return End::error_exit;
     if (name == "FILEINFO.DAT" && o.op == FsOp::open_read) return End::completed;
     if (name == "DELOG3.LST") return End::completed;
-    if (name == "LOG3.LST" && o.op == FsOp::remove) return End::completed;
+    if (name == "LOG3.LST" && o.op == FsOp::check) return End::completed;
     return End::error_exit;
   }
   if (i < bulletin_begun) {
@@ -316,6 +331,10 @@ bool unneeded_log_read(const DriveRun& r, const Op& op) {
          r.fp.fs.contents(list) == clean_run().fp.fs.contents(list);
 }
 
+// The flush of the BBS folder comes after the new bulletin was renamed into place: when it
+// fails, the run ends with its code, but the bulletin is the new one.
+bool bulletin_in_place(const Op& op) { return op.op == FsOp::flush_folder && last_name(op.path) == "BBS"; }
+
 std::string file_error_message(int c) {
   return c == code::file_not_found ? "FILE NOT FOUND!      "
          : c == code::path_file_access_error ? "PATH/FILE ACCESS ERROR!"
@@ -331,6 +350,9 @@ const char* op_name(FsOp op) {
     case FsOp::close: return "close";
     case FsOp::remove: return "remove";
     case FsOp::rename: return "rename";
+    case FsOp::check: return "check";
+    case FsOp::flush: return "flush";
+    case FsOp::flush_folder: return "flush_folder";
   }
   return "?";
 }
@@ -358,7 +380,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     ASSERT_EQ(r.failed.path, ops[i].path) << what;
     ASSERT_EQ(r.failed.op, ops[i].op) << what;
     if (end != End::completed && result.status == 0 && unneeded_log_read(r, ops[i])) continue;
-    expect_kept_to_its_files(r, end == End::completed, what);
+    expect_kept_to_its_files(r, end == End::completed || bulletin_in_place(ops[i]), what);
     EXPECT_EQ(result.message, "") << what;
     switch (end) {
       case End::completed:
@@ -390,7 +412,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
         break;
       }
     }
-    if (end == End::completed && ops[i].op == FsOp::remove) {
+    if (end == End::completed && ops[i].op == FsOp::check) {
       // A missing old event list changes nothing in the report.
       EXPECT_EQ(*r.fp.fs.contents(bulletin_path), clean_bulletin()) << what;
     }
@@ -454,8 +476,9 @@ TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
       EXPECT_EQ(result, (RunResult{0, ""})) << what;
       EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
       EXPECT_EQ(r.fp.programs.started, menu_program) << what;
-      expect_kept_to_its_files(r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
-                               what);
+      expect_kept_to_its_files(
+          r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]) || bulletin_in_place(ops[i]),
+          what);
       if (testing::Test::HasFailure()) return;
     }
   }
@@ -474,7 +497,7 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
     sizes.fp.fs.fault = [&](FsOp op, std::string_view path) {
       long long used = unlimited - sizes.fp.fs.free_bytes;
       if (!writes.empty() && writes.back().second < 0) writes.back().second = used - writes.back().first;
-      if (op == FsOp::write && last_name(path) == "BULLET1.$$$") writes.push_back({used, -1});
+      if (op == FsOp::write && last_name(path) == "BULLET1.BBS") writes.push_back({used, -1});
       return 0;
     };
     ASSERT_EQ(sizes.go(), (RunResult{0, ""}));
@@ -532,7 +555,7 @@ TEST(PrinterFaults, PrintingStopsAndTheReportIsCompleted) {
         EXPECT_EQ(r.fp.printer.printed, printed.substr(0, static_cast<size_t>(at))) << what;
         EXPECT_EQ(r.fp.printer.jobs_begun, 1) << what;
         EXPECT_EQ(r.fp.printer.jobs_ended, at == 0 ? 0 : 1) << what;
-        EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+        EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
       }
     }
   }
@@ -554,7 +577,7 @@ TEST(PrinterFaults, AFailureWhileTheCumulativeTableIsPrintedEndsTheRun) {
       const std::string what = "code " + std::to_string(c) + " at byte " + std::to_string(at);
       EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
       EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
-      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+      EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
       EXPECT_EQ(r.fp.printer.printed, printed.substr(0, static_cast<size_t>(at))) << what;
       EXPECT_EQ(r.fp.printer.jobs_ended, 1) << what;
       EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
@@ -571,7 +594,7 @@ TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
       const std::string what = "code " + std::to_string(c) + " at byte " + std::to_string(at);
       EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
       EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
-      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+      EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     }
   }
 }
