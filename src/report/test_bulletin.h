@@ -39,7 +39,12 @@ struct TestBulletin {
   TestBulletin() {
     fake.fs.add_dir("\\BBS");
     parts.output.bulletin = fake.fs.replace(test_bulletin_path);
+    // The printed copy is collected while print_copy is on, as after a printer probe.
+    parts.output.print_job = std::make_unique<PrintJob>(fake.fs, "\\BBS\\BULLET1.$PR");
   }
+
+  // The printed copy collected so far (empty once it was handed over).
+  std::string printed() const { return parts.output.print_job ? parts.output.print_job->contents() : ""; }
 
   // What was written so far: the temporary file's bytes until the bulletin is committed.
   std::string bytes() const {
