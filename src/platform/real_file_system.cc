@@ -312,10 +312,7 @@ class RealOutputFile : public OutputFile {
     } catch (const Failure& f) {
       failed = f.code;
     }
-    if (durable && !failed) {
-      report(activity_);
-      failed = flush_to_disk(fd_);
-    }
+    if (durable && !failed) failed = flush_to_disk(fd_);
     if (::close(fd_) != 0 && !failed && errno != EINTR) failed = write_error_code(errno);
     if (failed) fail(failed);
   }

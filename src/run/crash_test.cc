@@ -25,19 +25,14 @@
 #include "platform/failure.h"
 #include "platform/fake_platform.h"
 #include "run/control.h"
+#include "run/test_programs.h"
 #include "run/run.h"
-
-#ifndef VORTALUX_SOURCE_DIR
-#define VORTALUX_SOURCE_DIR ""
-#endif
-#ifndef VORTALUX_PYTHON
-#define VORTALUX_PYTHON ""
-#endif
 
 namespace vortalux {
 namespace {
 
 namespace stdfs = std::filesystem;
+using test_programs::slurp;
 
 const char* const targets[] = {"\\BBS\\BULLET1.BBS", "\\PLUMO\\LOG3.LST", "\\PLUMO\\HF.DAT"};
 
@@ -47,13 +42,6 @@ const std::map<std::string, std::string> old_files = {
     {"\\PLUMO\\LOG3.LST", "LAST MONTH'S EVENT LIST\r\n"},
     {"\\PLUMO\\HF.DAT", "LAST MONTH'S POPULAR FILES\r\n"},
 };
-
-std::string slurp(const stdfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The demo drive as the generator makes it, file by file, made once per test program.
 const std::map<std::string, std::string>* demo_drive() {

@@ -20,32 +20,16 @@
 #include <string>
 #include <vector>
 
-#ifndef VORTALUX_SOURCE_DIR
-#define VORTALUX_SOURCE_DIR ""
-#endif
-#ifndef VORTALUX_PYTHON
-#define VORTALUX_PYTHON ""
-#endif
+#include "run/test_programs.h"
 
 namespace vortalux {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_programs::shell_quoted;
+using test_programs::slurp;
 
 void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
-
-std::string shell_word(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 bool is_link(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }
 
@@ -82,8 +66,8 @@ class ReplacedFiles : public testing::Test {
     // One demo drive over a long period, so that the event list is many blocks long;
     // every case runs in a copy of it.
     made_ = top_ / "made";
-    std::string cmd = shell_word(VORTALUX_PYTHON) + " " + shell_word(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") +
-                      " " + shell_word(made_.string()) + " --set period_start=10/15/26 --set period_end=12/06/26 >/dev/null 2>&1";
+    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " + shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") +
+                      " " + shell_quoted(made_.string()) + " --set period_start=10/15/26 --set period_end=12/06/26 >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const auto& [rel, text] : old_texts) put(made_ / rel, text);
     // What a run without anything planted writes.
@@ -95,7 +79,7 @@ class ReplacedFiles : public testing::Test {
   }
   void TearDown() override {
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-      std::system(("umount " + shell_word(it->string()) + " 2>/dev/null").c_str());
+      std::system(("umount " + shell_quoted(it->string()) + " 2>/dev/null").c_str());
     }
     if (!top_.empty()) fs::remove_all(top_);
   }
@@ -110,9 +94,9 @@ class ReplacedFiles : public testing::Test {
   // program: the program has the shell's process id, so `before` can name the program's
   // own temporary files as "NAME.$$.$$$". strace, when given, traces the program.
   Outcome run(const fs::path& drive, const std::string& before = "", const std::string& strace = "") {
-    std::string script = before + " exec " + strace + " " + shell_word(binary_);
-    std::string cmd = "cd " + shell_word(drive.string()) + " && sh -c " + shell_word(script) + " >/dev/null 2>" +
-                      shell_word((top_ / "err").string()) + " </dev/null";
+    std::string script = before + " exec " + strace + " " + shell_quoted(binary_);
+    std::string cmd = "cd " + shell_quoted(drive.string()) + " && sh -c " + shell_quoted(script) + " >/dev/null 2>" +
+                      shell_quoted((top_ / "err").string()) + " </dev/null";
     int w = std::system(cmd.c_str());
     Outcome o;
     if (w != -1 && WIFEXITED(w)) o.status = WEXITSTATUS(w);
@@ -152,7 +136,7 @@ class ReplacedFiles : public testing::Test {
   // Mounts a file system of its own at `at` (made first); false when that cannot be done.
   bool mount(const std::string& how, const fs::path& at) {
     fs::create_directories(at);
-    if (std::system((how + " " + shell_word(at.string()) + " >/dev/null 2>&1").c_str()) != 0) return false;
+    if (std::system((how + " " + shell_quoted(at.string()) + " >/dev/null 2>&1").c_str()) != 0) return false;
     mounts_.push_back(at);
     return true;
   }
@@ -202,7 +186,7 @@ TEST_F(ReplacedFiles, LinksPlantedAtEveryWrittenFileLeaveTheOutsideAlone) {
           fs::create_symlink(lead, drive / file);
           break;
         case At::run_temporary:
-          before = "ln -s " + shell_word(lead.string()) + " \"" + file + ".$$.\\$\\$\\$\" &&";
+          before = "ln -s " + shell_quoted(lead.string()) + " \"" + file + ".$$.\\$\\$\\$\" &&";
           break;
         case At::old_temporary:
           fs::create_symlink(lead, drive / "BBS" / "BULLET1.$$$");
@@ -302,13 +286,14 @@ TEST_F(ReplacedFiles, EachFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting an ext4 image needs root";
   if (!have("mkfs.ext4") || !have("strace")) GTEST_SKIP() << "mkfs.ext4 or strace is missing";
   fs::path image = top_ / "ext4.img";
-  ASSERT_EQ(std::system(("truncate -s 16M " + shell_word(image.string())).c_str()), 0);
-  ASSERT_EQ(std::system(("mkfs.ext4 -q -F " + shell_word(image.string()) + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(("truncate -s 16M " + shell_quoted(image.string())).c_str()), 0);
+  ASSERT_EQ(std::system(("mkfs.ext4 -q -F " + shell_quoted(image.string()) + " >/dev/null 2>&1").c_str()), 0);
   fs::path disk = top_ / "ext4";
-  if (!mount("mount -o loop " + shell_word(image.string()), disk)) GTEST_SKIP() << "the image cannot be loop-mounted here";
+  if (!mount("mount -o loop " + shell_quoted(image.string()), disk)) GTEST_SKIP() << "the image cannot be loop-mounted here";
   fs::path drive = copy_of_made("drive", disk);
   fs::path trace = top_ / "trace";
-  Outcome o = run(drive, "", "strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o " + shell_word(trace.string()));
+  // A sanitizer's leak check cannot run under ptrace; it is off for the traced run.
+  Outcome o = run(drive, "export ASAN_OPTIONS=detect_leaks=0 &&", "strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o " + shell_quoted(trace.string()));
   ASSERT_EQ(o.status, 0) << o.err;
   for (const char* f : written_files) EXPECT_EQ(slurp(drive / f), new_texts_[f]) << f;
 
