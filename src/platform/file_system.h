@@ -36,7 +36,8 @@ class OutputFile {
 // commit() (and close(), which is the same) makes the new file durable and puts it in
 // place: the bytes written out and flushed to the disk, the file renamed over the target,
 // then the folder flushed so that the rename itself is on the disk. A failure before the
-// rename (61 for a full disk, 57 or 75 for others) leaves the target as it was. An object
+// rename (61 for a full disk, 57 or 75 for others) leaves the target as it was; a failed
+// flush of the folder after it is no failure (the new file is in place). An object
 // destroyed uncommitted (a failed or interrupted run, or a failed commit) deletes its
 // temporary file and leaves the target untouched.
 class ReplacementFile : public OutputFile {
@@ -74,6 +75,21 @@ class FileSystem {
   // name is no obstacle: the replacement takes the place of the link, never of what it
   // leads to.
   virtual void check_replaceable(std::string_view dos_path) = 0;
+  // The host path that dos_path stands for, for messages: the components that exist by
+  // their names on the host, the rest as a new name would be made; empty where the drive
+  // is not on the host.
+  // Whether files can be made in the folder at dos_path (false when it is no folder).
+  virtual bool folder_writable(std::string_view dos_path) { return kind(dos_path) == PathKind::directory; }
+  virtual std::string host_name(std::string_view dos_path) {
+    (void)dos_path;
+    return {};
+  }
 };
+
+// The file wrapped so that a failure of its reads, writes or close names dos_path.
+std::unique_ptr<InputFile> naming_path(std::unique_ptr<InputFile> file, std::string dos_path);
+std::unique_ptr<OutputFile> naming_path(std::unique_ptr<OutputFile> file, std::string dos_path);
+// A replacement's failures name its target.
+std::unique_ptr<ReplacementFile> naming_path(std::unique_ptr<ReplacementFile> file, std::string dos_path);
 
 }  // namespace vortalux

@@ -202,7 +202,9 @@ void MemoryFileSystem::flush_file(Inode& inode, std::string_view path) {
 
 void MemoryFileSystem::flush_folder(const std::vector<std::string>& parts) {
   std::string folder = folder_key(parts);
-  check(FsOp::flush_folder, "\\" + folder);
+  // As on the host, a failed flush of a folder is no failure of the operation that asked
+  // for it; nothing of the folder reaches the disk.
+  if (fault && fault(FsOp::flush_folder, "\\" + folder)) return;
   sync_calls.push_back("flush folder \\" + folder);
   auto on_disk = std::stable_partition(pending_.begin(), pending_.end(),
                                        [&](const NameChange& c) { return c.folder != folder; });
@@ -214,6 +216,10 @@ void MemoryFileSystem::flush_folder(const std::vector<std::string>& parts) {
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_read(std::string_view dos_path) {
+  return naming_path(dos_path, [&] { return open_read_unnamed(dos_path); });
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::open_read_unnamed(std::string_view dos_path) {
   check(FsOp::open_read, dos_path);
   auto parts = split_dos_path(dos_path);
   if (parts.empty()) fail(code::path_file_access_error);
@@ -221,10 +227,15 @@ std::unique_ptr<InputFile> MemoryFileSystem::open_read(std::string_view dos_path
   auto it = dir.children.find(dos_upper(parts.back()));
   if (it == dir.children.end()) fail(code::file_not_found);
   if (it->second.dir) fail(code::path_file_access_error);
-  return std::make_unique<MemoryInputFile>(*this, std::string(dos_path), it->second.file);
+  return naming_path(std::make_unique<MemoryInputFile>(*this, std::string(dos_path), it->second.file),
+                     std::string(dos_path));
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::create(std::string_view dos_path) {
+  return naming_path(dos_path, [&] { return create_unnamed(dos_path); });
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::create_unnamed(std::string_view dos_path) {
   check(FsOp::create, dos_path);
   auto parts = split_dos_path(dos_path);
   if (parts.empty()) fail(code::path_file_access_error);
@@ -247,10 +258,15 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create(std::string_view dos_path) 
     inode.emptied = true;
   }
   sync_calls.push_back("create " + std::string(dos_path));
-  return std::make_unique<MemoryOutputFile>(*this, std::string(dos_path), it->second.file);
+  return naming_path(std::make_unique<MemoryOutputFile>(*this, std::string(dos_path), it->second.file),
+                     std::string(dos_path));
 }
 
 void MemoryFileSystem::remove(std::string_view dos_path) {
+  naming_path(dos_path, [&] { remove_unnamed(dos_path); });
+}
+
+void MemoryFileSystem::remove_unnamed(std::string_view dos_path) {
   check(FsOp::remove, dos_path);
   auto parts = split_dos_path(dos_path);
   if (parts.empty()) fail(code::path_file_access_error);
@@ -271,10 +287,18 @@ void MemoryFileSystem::unlink_quietly(const std::vector<std::string>& parts) {
 }
 
 void MemoryFileSystem::rename(std::string_view from, std::string_view to) {
-  check(FsOp::rename, from);
+  // A failure names the file to be moved while that is what fails, and the target after.
   auto fp = split_dos_path(from);
   auto tp = split_dos_path(to);
-  move(fp, tp);
+  naming_path(from, [&] {
+    check(FsOp::rename, from);
+    if (fp.empty() || tp.empty()) fail(code::path_file_access_error);
+    Node& fdir = parent_of(fp);
+    auto fit = fdir.children.find(dos_upper(fp.back()));
+    if (fit == fdir.children.end()) fail(code::file_not_found);
+    if (fit->second.dir) fail(code::path_file_access_error);
+  });
+  naming_path(to, [&] { move(fp, tp); });
   sync_calls.push_back("rename " + std::string(from) + " " + std::string(to));
 }
 
@@ -309,8 +333,10 @@ PathKind MemoryFileSystem::kind(std::string_view dos_path) {
 }
 
 void MemoryFileSystem::check_replaceable(std::string_view dos_path) {
-  check(FsOp::check, dos_path);
-  check_target(dos_path);
+  naming_path(dos_path, [&] {
+    check(FsOp::check, dos_path);
+    check_target(dos_path);
+  });
 }
 
 void MemoryFileSystem::check_target(std::string_view dos_path) {
@@ -324,6 +350,11 @@ void MemoryFileSystem::check_target(std::string_view dos_path) {
 }
 
 std::unique_ptr<ReplacementFile> MemoryFileSystem::replace(std::string_view dos_path) {
+  auto file = naming_path(dos_path, [&] { return replace_unnamed(dos_path); });
+  return naming_path(std::move(file), std::string(dos_path));
+}
+
+std::unique_ptr<ReplacementFile> MemoryFileSystem::replace_unnamed(std::string_view dos_path) {
   // The target is checked as part of the creation, which is the one operation offered.
   check_target(dos_path);
   auto target = split_dos_path(dos_path);

@@ -55,7 +55,8 @@ class MemoryFileSystem : public FileSystem {
 
   // Called before every operation with the operation and the path as given (for read,
   // write, close and flush, the path the file was opened with; for flush_folder, the
-  // folder); a nonzero result makes the operation fail with that code. The deletion of
+  // folder); a nonzero result makes the operation fail with that code, except a folder's
+  // flush, which then just does not happen, as a failed one on the host. The deletion of
   // an uncommitted replacement's temporary file is not an operation of the run and is
   // not offered.
   std::function<int(FsOp, std::string_view)> fault;
@@ -123,6 +124,10 @@ class MemoryFileSystem : public FileSystem {
 
   void check(FsOp op, std::string_view path) const;
   void check_target(std::string_view dos_path);
+  std::unique_ptr<ReplacementFile> replace_unnamed(std::string_view dos_path);
+  std::unique_ptr<InputFile> open_read_unnamed(std::string_view dos_path);
+  std::unique_ptr<OutputFile> create_unnamed(std::string_view dos_path);
+  void remove_unnamed(std::string_view dos_path);
   Node* find(const std::vector<std::string>& parts);
   const Node* find(const std::vector<std::string>& parts) const;
   // The directory that holds the last component; throws 76 when it does not exist.

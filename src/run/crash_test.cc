@@ -51,8 +51,7 @@ const std::map<std::string, std::string>* demo_drive() {
     std::string pattern = (stdfs::temp_directory_path() / "vortalux-crash-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
     stdfs::path tree = stdfs::path(pattern) / "drive";
-    std::string cmd = std::string("'") + VORTALUX_PYTHON + "' '" + VORTALUX_SOURCE_DIR + "/tools/make_demo_bbs.py' '" +
-                      tree.string() + "' >/dev/null 2>&1";
+    std::string cmd = test_programs::demo_tree_command(tree, {}, stdfs::path(pattern) / "generator.log");
     bool ok = std::system(cmd.c_str()) == 0;
     if (ok) {
       for (const auto& e : stdfs::recursive_directory_iterator(tree)) {
@@ -244,8 +243,8 @@ TEST(PowerCut, AtEveryFileOperationEveryFileIsOldOrNewAndTheNextRunCompletes) {
        nth(FsOp::write, "LOG3.LST", 2, code::device_io_error), {targets[2]}},
       {"the bulletin's flush failing on a full disk", [](FakePlatform&) {}, code::disk_full,
        nth(FsOp::flush, "BULLET1.BBS", 1, code::disk_full), {targets[1], targets[2]}},
-      {"the flush of \\PLUMO failing after the event list's rename", [](FakePlatform&) {}, code::path_file_access_error,
-       nth(FsOp::flush_folder, "", 2, code::path_file_access_error), {targets[2]}},
+      {"the flush of \\PLUMO failing after the event list's rename", [](FakePlatform&) {}, 0,
+       nth(FsOp::flush_folder, "", 2, code::path_file_access_error), {targets[0], targets[2]}},
       {"a read of the event list failing in the collation", [](FakePlatform&) {}, code::device_io_error,
        nth(FsOp::read, "\\PLUMO\\LOG3.LST", 1, code::device_io_error), {targets[1], targets[2]}},
   };

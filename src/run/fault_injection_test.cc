@@ -15,6 +15,7 @@
 #include "platform/failure.h"
 #include "platform/fake_platform.h"
 #include "run/control.h"
+#include "run/ended_with_code.h"
 #include "run/run.h"
 
 namespace vortalux {
@@ -297,7 +298,8 @@ enum class End {
 // the old event list (where it used to be deleted) and the opening of the file database
 // (a missing one is an empty one); the file error display from the opening of the
 // activity log to the end of the first pass over the event list; then the bulletin
-// handling, under which only a missing cumulative file is forgiven.
+// handling, under which only a missing cumulative file is forgiven. A failed flush of a
+// folder is no failure anywhere.
 End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   size_t log_opened = ops.size(), bulletin_begun = ops.size();
   for (size_t k = ops.size(); k-- > 0;) {
@@ -306,6 +308,8 @@ End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   }
   const Op& o = ops[i];
   const std::string name = last_name(o.path);
+  // A folder's flush that fails leaves the file renamed into place and the run going on.
+  if (o.op == FsOp::flush_folder) return End::completed;
   if (i < log_opened) {
     if (name == "QZ.PRM") return End::before_settings;
     if (c != code::file_not_found) return End::error_exit;
@@ -331,10 +335,6 @@ bool unneeded_log_read(const DriveRun& r, const Op& op) {
   return r.fp.fs.contents(bulletin_path) == clean_run().fp.fs.contents(bulletin_path) &&
          r.fp.fs.contents(list) == clean_run().fp.fs.contents(list);
 }
-
-// The flush of the BBS folder comes after the new bulletin was renamed into place: when it
-// fails, the run ends with its code, but the bulletin is the new one.
-bool bulletin_in_place(const Op& op) { return op.op == FsOp::flush_folder && last_name(op.path) == "BBS"; }
 
 std::string file_error_message(int c) {
   return c == code::file_not_found ? "FILE NOT FOUND!      "
@@ -381,11 +381,16 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     ASSERT_EQ(r.failed.path, ops[i].path) << what;
     ASSERT_EQ(r.failed.op, ops[i].op) << what;
     if (end != End::completed && result.status == 0 && unneeded_log_read(r, ops[i])) continue;
-    expect_kept_to_its_files(r, end == End::completed || bulletin_in_place(ops[i]), what);
-    EXPECT_EQ(result.message, "") << what;
+    expect_kept_to_its_files(r, end == End::completed, what);
+    // A completed run is silent; one that does not complete says why in one line.
+    if (end == End::completed) {
+      EXPECT_EQ(result.message, "") << what;
+    } else if (result.status == c) {
+      EXPECT_TRUE(ended_with_code(result, c)) << what;
+    }
     switch (end) {
       case End::completed:
-        ++tolerated;
+        if (ops[i].op != FsOp::flush_folder) ++tolerated;
         EXPECT_EQ(result.status, 0) << what;
         EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
         EXPECT_EQ(r.fp.sound.beeps, 0) << what;
@@ -407,7 +412,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
         EXPECT_EQ(result.status, c) << what;
         EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
         EXPECT_EQ(r.fp.sound.beeps, 2) << what;
-        EXPECT_EQ(r.fp.screen.notices, std::vector<std::string>{message}) << what;
+        EXPECT_TRUE(r.fp.screen.notices.empty()) << what;  // the run's own line says it
         EXPECT_EQ(r.fp.screen.row_text(3).substr(0, message.size()), message) << what;
         EXPECT_EQ(r.fp.clock.waited, std::vector<int>{18}) << what;
         break;
@@ -478,7 +483,7 @@ TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
       EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
       EXPECT_EQ(r.fp.programs.started, menu_program) << what;
       expect_kept_to_its_files(
-          r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]) || bulletin_in_place(ops[i]),
+          r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
           what);
       if (testing::Test::HasFailure()) return;
     }
@@ -510,7 +515,7 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
     DriveRun r;
     r.fp.fs.free_bytes = before + size / 2;
     const std::string what = "room for " + std::to_string(before + size / 2) + " bytes";
-    EXPECT_EQ(r.go(), (RunResult{code::disk_full, ""})) << what;
+    EXPECT_TRUE(ended_with_code(r.go(), code::disk_full)) << what;
     expect_kept_to_its_files(r, false, what);
     if (testing::Test::HasFailure()) return;
   }
@@ -612,7 +617,7 @@ TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
   for (int c : {code::illegal_argument, code::file_not_found, code::disk_full, code::path_file_access_error}) {
     PrinterRun r(DriveOptions{}, [c](FakePlatform& fp) { fp.printer.probe_failure = c; });
     const std::string what = "code " + std::to_string(c);
-    EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
+    EXPECT_TRUE(ended_with_code(r.result, c)) << what;
     EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
     EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     EXPECT_EQ(r.fp.printer.jobs, 0) << what;

@@ -47,10 +47,7 @@ const std::map<std::string, std::string> old_texts = {
     {"PLUMO/HF.DAT", "OLD POPULAR FILES\r\n"},
 };
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using test_programs::Outcome;
 
 class ReplacedFiles : public testing::Test {
  protected:
@@ -66,8 +63,8 @@ class ReplacedFiles : public testing::Test {
     // One demo drive over a long period, so that the event list is many blocks long;
     // every case runs in a copy of it.
     made_ = top_ / "made";
-    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " + shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") +
-                      " " + shell_quoted(made_.string()) + " --set period_start=10/15/26 --set period_end=12/06/26 >/dev/null 2>&1";
+    std::string cmd = test_programs::demo_tree_command(made_, {"period_start=10/15/26", "period_end=12/06/26"},
+                                                       top_ / "generator.log");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const auto& [rel, text] : old_texts) put(made_ / rel, text);
     // What a run without anything planted writes.
@@ -95,13 +92,7 @@ class ReplacedFiles : public testing::Test {
   // own temporary files as "NAME.$$.$$$". strace, when given, traces the program.
   Outcome run(const fs::path& drive, const std::string& before = "", const std::string& strace = "") {
     std::string script = before + " exec " + strace + " " + shell_quoted(binary_);
-    std::string cmd = "cd " + shell_quoted(drive.string()) + " && sh -c " + shell_quoted(script) + " >/dev/null 2>" +
-                      shell_quoted((top_ / "err").string()) + " </dev/null";
-    int w = std::system(cmd.c_str());
-    Outcome o;
-    if (w != -1 && WIFEXITED(w)) o.status = WEXITSTATUS(w);
-    o.err = slurp(top_ / "err");
-    return o;
+    return test_programs::run_command("cd " + shell_quoted(drive.string()) + " && sh -c " + shell_quoted(script), top_);
   }
 
   // Every entry below dir, as "relative-path kind contents-or-link".
