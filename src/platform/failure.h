@@ -3,6 +3,8 @@
 #pragma once
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 namespace vortalux {
 
@@ -35,8 +37,11 @@ inline bool is_printer_code(int c) {
 // means by the handling in force at that moment.
 struct Failure : std::exception {
   explicit Failure(int c) : code(c) {}
+  Failure(int c, std::string m) : code(c), message(std::move(m)) {}
   const char* what() const noexcept override { return "vortalux failure"; }
   int code;
+  // The line for stderr when the failure has more to say than its code, else empty.
+  std::string message;
 };
 
 // The run ends through the common error exit with no message and no code of its own
@@ -46,5 +51,21 @@ struct QuietExit : std::exception {
 };
 
 [[noreturn]] inline void fail(int c) { throw Failure(c); }
+
+// A file read on past the point where it now ends: it shrank (rotated, truncated) while
+// it was read. Code 62, with a message that names the file by its DOS path and, where
+// there is one, its host path.
+[[noreturn]] inline void fail_shrunk(std::string_view dos_path, std::string_view host_path,
+                                     unsigned long long size, unsigned long long read) {
+  std::string m = "vortalux: error 62 (reading past the end of a file): ";
+  m += dos_path;
+  if (!host_path.empty()) {
+    m += " is ";
+    m += host_path;
+  }
+  m += "; it shrank to " + std::to_string(size) + " bytes while it was read (" +
+       std::to_string(read) + " bytes read)";
+  throw Failure(code::read_past_end, std::move(m));
+}
 
 }  // namespace vortalux

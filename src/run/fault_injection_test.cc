@@ -492,6 +492,61 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
   }
 }
 
+TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
+  // The board rotates or truncates its log, or something cuts the event list, while the
+  // run reads it a piece at a time. A cut below what was read ends the run with 62 and
+  // a message naming the file; a cut at or beyond it is read as a shorter file.
+  constexpr size_t piece = 64;
+  const size_t list_size = clean_run().fp.fs.contents("\\PLUMO\\LOG3.LST")->size();
+  struct Case {
+    const char* file;  // the last part of its name
+    size_t cut_at_read;  // the cut comes just before this read of the file (from 1)
+    size_t cut_to;
+    int status;
+  } cases[] = {
+      {"ACTIVITY.LOG", 2, 0, code::read_past_end},
+      {"ACTIVITY.LOG", 2, piece - 1, code::read_past_end},
+      {"ACTIVITY.LOG", 9, 7 * piece, code::read_past_end},  // in the period: 8 pieces read
+      {"ACTIVITY.LOG", 9, 8 * piece - 10, code::read_past_end},
+      {"ACTIVITY.LOG", 20, 100, code::read_past_end},
+      {"ACTIVITY.LOG", 9, 8 * piece, 0},  // exactly what was read: the log ends there
+      {"ACTIVITY.LOG", 20, activity_log.size() - 200, 0},
+      {"LOG3.LST", 2, piece / 2, code::read_past_end},
+      {"LOG3.LST", 3, 0, code::read_past_end},
+      {"LOG3.LST", 3, list_size - 1, 0},  // beyond what was read: a shorter list
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.file) + " cut to " + std::to_string(c.cut_to) + " at read " +
+                             std::to_string(c.cut_at_read);
+    DriveRun r;
+    r.fp.fs.read_piece = piece;
+    size_t reads = 0;
+    r.fp.fs.fault = [&](FsOp op, std::string_view path) {
+      if (is_write(op)) r.written.emplace_back(path);
+      if (op == FsOp::read && last_name(path) == c.file && ++reads == c.cut_at_read) {
+        r.fp.fs.truncate(path, c.cut_to);
+      }
+      return 0;
+    };
+    RunResult result = r.go();
+    EXPECT_EQ(result.status, c.status) << what;
+    ASSERT_GE(reads, c.cut_at_read) << what << ": the file was read in fewer pieces";
+    if (c.status == code::read_past_end) {
+      const std::string dos_path = std::string(c.file) == "LOG3.LST" ? "\\PLUMO\\LOG3.LST" : "\\BBS\\activity.log";
+      EXPECT_EQ(result.message, "vortalux: error 62 (reading past the end of a file): " + dos_path +
+                                    "; it shrank to " + std::to_string(c.cut_to) +
+                                    " bytes while it was read (" + std::to_string((c.cut_at_read - 1) * piece) +
+                                    " bytes read)")
+          << what;
+      // The cut file itself is not what it was, so only the bulletin is compared.
+      EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    } else {
+      EXPECT_EQ(result.message, "") << what;
+    }
+  }
+}
+
 struct PrinterRun {
   explicit PrinterRun(const DriveOptions& o, int code = 0, long long at = -1) {
     build_drive(fp, o);
