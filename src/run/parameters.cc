@@ -1,14 +1,18 @@
 #include "run/parameters.h"
 
+#include <memory>
+
 #include "core/item_reader.h"
 
 namespace vortalux {
 
 void read_parameters(RunState& run) {
-  // The file is a few hundred bytes: it is read whole and closed before any item is taken.
-  // A Ctrl-Z byte ends it, as in every DOS text file; a last text item without a line end
-  // is accepted like a last number item.
-  ItemReader in(read_whole_file(run.platform.fs, "\\PLUMO\\QZ.PRM"));
+  // The file is read a piece at a time, only as far as its items go: what follows the
+  // last item (however much) is not read. A Ctrl-Z byte ends it, as in every DOS text
+  // file; a last text item without a line end is accepted like a last number item. The
+  // file is closed when the reading ends, however it ends.
+  std::unique_ptr<InputFile> file = run.platform.fs.open_read("\\PLUMO\\QZ.PRM");
+  ItemReader in(*file);
   // Each setting is assigned as soon as its item is read, so that a failure leaves the
   // earlier ones in place.
   Settings& s = run.settings;
