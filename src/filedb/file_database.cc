@@ -10,6 +10,7 @@
 #include "platform/text_reader.h"
 #include "core/gap_sort.h"
 #include "core/handling.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -94,8 +95,12 @@ std::unique_ptr<InputFile> open_database(FileSystem& fs, const std::string& bbs_
 }
 
 // Counts come from one byte, so the number text is the sign blank and 1 to 3 digits.
+// HF.DAT is bulletin text in the bulletin's own layout, copied into it as it stands and
+// shown by whatever reads it: its names are shown as the bulletin shows names, with '?'
+// for a control byte. Nothing is lost by that, since a name cut to 18 characters and
+// padded with dashes is no way to find a file anyway.
 std::string rank_line(const std::string& name, int16_t count) {
-  std::string field = (name + " " + std::string(17, '-')).substr(0, 18);
+  std::string field = (shown_text(name) + " " + std::string(17, '-')).substr(0, 18);
   std::string number = "    " + std::to_string(static_cast<int>(count));
   return std::string(19, ' ') + field + " downloaded " + number.substr(number.size() - 3) +
          " times";
