@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "core/int16.h"
+#include "platform/bytes_input.h"
 
 namespace vortalux {
 
@@ -60,24 +61,6 @@ double decimal_value(std::string_view t) {
 
 namespace {
 
-// Bytes in memory as a file.
-class BytesInput : public InputFile {
- public:
-  explicit BytesInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  size_t read(char* buf, size_t n) override {
-    size_t k = std::min(n, bytes_.size() - pos_);
-    std::memcpy(buf, bytes_.data() + pos_, k);
-    pos_ += k;
-    return k;
-  }
-  void seek(uint64_t offset) override { pos_ = std::min<uint64_t>(offset, bytes_.size()); }
-  uint64_t size() override { return bytes_.size(); }
-
- private:
-  std::string bytes_;
-  size_t pos_ = 0;
-};
-
 constexpr char ctrl_z = 0x1A;
 
 }  // namespace
@@ -86,7 +69,8 @@ ItemReader::ItemReader(InputFile& file, Rules rules)
     : file_(file), rules_(rules), buf_(new char[piece]) {}
 
 ItemReader::ItemReader(std::string data, Rules rules)
-    : owned_(std::make_unique<BytesInput>(std::move(data))), file_(*owned_), rules_(rules),
+    : owned_data_(std::move(data)), owned_(std::make_unique<BytesInput>(owned_data_)), file_(*owned_),
+      rules_(rules),
       buf_(new char[piece]) {}
 
 ItemReader::~ItemReader() = default;

@@ -75,7 +75,8 @@ class ItemReader {
   // consumes what ends it.
   std::string take_unquoted(bool blank_ends);
 
-  std::unique_ptr<InputFile> owned_;  // the bytes in memory, for the second constructor
+  std::string owned_data_;  // the bytes in memory, for the second constructor
+  std::unique_ptr<InputFile> owned_;
   InputFile& file_;
   Rules rules_;
   std::unique_ptr<char[]> buf_;

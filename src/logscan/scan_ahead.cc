@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/int16.h"
+#include "platform/bytes_input.h"
 #include "platform/cpus.h"
 
 #ifdef __SSE2__
@@ -25,24 +26,6 @@ namespace vortalux {
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
-
-// Reads from a text in memory.
-class TextInput : public InputFile {
- public:
-  explicit TextInput(std::string_view bytes) : bytes_(bytes) {}
-  size_t read(char* buf, size_t n) override {
-    size_t k = std::min(n, bytes_.size() - pos_);
-    if (k != 0) std::memcpy(buf, bytes_.data() + pos_, k);
-    pos_ += k;
-    return k;
-  }
-  void seek(uint64_t offset) override { pos_ = std::min<uint64_t>(offset, bytes_.size()); }
-  uint64_t size() override { return bytes_.size(); }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
-};
 
 // Appends to a text in memory.
 class TextOutput : public OutputFile {
@@ -83,7 +66,7 @@ void scan_stretch(const ScanContext& ctx, const PeriodBounds& bounds, const Line
   sc.at = before ? *before : LineState::unknown_start();
   sc.closed_days = &w.days;
   sc.events.open(std::make_unique<TextOutput>(w.events));
-  TextInput input(w.bytes);
+  BytesInput input(w.bytes);
   TextReader reader(input, std::min<size_t>(w.bytes.size() + 1, 1 << 16));
   LineScanner scanner(ctx, sc, bounds, nullptr, ctx.settings.show_details != 0 ? &w.progress : nullptr);
   std::string_view line;

@@ -13,15 +13,12 @@
 #include "platform/fake_platform.h"
 #include "run/control.h"
 #include "run/run.h"
+#include "run/test_board_files.h"
 
 namespace vortalux {
 namespace {
 
-std::string lines(const std::vector<std::string>& ls) {
-  std::string s;
-  for (const auto& l : ls) s += l + "\r\n";
-  return s;
-}
+std::string lines(const std::vector<std::string>& ls) { return crlf_lines(ls); }
 
 // The texts that a case changes, as the drive holds them.
 struct BoardTexts {
@@ -69,15 +66,7 @@ std::string activity_log(const BoardTexts& t) {
 }
 
 std::string file_database(const BoardTexts& t) {
-  std::string db(164, '\0');
-  for (auto [name, count] : {std::pair<std::string, int>{t.listed, 40}, {"NEWS.TXT", 7}, {"README.TXT", 12}}) {
-    std::string rec(162, '\0');
-    rec[0] = static_cast<char>(name.size());
-    rec.replace(1, name.size(), name);
-    rec[146] = static_cast<char>(count);
-    db += rec;
-  }
-  return db;
+  return file_database_of({{t.listed, 40}, {"NEWS.TXT", 7}, {"README.TXT", 12}});
 }
 
 // What a run shows and leaves.

@@ -15,6 +15,7 @@
 #include "platform/fake_platform.h"
 #include "run/control.h"
 #include "run/run.h"
+#include "run/test_board_files.h"
 
 namespace vortalux {
 namespace {
@@ -24,11 +25,7 @@ const std::string file_rule(76, '-');
 constexpr const char* bulletin_path = "\\BBS\\BULLET1.BBS";
 constexpr const char* temp_path = "\\BBS\\BULLET1.$$$";
 
-std::string lines(const std::vector<std::string>& ls) {
-  std::string s;
-  for (const auto& l : ls) s += l + "\r\n";
-  return s;
-}
+std::string lines(const std::vector<std::string>& ls) { return crlf_lines(ls); }
 
 struct DriveOptions {
   int exit_to_dos = 1;
@@ -112,17 +109,7 @@ const std::string activity_log = lines({
     "10:05 Signed off NORMALLY.  Time Logged: 5 with 55 minutes remaining.",
 });
 
-std::string file_database() {
-  std::string db(164, '\0');
-  for (auto [name, count] : {std::pair<std::string, int>{"GAME.ZIP", 40}, {"NEWS.TXT", 7}, {"README.TXT", 12}}) {
-    std::string rec(162, '\0');
-    rec[0] = static_cast<char>(name.size());
-    rec.replace(1, name.size(), name);
-    rec[146] = static_cast<char>(count);
-    db += rec;
-  }
-  return db;
-}
+std::string file_database() { return file_database_of({{"GAME.ZIP", 40}, {"NEWS.TXT", 7}, {"README.TXT", 12}}); }
 
 void build_drive(FakePlatform& fp, const DriveOptions& o = {}) {
   fp.fs.add_file("\\PLUMO\\QZ.PRM", parameter_file(o));
