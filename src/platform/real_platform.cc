@@ -2,18 +2,25 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace vortalux {
 
 namespace {
 
+// The screen on standard output when it is a terminal that the screen fits; a terminal
+// that it does not fit is left alone, and one line on standard error says why.
 std::unique_ptr<TerminalScreen> terminal_if_any() {
-  if (!isatty(STDOUT_FILENO)) return nullptr;
-  return std::make_unique<TerminalScreen>(STDOUT_FILENO);
+  ScreenChoice choice = choose_screen(terminal_facts(STDOUT_FILENO));
+  if (!choice.reason.empty()) std::fprintf(stderr, "%s\n", choice.reason.c_str());
+  if (!choice.draw) return nullptr;
+  return std::make_unique<TerminalScreen>(STDOUT_FILENO, TerminalScreen::Now{},
+                                          TerminalLayout{choice.rows, choice.colour});
 }
 
 }  // namespace
 
-RealPlatform::RealPlatform(std::string root)
+RealPlatform::RealPlatform(std::string root, PrinterChoice printer)
     : fs_(std::move(root)),
       terminal_(terminal_if_any()),
       quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(STDERR_FILENO)),
@@ -22,6 +29,7 @@ RealPlatform::RealPlatform(std::string root)
                        : std::make_unique<SilentSound>()),
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
+      printer_(std::move(printer)),
       programs_(fs_, *screen_) {
   if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
 }

@@ -1,6 +1,6 @@
 // The outside services of a run on the host: the drive below a host directory, the
-// terminal (or no screen at all when standard output is not a terminal), the print
-// queue and program replacement.
+// terminal (or no screen at all when standard output is not a terminal that the screen
+// fits), the print queue and program replacement.
 #pragma once
 
 #include <memory>
@@ -15,8 +15,9 @@ namespace vortalux {
 
 class RealPlatform {
  public:
-  // root: the host directory that stands for the root of the DOS drive.
-  explicit RealPlatform(std::string root);
+  // root: the host directory that stands for the root of the DOS drive; printer: the
+  // print queue that takes the printed copy.
+  explicit RealPlatform(std::string root, PrinterChoice printer = {});
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 
