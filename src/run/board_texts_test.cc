@@ -148,6 +148,7 @@ TEST(BoardTexts, ControlBytesAreShownAsQuestionMarks) {
     const Shown got = run_drive(raw);
     const Shown want = run_drive(reference);
     ASSERT_EQ(want.result, (RunResult{0, ""}));
+    ASSERT_NE(want.printout.find("ANN"), std::string::npos);  // the copy was printed
     EXPECT_EQ(got.result, want.result);
     EXPECT_EQ(got.bulletin, want.bulletin);
     EXPECT_EQ(got.printout, want.printout);
