@@ -521,17 +521,19 @@ TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
     ASSERT_GE(reads, c.cut_at_read) << what << ": the file was read in fewer pieces";
     if (c.status == code::read_past_end) {
       const std::string dos_path = std::string(c.file) == "LOG3.LST" ? "\\PLUMO\\LOG3.LST" : "\\BBS\\activity.log";
-      EXPECT_EQ(result.message, "vortalux: error 62 (reading past the end of a file): " + dos_path +
-                                    "; it shrank to " + std::to_string(c.cut_to) +
-                                    " bytes while it was read (" + std::to_string((c.cut_at_read - 1) * piece) +
-                                    " bytes read)")
+      EXPECT_EQ(r.fp.screen.closing_lines,
+                std::vector<std::string>{"vortalux: error 62 (reading past the end of a file): " + dos_path +
+                                         "; it shrank to " + std::to_string(c.cut_to) +
+                                         " bytes while it was read (" +
+                                         std::to_string((c.cut_at_read - 1) * piece) + " bytes read)"})
           << what;
       // The cut file itself is not what it was, so only the bulletin is compared.
       EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
       EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
     } else {
-      EXPECT_EQ(result.message, "") << what;
+      EXPECT_TRUE(r.fp.screen.closing_lines.empty()) << what;
     }
+    EXPECT_EQ(result.message, "") << what;
   }
 }
 

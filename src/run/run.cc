@@ -101,10 +101,10 @@ RunResult run(const Platform& platform) {
     if (state.handling == Handling::file_error_display && file_error) {
       return show_file_error(state, f.code);
     }
-    RunResult result = error_exit(state, f.code);
-    // A failure that says more than its code says it when the run ends with it.
-    if (result.status == f.code && result.message.empty()) result.message = f.message;
-    return result;
+    // A failure that says more than its code says it once the screen is left, before
+    // any hand-off to the menu program.
+    if (!f.message.empty()) state.platform.screen.closing_line(f.message);
+    return error_exit(state, f.code);
   } catch (const QuietExit&) {
     return error_exit(state, status_no_calls);
   } catch (const std::bad_alloc&) {
