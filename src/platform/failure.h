@@ -36,12 +36,14 @@ inline bool is_printer_code(int c) {
 // A failed operation. Thrown where the failure happens; the run decides what the code
 // means by the handling in force at that moment.
 struct Failure : std::exception {
-  explicit Failure(int c) : code(c) {}
-  Failure(int c, std::string m) : code(c), message(std::move(m)) {}
+  explicit Failure(int c, std::string p = {}) : code(c), path(std::move(p)) {}
   const char* what() const noexcept override { return "vortalux failure"; }
   int code;
-  // The line for stderr when the failure has more to say than its code, else empty.
-  std::string message;
+  // The DOS path of the file or folder whose operation failed, as the program named it;
+  // empty when the failure concerns no file. Filled by the file systems.
+  std::string path;
+  // A few words on where in the file it failed (an item of the parameter file), or empty.
+  std::string detail;
 };
 
 // The run ends through the common error exit with no message and no code of its own
@@ -53,19 +55,23 @@ struct QuietExit : std::exception {
 [[noreturn]] inline void fail(int c) { throw Failure(c); }
 
 // A file read on past the point where it now ends: it shrank (rotated, truncated) while
-// it was read. Code 62, with a message that names the file by its DOS path and, where
-// there is one, its host path.
-[[noreturn]] inline void fail_shrunk(std::string_view dos_path, std::string_view host_path,
-                                     unsigned long long size, unsigned long long read) {
-  std::string m = "vortalux: error 62 (reading past the end of a file): ";
-  m += dos_path;
-  if (!host_path.empty()) {
-    m += " is ";
-    m += host_path;
+// it was read, below the `read` bytes read of it. Code 62; the file system names the file.
+[[noreturn]] inline void fail_shrunk(unsigned long long size, unsigned long long read) {
+  Failure f(code::read_past_end);
+  f.detail = "it shrank to " + std::to_string(size) + " bytes while it was read, " + std::to_string(read) +
+             " bytes read";
+  throw f;
+}
+
+// Runs op(); a Failure that comes out of it without a path gets dos_path.
+template <class Op>
+decltype(auto) naming_path(std::string_view dos_path, Op&& op) {
+  try {
+    return op();
+  } catch (Failure& f) {
+    if (f.path.empty()) f.path = std::string(dos_path);
+    throw;
   }
-  m += "; it shrank to " + std::to_string(size) + " bytes while it was read (" +
-       std::to_string(read) + " bytes read)";
-  throw Failure(code::read_past_end, std::move(m));
 }
 
 }  // namespace vortalux
