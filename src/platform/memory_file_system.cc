@@ -46,14 +46,23 @@ class MemoryInputFile : public InputFile {
       : fs_(fs), path_(std::move(path)), inode_(std::move(inode)) {}
   size_t read(char* buf, size_t n) override {
     fs_.check(FsOp::read, path_);
-    const std::string& data = *inode_->data;
-    if (pos_ >= data.size()) return 0;
-    size_t k = std::min(n, data.size() - static_cast<size_t>(pos_));
-    std::memcpy(buf, data.data() + pos_, k);
+    if (pos_ >= inode_->data->size()) {
+      // As on a real drive: a file that now ends before what was read of it shrank.
+      // A seek past the end is no shrinking: only a position that reads reached counts.
+      if (pos_ > inode_->data->size() && read_since_seek_) fail_shrunk(inode_->data->size(), pos_);
+      return 0;
+    }
+    read_since_seek_ = true;
+    size_t k = std::min(n, inode_->data->size() - static_cast<size_t>(pos_));
+    if (fs_.read_piece != 0) k = std::min(k, fs_.read_piece);
+    std::memcpy(buf, inode_->data->data() + pos_, k);
     pos_ += k;
     return k;
   }
-  void seek(uint64_t offset) override { pos_ = offset; }
+  void seek(uint64_t offset) override {
+    pos_ = offset;
+    read_since_seek_ = false;
+  }
   uint64_t size() override { return inode_->data->size(); }
 
  private:
@@ -61,6 +70,7 @@ class MemoryInputFile : public InputFile {
   std::string path_;
   std::shared_ptr<MemoryFileSystem::Inode> inode_;
   uint64_t pos_ = 0;
+  bool read_since_seek_ = false;
 };
 
 class MemoryOutputFile : public OutputFile {
@@ -413,6 +423,13 @@ void MemoryFileSystem::add_file(std::string_view dos_path, std::string contents,
   f.file->data = std::make_shared<std::string>(std::move(contents));
   f.file->on_disk = f.file->data;
   disk_[key_of(parts)] = DiskEntry{stored_path(parts, f.name), f.file, read_only};
+}
+
+void MemoryFileSystem::truncate(std::string_view dos_path, size_t size) {
+  Node* n = find(split_dos_path(dos_path));
+  if (!n || n->dir) fail(code::file_not_found);
+  // Another process's change, on the disk at once.
+  if (size < n->file->data->size()) n->file->data->resize(size);
 }
 
 std::optional<std::string> MemoryFileSystem::contents(std::string_view dos_path) const {

@@ -48,6 +48,9 @@ class MemoryFileSystem : public FileSystem {
   // What is set up this way is on the disk at once.
   void add_file(std::string_view dos_path, std::string contents, bool read_only = false);
   void add_dir(std::string_view dos_path);
+  // Cuts a file to size bytes in place, as the board does when it rotates its log: files
+  // open for reading see it at their next read.
+  void truncate(std::string_view dos_path, size_t size);
   std::optional<std::string> contents(std::string_view dos_path) const;
   bool exists(std::string_view dos_path) const;
   // Every file as "DIR\NAME" with the case it was stored with, in sorted order.
@@ -62,6 +65,9 @@ class MemoryFileSystem : public FileSystem {
   std::function<int(FsOp, std::string_view)> fault;
   // Bytes that can still be written before writes fail with code 61; negative: no limit.
   long long free_bytes = -1;
+  // The most bytes one read gives (0: as many as asked), so that a test can act between
+  // the reads of a file.
+  size_t read_piece = 0;
   // What names this drive's temporary files, as the process id does on the host.
   std::string temporary_token = "1";
   // The calls that decide what a power cut leaves, in order, as "create PATH", "flush
