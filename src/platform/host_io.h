@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vortalux {
@@ -32,6 +33,9 @@ bool size(int fd, uint64_t& bytes);
 int close(int fd);
 // The failure code of a failed write or close with that errno: 61 for a full disk.
 int write_error_code(int err);
+// Flushes what was written through fd to the disk: 0 when done or when the file system
+// has no such flush, 61 for a full disk, 75 for any other failure.
+int flush_to_disk(int fd);
 
 // --- The drive below a host directory ------------------------------------------------------
 enum class EntryType { regular, directory, other };
@@ -72,6 +76,33 @@ int open_file(const std::string& host, bool for_writing);
 void remove_file(const std::string& host);
 // Puts `from` in place of `to` in one step, replacing `to` when it exists.
 void replace_file(const std::string& from, const std::string& to);
+
+// --- Replacement files -----------------------------------------------------------------------
+// What stands at a replacement's target: refused with 75 when it is a directory, a
+// read-only file or anything else than a file, as deleting it would be. A symbolic link is
+// no obstacle whatever it leads to: the rename takes the place of the link itself. True
+// when something stands at the name.
+bool check_target(const std::string& host);
+// The host folder and the name of a host path ("" for the folder of "/NAME" on POSIX).
+std::pair<std::string, std::string> split_host_path(const std::string& host);
+
+// A temporary file beside its target, made exclusively under a name of this process's own
+// (so that a file or a link left at it by another run is never opened, followed or
+// emptied), with the old file's permissions where the host keeps them.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;  // deletes the temporary file unless it was put in place
+  // The temporary file's descriptor, which the writer owns and closes before
+  // put_in_place or the destruction.
+  virtual int fd() const = 0;
+  // Checks the target again (what stands there now), renames the temporary file over it
+  // in one step and flushes the folder; a failed flush of the folder after the rename is
+  // no failure (the new file is in place, and a power cut leaves the old or the new one).
+  virtual void put_in_place() = 0;
+};
+// In the host folder `dir`, after check_target and a refusal (75) when the folder is
+// read-only.
+std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std::string& name);
 
 // --- The terminal ---------------------------------------------------------------------------
 // Whether fd is a terminal (on Windows a console); rows and cols get the size of its

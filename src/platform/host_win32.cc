@@ -1,5 +1,6 @@
 #include "platform/host_win32.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/failure.h"
@@ -83,6 +84,8 @@ bool is_utf8(std::string_view s) {
 
 std::wstring long_path(const std::string& host) {
   std::wstring w = widen(host);
+  // The long form takes backslashes only; a slash is never part of a Windows name.
+  std::replace(w.begin(), w.end(), L'/', L'\\');
   if (w.rfind(L"\\\\?\\", 0) == 0) return w;
   if (w.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + w.substr(2);
   if (w.size() >= 3 && w[1] == L':' && w[2] == L'\\') return L"\\\\?\\" + w;

@@ -23,7 +23,8 @@ std::string narrow(std::wstring_view wide);
 bool is_utf8(std::string_view bytes);
 
 // The path as the wide API takes it beyond MAX_PATH: "\\?\C:\..." or "\\?\UNC\server\...".
-// The prefix also keeps names such as CON or NUL ordinary file names.
+// The prefix also keeps names such as CON or NUL ordinary file names. Slashes become
+// backslashes.
 std::wstring long_path(const std::string& host);
 
 // The failure code of a failed open, delete or rename.

@@ -54,6 +54,7 @@ class RealInputFile : public InputFile {
       if (ahead_) {
         report(activity_);
         ReadAhead::Taken t = ahead_->take(out + done, n - done);
+        if (t.bytes != 0) read_since_seek_ = true;
         offset_ += t.bytes;
         done += t.bytes;
         streak_ += t.bytes;
@@ -70,13 +71,19 @@ class RealInputFile : public InputFile {
       if (n - done >= cap_) {
         // A large request goes straight into the caller's memory.
         size_t r = read_some(out + done, n - done);
-        if (r == 0) break;
+        if (r == 0) {
+          check_not_shrunk();
+          break;
+        }
         offset_ += r;
         done += r;
         streak_ += r;
       } else {
         size_t r = read_some(buf_.get(), cap_);
-        if (r == 0) break;
+        if (r == 0) {
+          check_not_shrunk();
+          break;
+        }
         end_ = r;
       }
     }
@@ -85,6 +92,7 @@ class RealInputFile : public InputFile {
 
   void seek(uint64_t offset) override {
     streak_ = 0;
+    read_since_seek_ = false;
     if (ahead_) {
       // Back where the reader is, so that a failed seek leaves the file as it was.
       ahead_.reset();
@@ -109,9 +117,22 @@ class RealInputFile : public InputFile {
     report(activity_);
     for (;;) {
       ssize_t r = setup_->read ? setup_->read(fd_, to, n) : host::read(fd_, to, n);
+      if (r > 0) read_since_seek_ = true;
       if (r >= 0) return static_cast<size_t>(r);
       if (errno != EINTR) fail(code::device_io_error);
     }
+  }
+
+  // At a read that gave nothing, with the descriptor at offset_: a file that now ends
+  // before that shrank while it was read, and what the reader has is not the file's data
+  // up to its end. One test per end of file, none per read; the read-ahead thread stops
+  // at the end of the file, so its reads end here too.
+  void check_not_shrunk() {
+    uint64_t bytes;
+    if (!host::size(fd_, bytes)) fail(code::device_io_error);
+    // After a seek past the end nothing was read there: only a position that reads
+    // reached counts.
+    if (read_since_seek_ && bytes < offset_) fail_shrunk(bytes, offset_);
   }
 
   // Called with the buffer empty, so that the descriptor stands at offset_. A thread is
@@ -142,6 +163,7 @@ class RealInputFile : public InputFile {
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t streak_ = 0;  // bytes given in a row since the open or the last seek
+  bool read_since_seek_ = false;  // a read gave bytes since the open or the last seek
 };
 
 class RealOutputFile : public OutputFile {
@@ -175,7 +197,22 @@ class RealOutputFile : public OutputFile {
     }
   }
 
-  void close() override {
+  void close() override { close_with(false); }
+
+  // Writes out what is buffered, flushes the file's data to the disk and closes it; a
+  // failure of any of these throws, after the descriptor is closed.
+  void close_durably() { close_with(true); }
+
+  // Closes the descriptor without writing what is still buffered, for a file that is
+  // about to be deleted.
+  void abandon() noexcept {
+    if (closed_) return;
+    closed_ = true;
+    host::close(fd_);
+  }
+
+ private:
+  void close_with(bool durable) {
     if (closed_) return;
     closed_ = true;
     int failed = 0;
@@ -184,12 +221,12 @@ class RealOutputFile : public OutputFile {
     } catch (const Failure& f) {
       failed = f.code;
     }
+    if (durable && !failed) failed = host::flush_to_disk(fd_);
     int err = host::close(fd_);
     if (err != 0 && !failed && err != EINTR) failed = host::write_error_code(err);
     if (failed) fail(failed);
   }
 
- private:
   // Writes the buffer out; after a failure the bytes not yet written stay in it.
   void flush() {
     size_t written = 0;
@@ -227,7 +264,50 @@ class RealOutputFile : public OutputFile {
   bool closed_ = false;
 };
 
+// A file written under a temporary name beside its target and put in the target's place:
+// the host makes the temporary file and renames it, the writing is the output files'.
+class RealReplacementFile : public ReplacementFile {
+ public:
+  RealReplacementFile(std::unique_ptr<host::Replacement> site, size_t buffer_size, Activity activity)
+      : site_(std::move(site)), out_(site_->fd(), buffer_size, activity), activity_(std::move(activity)) {}
+
+  // The temporary file is closed before the host deletes it (in site_'s destructor).
+  ~RealReplacementFile() override { out_.abandon(); }
+
+  void write(std::string_view bytes) override { out_.write(bytes); }
+
+  void commit() override {
+    if (committed_) return;
+    committed_ = true;
+    out_.close_durably();
+    report(activity_);
+    site_->put_in_place();
+  }
+
+ private:
+  std::unique_ptr<host::Replacement> site_;
+  RealOutputFile out_;
+  Activity activity_;
+  bool committed_ = false;
+};
+
+// Begins the replacement of the file `name` in the host folder `dir`.
+std::unique_ptr<ReplacementFile> replace_in_folder(const std::string& dir, const std::string& name,
+                                                   size_t buffer_size, Activity activity) {
+  report(activity);
+  return std::make_unique<RealReplacementFile>(host::begin_replacement(dir, name),
+                                               std::max<size_t>(buffer_size, 1), std::move(activity));
+}
+
 }  // namespace
+
+std::unique_ptr<ReplacementFile> replace_host_file(const std::string& host_path, size_t buffer_size) {
+  auto [dir, name] = host::split_host_path(host_path);
+  if (name.empty() || name == "." || name == ".." || host_path.find('\0') != std::string::npos) {
+    fail(code::path_file_access_error);
+  }
+  return replace_in_folder(dir, name, buffer_size, nullptr);
+}
 
 std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size) {
   return std::make_unique<RealOutputFile>(fd, std::max<size_t>(buffer_size, 1), nullptr);
@@ -330,6 +410,29 @@ void RealFileSystem::rename_to(const Resolved& f, std::string_view to) {
   if (!t.nameable) fail(code::path_file_access_error);
   if (host::folder_read_only(t.dir) || host::folder_read_only(f.dir)) fail(code::path_file_access_error);
   host::replace_file(f.host, t.host);
+}
+
+void RealFileSystem::check_replaceable(std::string_view dos_path) {
+  naming_path(dos_path, [&] {
+    Resolved r = resolve(dos_path);
+    if (r.is_root) fail(code::path_file_access_error);
+    if (!r.parent_found) fail(code::path_not_found);
+    if (!r.nameable) fail(code::path_file_access_error);
+    // An old file in a read-only folder could not have been deleted either.
+    if (host::check_target(r.host) && host::folder_read_only(r.dir)) fail(code::path_file_access_error);
+  });
+}
+
+std::unique_ptr<ReplacementFile> RealFileSystem::replace(std::string_view dos_path) {
+  auto file = naming_path(dos_path, [&] {
+    Resolved r = resolve(dos_path);
+    if (r.is_root) fail(code::path_file_access_error);
+    if (!r.parent_found) fail(code::path_not_found);
+    if (!r.nameable) fail(code::path_file_access_error);
+    auto [dir, name] = host::split_host_path(r.host);
+    return replace_in_folder(dir, name, buffer_size_, activity_);
+  });
+  return naming_path(std::move(file), std::string(dos_path));
 }
 
 PathKind RealFileSystem::kind(std::string_view dos_path) {

@@ -101,6 +101,28 @@ int write_error_code(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
 }
 
+int flush_to_disk(int fd) {
+  int r;
+  do {
+    r = fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return 0;
+  switch (errno) {
+    case EINVAL:
+    case ENOSYS:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return 0;
+    case ENOSPC:
+    case EDQUOT:
+      return code::disk_full;
+    default:
+      return code::path_file_access_error;
+  }
+}
+
 std::string normalise_root(std::string root) {
   if (root.empty()) root.push_back('.');
   // Kept without a trailing slash; the host root "/" becomes "", which join() turns back
@@ -188,6 +210,99 @@ void remove_file(const std::string& host) {
 
 void replace_file(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) fail(path_error_code(errno));
+}
+
+namespace {
+
+// check_target with what lstat gave in `st`.
+bool check_target(const std::string& host, struct stat& st) {
+  if (lstat(host.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;
+    fail(path_error_code(errno));
+  }
+  if (S_ISLNK(st.st_mode)) return true;
+  if (!S_ISREG(st.st_mode) || no_write_bits(st) || write_refused(host)) fail(code::path_file_access_error);
+  return true;
+}
+
+// The folder is held by its descriptor, so that the rename and the flush of the folder
+// reach the folder the file was created in.
+class PosixReplacement : public Replacement {
+ public:
+  PosixReplacement(int dir_fd, std::string dir, std::string temp, std::string target, int fd)
+      : dir_fd_(dir_fd), dir_(std::move(dir)), temp_(std::move(temp)), target_(std::move(target)), fd_(fd) {}
+  ~PosixReplacement() override {
+    if (!renamed_) unlinkat(dir_fd_, temp_.c_str(), 0);
+    ::close(dir_fd_);
+  }
+  int fd() const override { return fd_; }
+  void put_in_place() override {
+    // What the target has become meanwhile is checked again, as for any rename.
+    struct stat st;
+    check_target(join(dir_, target_), st);
+    if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) fail(path_error_code(errno));
+    renamed_ = true;
+    flush_to_disk(dir_fd_);
+  }
+
+ private:
+  int dir_fd_;
+  std::string dir_;
+  std::string temp_;
+  std::string target_;
+  int fd_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+bool check_target(const std::string& host) {
+  struct stat st;
+  return check_target(host, st);
+}
+
+std::pair<std::string, std::string> split_host_path(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return {".", host};
+  return {host.substr(0, slash), host.substr(slash + 1)};
+}
+
+std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std::string& name) {
+  struct stat st;
+  bool existed = check_target(join(dir, name), st);
+  // The temporary file is a new file: a folder read-only by its mode bits refuses it, also
+  // to the superuser, as it refuses any new file.
+  const std::string folder = dir.empty() ? "/" : dir;
+  if (folder_read_only(folder)) fail(code::path_file_access_error);
+  int dir_fd;
+  do {
+    dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (dir_fd < 0 && errno == EINTR);
+  if (dir_fd < 0) fail(errno == ENOENT ? code::path_not_found : path_error_code(errno));
+  const std::string token = std::to_string(getpid());
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 1; fd < 0;) {
+    temp = temporary_name(name, token, attempt);
+    fd = openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno == EINTR) continue;
+    if (errno == EEXIST && attempt < 1000) {
+      ++attempt;
+      continue;
+    }
+    int err = errno;
+    ::close(dir_fd);
+    fail(path_error_code(err));
+  }
+  // The new file keeps the old one's permissions (and, where this process may give them,
+  // its owner and group), as emptying the old file in place would have.
+  if (existed && S_ISREG(st.st_mode)) {
+    fchmod(fd, st.st_mode & 0777);
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not allowed: the file stays this process's own.
+    }
+  }
+  return std::make_unique<PosixReplacement>(dir_fd, dir, std::move(temp), name, fd);
 }
 
 }  // namespace vortalux::host

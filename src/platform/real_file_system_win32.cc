@@ -144,6 +144,21 @@ int write_error_code(int err) {
   return err == ENOSPC || err == EFBIG ? code::disk_full : code::device_io_error;
 }
 
+int flush_to_disk(int fd) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (FlushFileBuffers(h)) return 0;
+  switch (GetLastError()) {
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+      return 0;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return code::disk_full;
+    default:
+      return code::path_file_access_error;
+  }
+}
+
 namespace {
 
 // A folder named in narrow text, as a wide absolute path: the working directory as the C
@@ -275,6 +290,80 @@ void replace_file(const std::string& from, const std::string& to) {
                 err == ERROR_ACCESS_DENIED;
     if (!busy || tries >= 20) fail(win32::path_error_code(err));
     Sleep(100);
+  }
+}
+
+bool check_target(const std::string& host) {
+  DWORD attributes = GetFileAttributesW(long_path(host).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
+    fail(win32::path_error_code(err));
+  }
+  bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // A symbolic link to a file: the rename replaces the link.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !directory) return true;
+  if (directory || (attributes & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) || write_refused(host)) {
+    fail(code::path_file_access_error);
+  }
+  return true;
+}
+
+std::pair<std::string, std::string> split_host_path(const std::string& host) {
+  size_t at = host.find_last_of("\\/");
+  if (at == std::string::npos) return {".", host};
+  std::string dir = host.substr(0, at);
+  if (dir.size() == 2 && dir[1] == ':') dir.push_back('\\');  // the root of a drive letter
+  return {dir, host.substr(at + 1)};
+}
+
+namespace {
+
+// The temporary file is made by name in the folder; MoveFileExW's write-through puts the
+// rename on the disk before it returns, as the flush of the folder does on POSIX hosts.
+class WindowsReplacement : public Replacement {
+ public:
+  WindowsReplacement(std::string temp, std::string target, int fd)
+      : temp_(std::move(temp)), target_(std::move(target)), fd_(fd) {}
+  ~WindowsReplacement() override {
+    if (!renamed_) DeleteFileW(long_path(temp_).c_str());
+  }
+  int fd() const override { return fd_; }
+  void put_in_place() override {
+    check_target(target_);
+    replace_file(temp_, target_);
+    renamed_ = true;
+  }
+
+ private:
+  std::string temp_;
+  std::string target_;
+  int fd_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std::string& name) {
+  check_target(join(dir, name));
+  const std::string token = std::to_string(GetCurrentProcessId());
+  for (int attempt = 1;; ++attempt) {
+    std::string temp = join(dir, temporary_name(name, token, attempt));
+    // CREATE_NEW: made only when nothing stands at the name; nothing is followed or emptied.
+    HANDLE h = CreateFileW(long_path(temp).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD err = GetLastError();
+      if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) && attempt < 1000) continue;
+      fail(win32::path_error_code(err));
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+      CloseHandle(h);
+      DeleteFileW(long_path(temp).c_str());
+      fail(code::device_io_error);
+    }
+    return std::make_unique<WindowsReplacement>(std::move(temp), join(dir, name), fd);
   }
 }
 

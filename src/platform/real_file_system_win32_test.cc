@@ -230,5 +230,80 @@ TEST_F(RealFileSystemTest, TheDriveFolderOfTheCommandLine) {
   SetCurrentDirectoryW(before);
 }
 
+// A replacement is written under a temporary name of its own beside its target and moved
+// over it in one step when committed; one that is dropped, or refused, leaves the target as
+// it was and no temporary file. Also in a root past MAX_PATH in folders beyond ASCII.
+TEST_F(RealFileSystemTest, ReplacementsPutTheWholeFileInPlace) {
+  std::string deep = "Brett B\u00fccher \u263a";
+  for (int i = 0; i < 5; ++i) deep += "\\" + std::string(60, 'x');
+  for (const std::string& rel : {std::string("short"), deep}) {
+    std::string root = host(rel);
+    make_folders(root + "\\BBS\\BULLET2.BBS");
+    RealFileSystem fs(root);
+    // Made on the host, in mixed case.
+    HANDLE old = CreateFileW(win32::long_path(root + "\\BBS\\Bullet1.bbs").c_str(), GENERIC_WRITE, 0, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(old, INVALID_HANDLE_VALUE) << GetLastError();
+    CloseHandle(old);
+    {
+      auto r = fs.replace("\\bbs\\BULLET1.BBS");
+      r->write("new bulletin");
+      EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "");
+      std::vector<std::string> names = stored_names(root + "\\BBS");
+      ASSERT_EQ(names.size(), 3u);
+      EXPECT_EQ(names[0].substr(0, 12), "BULLET1.BBS.");
+      EXPECT_EQ(names[0].substr(names[0].size() - 4), ".$$$");
+      r->commit();
+    }
+    EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "new bulletin");
+    // The target keeps its name; no temporary file is left.
+    EXPECT_EQ(stored_names(root + "\\BBS"), (std::vector<std::string>{"BULLET2.BBS", "Bullet1.bbs"}));
+    {
+      auto dropped = fs.replace("\\BBS\\BULLET1.BBS");
+      dropped->write("never in place");
+    }
+    EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "new bulletin");
+    EXPECT_EQ(stored_names(root + "\\BBS"), (std::vector<std::string>{"BULLET2.BBS", "Bullet1.bbs"}));
+    {
+      auto made = fs.replace("\\BBS\\LOG3.LST");  // a new file: its name in upper case
+      made->write("list");
+      made->commit();
+    }
+    EXPECT_EQ(read_all(fs, "\\bbs\\log3.lst"), "list");
+
+    SetFileAttributesW(win32::long_path(root + "\\BBS\\Bullet1.bbs").c_str(), FILE_ATTRIBUTE_READONLY);
+    struct Refusal {
+      const char* path;
+      int code;
+    } refusals[] = {{"\\BBS\\BULLET1.BBS", code::path_file_access_error},  // read-only
+                    {"\\BBS\\BULLET2.BBS", code::path_file_access_error},  // a folder
+                    {"\\NODIR\\BULLET1.BBS", code::path_not_found}};
+    for (const auto& c : refusals) {
+      EXPECT_EQ(code_of([&] { fs.check_replaceable(c.path); }), c.code) << c.path;
+      EXPECT_EQ(code_of([&] { fs.replace(c.path); }), c.code) << c.path;
+    }
+    SetFileAttributesW(win32::long_path(root + "\\BBS\\Bullet1.bbs").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "new bulletin");
+    EXPECT_EQ(stored_names(root + "\\BBS"),
+              (std::vector<std::string>{"BULLET2.BBS", "Bullet1.bbs", "LOG3.LST"}));
+    for (const char* name : {"\\BBS\\BULLET1.BBS", "\\BBS\\LOG3.LST"}) fs.remove(name);
+    for (std::string dir = root + "\\BBS\\BULLET2.BBS"; dir.size() > root_.size(); dir.resize(dir.rfind('\\'))) {
+      RemoveDirectoryW(win32::long_path(dir).c_str());
+    }
+  }
+}
+
+// A file outside the drive (--html, --json) is replaced the same way, named by its host
+// path with either separator.
+TEST_F(RealFileSystemTest, HostFilesAreReplacedWhole) {
+  put("out/keep", "");
+  std::string page = host("out/page.html");
+  auto r = replace_host_file(root_ + "/out/page.html");
+  r->write("<html>");
+  r->commit();
+  EXPECT_EQ(host_read(page), "<html>");
+  EXPECT_EQ(code_of([&] { replace_host_file(host("nodir/page.html")); }), code::path_not_found);
+}
+
 }  // namespace
 }  // namespace vortalux
