@@ -50,7 +50,7 @@ class FakeSound : public Sound {
 
 class FakeClock : public Clock {
  public:
-  void wait_ticks(int n) override { waited.push_back(n); }
+  void wait_ticks(int n) override;
   std::vector<int> waited;
 };
 

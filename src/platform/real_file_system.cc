@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/read_ahead.h"
+#include "platform/stop.h"
 
 namespace vortalux {
 
@@ -125,6 +126,7 @@ class RealInputFile : public InputFile {
   }
 
   size_t read(char* out, size_t n) override {
+    check_stop();
     size_t done = 0;
     while (done < n) {
       if (pos_ < end_) {
@@ -243,12 +245,13 @@ class RealOutputFile : public OutputFile {
     closed_ = true;
     try {
       flush();
-    } catch (const Failure&) {
+    } catch (...) {
     }
     ::close(fd_);
   }
 
   void write(std::string_view bytes) override {
+    check_stop();
     if (closed_) fail(code::bad_file_mode);
     if (len_ + bytes.size() <= cap_) {
       std::memcpy(buf_.get() + len_, bytes.data(), bytes.size());
@@ -266,6 +269,7 @@ class RealOutputFile : public OutputFile {
 
   void close() override {
     if (closed_) return;
+    check_stop();
     closed_ = true;
     int failed = 0;
     try {
@@ -350,6 +354,7 @@ void RealFileSystem::set_activity_hook(std::function<void()> hook) {
 }
 
 RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
+  check_stop();
   report(activity_);
   // split_dos_path never yields "." or ".." or a separator, so every host path built here
   // stays below the root.

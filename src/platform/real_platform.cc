@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/stop.h"
+
 namespace vortalux {
 
 namespace {
@@ -22,12 +24,14 @@ RealPlatform::RealPlatform(std::string root)
                        : std::make_unique<SilentSound>()),
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
-      programs_(fs_, *screen_) {
+      programs_(fs_, *screen_),
+      lock_(fs_) {
+  install_stop_handlers();
   if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
 }
 
 Platform RealPlatform::platform() {
-  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_};
+  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_, lock_};
 }
 
 }  // namespace vortalux

@@ -1,6 +1,7 @@
 // The outside services of a run on the host: the drive below a host directory, the
 // terminal (or no screen at all when standard output is not a terminal), the print
-// queue and program replacement.
+// queue, program replacement and the drive's run lock. Making one installs the handlers
+// that stop the run on SIGINT, SIGTERM and SIGHUP.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/real_devices.h"
 #include "platform/real_file_system.h"
+#include "platform/real_run_lock.h"
 #include "platform/terminal_screen.h"
 
 namespace vortalux {
@@ -31,6 +33,7 @@ class RealPlatform {
   RealClock clock_;
   LpPrinter printer_;
   ExecProgramReplacer programs_;
+  RealRunLock lock_;
 };
 
 }  // namespace vortalux

@@ -77,6 +77,7 @@ void commit_bulletin(ReportContext& ctx) {
   out.bulletin.reset();
   ctx.fs.rename(out.bulletin_temp_path, out.bulletin_path);
   out.bulletin_temp_path.clear();
+  out.bulletin_replaced = true;
 }
 
 void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept {

@@ -25,6 +25,7 @@ struct ReportOutput {
   std::string bulletin_path;       // bbs_path\BULLETn.BBS
   std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
   bool printing = false;           // a printed copy has been started
+  bool bulletin_replaced = false;  // the new bulletin has taken the old one's place
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
 };

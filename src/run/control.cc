@@ -1,6 +1,7 @@
 #include "run/control.h"
 
 #include "platform/failure.h"
+#include "platform/stop.h"
 #include "report/bulletin_file.h"
 
 namespace vortalux {
@@ -50,7 +51,17 @@ void close_all_files(RunState& run) {
   run.platform.screen.flush();
 }
 
+RunResult stopped_result(RunState& run, int signal) {
+  return RunResult{status_stopped_base + signal,
+                   "vortalux: stopped by " + signal_name(signal) + "; " +
+                       (run.report_output.bulletin_replaced ? "the new bulletin is in place"
+                                                             : "the old bulletin is kept")};
+}
+
 RunResult end_or_menu(RunState& run, int status) {
+  // A signal that came while the run was ending (its checks are over by then) still
+  // stops it here: no other program is started.
+  if (int signal = stop_signal()) return stopped_result(run, signal);
   if (run.settings.exit_to_dos) return RunResult{status, ""};
   int c = run.platform.programs.replace(menu_program);
   if (c == 0) return RunResult{0, ""};
@@ -63,6 +74,11 @@ RunResult end_or_menu(RunState& run, int status) {
 RunResult error_exit(RunState& run, int status) {
   close_all_files(run);
   return end_or_menu(run, status);
+}
+
+RunResult stopped_exit(RunState& run, int signal) {
+  close_all_files(run);
+  return stopped_result(run, signal);
 }
 
 RunResult finish_run(RunState& run) {

@@ -1,6 +1,9 @@
 #include "run/parameters.h"
 
+#include <cstdio>
+
 #include "core/item_reader.h"
+#include "run/control.h"
 
 namespace vortalux {
 
@@ -45,6 +48,58 @@ void read_parameters(RunState& run) {
   s.show_cumulative_stats = in.read_number();
   s.print_copy = in.read_number();
   if (s.has_download_filter != 0) s.download_filter = in.read_text();
+}
+
+namespace {
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// The value as it can be shown on a terminal: control bytes as \xHH.
+std::string shown(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    if (is_control(c)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// What in value DOS would refuse, or nothing.
+std::string refused_part(const std::string& value, bool is_path) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (is_control(c)) {
+      char hex[24];
+      std::snprintf(hex, sizeof hex, "the control byte 0x%02X", static_cast<unsigned char>(c));
+      return hex;
+    }
+    if (c == ':' && is_path && i == 1) continue;  // a drive letter
+    if (std::string_view("*?\"<>|:").find(c) != std::string_view::npos) return std::string("'") + c + "'";
+    if (!is_path && (c == '\\' || c == '/')) return std::string("the path separator '") + c + "'";
+  }
+  if (!is_path && value.find("..") != std::string::npos) return "\"..\"";
+  return "";
+}
+
+void check_setting(const char* name, const std::string& value, bool is_path) {
+  std::string part = refused_part(value, is_path);
+  if (part.empty()) return;
+  throw FailureWithMessage(code::path_file_access_error,
+                           std::string("vortalux: error 75 (path or file access error): ") + name + " \"" +
+                               shown(value) + "\" holds " + part +
+                               ", which cannot be in a file name; the old bulletin is kept");
+}
+
+}  // namespace
+
+void check_file_name_settings(const Settings& s) {
+  check_setting("bbs_path", s.bbs_path, true);
+  check_setting("bulletin_number", s.bulletin_number, false);
 }
 
 }  // namespace vortalux

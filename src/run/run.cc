@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
+#include "platform/stop.h"
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "run/parameters.h"
@@ -36,11 +39,36 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
                      .scan_ahead = run.scan_ahead};
 }
 
+// Takes the drive's lock before anything is read or deleted. A run that finds it held ends
+// at once, before the screen is drawn, without touching a file and without a hand-off.
+// Without a \PLUMO folder no lock file can be made; the run goes on unlocked and fails on
+// the parameter file as it always has, since there is nothing of the board there to spoil.
+std::optional<RunResult> take_drive_lock(RunState& run) {
+  LockOutcome lock = run.platform.lock.take(lock_file);
+  std::string where = lock.host_path.empty() ? std::string(lock_file)
+                                             : std::string(lock_file) + " (" + lock.host_path + ")";
+  switch (lock.kind) {
+    case LockOutcome::Kind::taken:
+    case LockOutcome::Kind::no_folder:
+      return std::nullopt;
+    case LockOutcome::Kind::held:
+      return RunResult{status_drive_locked,
+                       "vortalux: another run is using this drive: " + where + " is locked by " +
+                           (lock.holder > 0 ? "process " + std::to_string(lock.holder) : std::string("another process"))};
+    case LockOutcome::Kind::failed:
+      break;
+  }
+  throw FailureWithMessage(code::path_file_access_error,
+                           "vortalux: error 75 (path or file access error): " + where +
+                               " cannot be made or locked; the old bulletin is kept");
+}
+
 void run_phases(RunState& run) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
+  check_file_name_settings(run.settings);
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
@@ -93,21 +121,37 @@ void collate_and_report(RunState& run) {
 
 RunResult run(const Platform& platform) {
   RunState state(platform);
+  // Every platform call of the run looks for a stop signal from here on. Once the run is
+  // on its way out it looks no more: its failure path closes and deletes what it must,
+  // and the exit sees the signal (end_or_menu).
+  StopChecks checks;
   try {
-    run_phases(state);
-  } catch (const Failure& f) {
-    bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
-                      f.code == code::path_not_found;
-    if (state.handling == Handling::file_error_display && file_error) {
-      return show_file_error(state, f.code);
+    try {
+      if (std::optional<RunResult> refused = take_drive_lock(state)) return *refused;
+      run_phases(state);
+    } catch (const Failure& f) {
+      checks.end();
+      bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
+                        f.code == code::path_not_found;
+      if (state.handling == Handling::file_error_display && file_error) {
+        return show_file_error(state, f.code);
+      }
+      RunResult r = error_exit(state, f.code);
+      auto* said = dynamic_cast<const FailureWithMessage*>(&f);
+      if (said && r.status == f.code && r.message.empty()) r.message = said->message;
+      return r;
+    } catch (const QuietExit&) {
+      checks.end();
+      return error_exit(state, status_no_calls);
+    } catch (const std::bad_alloc&) {
+      checks.end();
+      return error_exit(state, code::table_too_large);
     }
-    return error_exit(state, f.code);
-  } catch (const QuietExit&) {
-    return error_exit(state, status_no_calls);
-  } catch (const std::bad_alloc&) {
-    return error_exit(state, code::table_too_large);
+    return finish_run(state);
+  } catch (const Stopped& s) {
+    checks.end();
+    return stopped_exit(state, s.signal);
   }
-  return finish_run(state);
 }
 
 }  // namespace vortalux
