@@ -268,8 +268,8 @@ class RealOutputFile : public OutputFile {
   }
 
   void close() override {
-    if (closed_) return;
     check_stop();
+    if (closed_) return;
     closed_ = true;
     int failed = 0;
     try {

@@ -10,8 +10,7 @@ namespace {
 // Lock-free atomics are the one kind of shared state a signal handler may write besides
 // volatile sig_atomic_t, and unlike it they are also safe to read from other threads.
 std::atomic<int> recorded_signal{0};
-std::atomic<bool> stop_thrown{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 thread_local bool checks_here = false;
 
@@ -28,7 +27,7 @@ int stop_signal() { return recorded_signal.load(); }
 void check_stop() {
   if (!checks_here) return;
   int s = recorded_signal.load(std::memory_order_relaxed);
-  if (s != 0 && !stop_thrown.exchange(true)) throw Stopped(s);
+  if (s != 0) throw Stopped(s);
 }
 
 std::string signal_name(int signal) {
@@ -48,7 +47,6 @@ std::string signal_name(int signal) {
 
 void reset_stop_for_tests() {
   recorded_signal.store(0);
-  stop_thrown.store(false);
 }
 
 StopChecks::StopChecks() : outer_(checks_here) { checks_here = true; }

@@ -1,8 +1,11 @@
 // Stopping a run on SIGINT, SIGTERM or SIGHUP. The signal handler only records which
 // signal came; every platform call the run makes (files, screen, printer, clock, the waits
-// for the read-ahead) checks the record and throws Stopped, once, so that the run leaves
-// through its ordinary failure path: the owners of its threads join them, the owners of
-// its temporary files delete them and the screen is left as at any other end.
+// for the read-ahead) checks the record and throws Stopped, so that the run leaves through
+// its ordinary failure path: the owners of its threads join them, the owners of its
+// temporary files delete them and the screen is left as at any other end. Every call
+// throws again, so that a part of the run that takes a failure in its stride (a read
+// ahead of what the scan needs) cannot swallow the stop; the failure path ends the checks
+// first (StopChecks::end), so that it can close and delete what it must.
 #pragma once
 
 #include <exception>
@@ -23,9 +26,9 @@ void install_stop_handlers();
 void record_stop(int signal);
 // The signal recorded, 0 when none came.
 int stop_signal();
-// Throws Stopped when a signal was recorded and no Stopped was thrown for it yet, and only
-// on a thread that runs a StopChecks scope: the threads a run starts never throw it, they
-// are stopped by the thread that owns them as it unwinds.
+// Throws Stopped when a signal was recorded, and only on a thread inside a StopChecks
+// scope: the threads a run starts never throw it, they are stopped by the thread that owns
+// them as it unwinds.
 void check_stop();
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
 std::string signal_name(int signal);
