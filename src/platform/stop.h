@@ -19,7 +19,8 @@ struct Stopped : std::exception {
   int signal;
 };
 
-// Installs the handler for SIGINT, SIGTERM and SIGHUP (the host's part, one file per host).
+// Installs the handler for SIGINT, SIGTERM and SIGHUP, leaving alone any of them that the
+// program was started with ignored (the host's part, one file per host).
 void install_stop_handlers();
 
 // What the handler does: records the signal. Safe in a signal handler.

@@ -17,7 +17,13 @@ void install_stop_handlers() {
   // System calls go on after the handler (reads and writes retry on EINTR anyway): the run
   // notices the signal at its next platform call, not in the middle of one.
   sa.sa_flags = SA_RESTART;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored by whoever started the program (nohup, a shell's background job)
+    // stays ignored.
+    struct sigaction old {};
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(s, &sa, nullptr);
+  }
 }
 
 }  // namespace vortalux

@@ -38,6 +38,17 @@ TEST_F(StopTest, TheHandlerRecordsEachSignal) {
   EXPECT_EQ(signal_name(SIGHUP), "SIGHUP");
 }
 
+TEST_F(StopTest, ASignalIgnoredAtStartStaysIgnored) {
+  struct sigaction ignore {}, old {}, now {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &old), 0);
+  install_stop_handlers();
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN) << "as under nohup";
+  sigaction(SIGHUP, &old, nullptr);
+}
+
 TEST_F(StopTest, OnlyTheRunsOwnThreadThrowsAndOnlyUntilItsChecksEnd) {
   reset_stop_for_tests();
   record_stop(SIGHUP);

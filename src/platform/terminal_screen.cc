@@ -207,8 +207,10 @@ void TerminalScreen::draw_now() {
 void TerminalScreen::flush() {
   draw_now();
   if (!drawn_) return;
+  // The screen's last row is row top_ + 24 of the terminal; the line below it is where the
+  // shell's prompt (or a message) goes, with the terminal's own colours.
   std::string out = "\x1b[0m";
-  append_position(out, screen_rows, 1);
+  append_position(out, top_ + screen_rows - 1, 1);
   out += "\r\n";
   send(out);
   drawn_ = false;
