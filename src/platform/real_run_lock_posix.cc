@@ -35,8 +35,12 @@ RealRunLock::~RealRunLock() {
 LockOutcome RealRunLock::take(std::string_view dos_path) {
   check_stop();
   LockOutcome out;
+  out.drive = fs_.root().empty() ? "/" : fs_.root();
   std::vector<std::string> parts = split_dos_path(dos_path);
-  if (parts.empty()) return LockOutcome{LockOutcome::Kind::failed, "", 0};
+  if (parts.empty()) {
+    out.kind = LockOutcome::Kind::failed;
+    return out;
+  }
   std::string folder_path = "\\";
   for (size_t i = 0; i + 1 < parts.size(); ++i) folder_path += parts[i] + "\\";
   std::optional<std::string> folder = fs_.host_path(folder_path);

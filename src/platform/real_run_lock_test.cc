@@ -55,6 +55,7 @@ TEST_F(RealRunLockTest, OneHolderAtATimeAndTheFileStays) {
     EXPECT_EQ(refused.kind, LockOutcome::Kind::held);
     EXPECT_EQ(refused.holder, static_cast<long>(getpid()));
     EXPECT_EQ(refused.host_path, lock_file());
+    EXPECT_EQ(refused.drive, root_);
     EXPECT_EQ(slurp(lock_file()), mine) << "a refused run changes nothing";
   }
   ASSERT_TRUE(stdfs::exists(lock_file())) << "the lock file is never deleted";

@@ -19,6 +19,7 @@ struct LockOutcome {
   Kind kind = Kind::taken;
   std::string host_path;  // where the lock file is on the host, when known
   long holder = 0;        // the process holding it (held), 0 when not known
+  std::string drive;      // the host folder that is the drive's root, when known
 };
 
 class RunLock {

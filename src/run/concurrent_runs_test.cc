@@ -161,7 +161,6 @@ class ConcurrentRuns : public testing::Test {
 };
 
 TEST_F(ConcurrentRuns, ASecondRunIsRefusedWhileTheFirstCompletes) {
-  const std::string host_lock = lock_file().string();
   for (int trial = 0; trial < 50; ++trial) {
     const std::string what = "trial " + std::to_string(trial);
     set_old_files();
@@ -171,8 +170,9 @@ TEST_F(ConcurrentRuns, ASecondRunIsRefusedWhileTheFirstCompletes) {
     Ended refused = wait_for(second);
     Ended done = wait_for(first);
     EXPECT_EQ(refused.status, 4) << what << ": " << refused.err;
-    EXPECT_EQ(refused.err, "vortalux: another run is using this drive: \\PLUMO\\VORTALUX.LCK (" + host_lock +
-                               ") is locked by process " + std::to_string(first) + "\n")
+    EXPECT_EQ(refused.err, "vortalux: another run holds the drive " + drive_.string() +
+                               " (lock \\PLUMO\\VORTALUX.LCK, process " + std::to_string(first) +
+                               "); nothing was done\n")
         << what;
     EXPECT_EQ(refused.out, "") << what;
     EXPECT_EQ(done.status, 0) << what << ": " << done.err;

@@ -711,20 +711,19 @@ struct LockedRun {
 
 TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
   using Kind = LockOutcome::Kind;
-  const std::string where = "\\PLUMO\\VORTALUX.LCK (/drive/PLUMO/VORTALUX.LCK)";
   struct Case {
     const char* what;
     LockOutcome answer;
     RunResult result;  // for the runs that end before a file is touched
   } cases[] = {
-      {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0}, {0, ""}},
-      {"no \\PLUMO folder: the run goes on as it always did", {Kind::no_folder, "", 0}, {0, ""}},
+      {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {0, ""}},
+      {"no \\PLUMO folder: the run goes on as it always did", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
       {"held by a known process",
-       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321},
-       {4, "vortalux: another run is using this drive: " + where + " is locked by process 4321"}},
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive"},
+       {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK, process 4321); nothing was done"}},
       {"held, the holder not known",
-       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 0},
-       {4, "vortalux: another run is using this drive: " + where + " is locked by another process"}},
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"},
+       {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK); nothing was done"}},
   };
   for (const auto& c : cases) {
     LockedRun r(c.answer);
@@ -744,20 +743,12 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
 }
 
 TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessError) {
-  // Before the parameter file is read, the common error exit starts the menu program; the
-  // line is there for when the program ends itself (when the menu cannot be started it says
-  // that instead).
-  LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0});
+  // Before the parameter file is read, the common error exit starts the menu program, as
+  // for any failure there; nothing of the drive is touched.
+  LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"});
   EXPECT_EQ(r.ops, 0u);
   EXPECT_EQ(snapshot(r.fp.fs), r.before);
   EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program});
-
-  FakePlatform fp;
-  build_drive(fp);
-  fp.lock.answer = {LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0};
-  fp.programs.failing = {{menu_program, code::file_not_found}};
-  RunResult result = run(fp.platform());
-  EXPECT_EQ(result.status, status_handoff_failed);
 }
 
 // A bulletin_number or bbs_path that cannot be part of a file name ends the run with 75

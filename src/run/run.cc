@@ -45,22 +45,23 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // the parameter file as it always has, since there is nothing of the board there to spoil.
 std::optional<RunResult> take_drive_lock(RunState& run) {
   LockOutcome lock = run.platform.lock.take(lock_file);
-  std::string where = lock.host_path.empty() ? std::string(lock_file)
-                                             : std::string(lock_file) + " (" + lock.host_path + ")";
   switch (lock.kind) {
     case LockOutcome::Kind::taken:
     case LockOutcome::Kind::no_folder:
       return std::nullopt;
     case LockOutcome::Kind::held:
       return RunResult{status_drive_locked,
-                       "vortalux: another run is using this drive: " + where + " is locked by " +
-                           (lock.holder > 0 ? "process " + std::to_string(lock.holder) : std::string("another process"))};
+                       "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                           " (lock " + lock_file +
+                           (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                           "); nothing was done"};
     case LockOutcome::Kind::failed:
       break;
   }
   throw FailureWithMessage(code::path_file_access_error,
-                           "vortalux: error 75 (path or file access error): " + where +
-                               " cannot be made or locked; the old bulletin is kept");
+                           std::string("vortalux: error 75 (path or file access error): ") + lock_file +
+                               (lock.host_path.empty() ? "" : " is " + lock.host_path) +
+                               ", which cannot be made or locked; the old bulletin is kept");
 }
 
 void run_phases(RunState& run) {
