@@ -1,7 +1,7 @@
 // The outside services of a run on the host: the drive below a host directory, the
-// terminal (or no screen at all when standard output is not a terminal), the print
-// queue, program replacement and the drive's run lock. Making one installs the handlers
-// that stop the run on SIGINT, SIGTERM and SIGHUP.
+// terminal (or no screen at all when standard output is not a terminal that the screen
+// fits), the print queue, program replacement and the drive's run lock. Making one
+// installs the handlers that stop the run on SIGINT, SIGTERM and SIGHUP.
 #pragma once
 
 #include <memory>

@@ -18,31 +18,22 @@
 #include <thread>
 #include <vector>
 
+#include "run/test_programs.h"
+
 namespace vortalux {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_programs::shell_quoted;
+using test_programs::slurp;
 
 // Becomes true once the event list and HF.DAT are written under temporary names and put
 // in place whole; until then a stop in the middle of the scan leaves part of the new event
 // list (the old one was deleted at its start).
 constexpr bool lists_replaced_whole = false;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
-
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 const std::string old_bulletin = "AN OLD BULLETIN\r\n";
 
