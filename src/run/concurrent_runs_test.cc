@@ -188,7 +188,14 @@ TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
       std::this_thread::sleep_for(delay);
       kill(pid, signal);
       Ended e = wait_for(pid);
-      EXPECT_EQ(names(), before) << what << ": nothing left behind";
+      // Nothing left behind, nothing lost (but the event list, deleted at the start of
+      // the scan until it is replaced whole).
+      std::vector<std::string> after = names(), expected = before;
+      if (!lists_replaced_whole) {
+        std::erase(after, "PLUMO/LOG3.LST");
+        std::erase(expected, "PLUMO/LOG3.LST");
+      }
+      EXPECT_EQ(after, expected) << what;
       if (e.status == 0) {
         // It was done before the signal came.
         for (const char* f : outputs) EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f;
