@@ -673,7 +673,14 @@ TEST_P(ASignalAtEveryOperation, StopsTheRunAndKeepsTheOldFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(StopSignals, ASignalAtEveryOperation, testing::Values(SIGINT, SIGTERM, SIGHUP),
+constexpr int stop_signals[] = {
+    SIGINT, SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, ASignalAtEveryOperation, testing::ValuesIn(stop_signals),
                          [](const testing::TestParamInfo<int>& p) { return signal_name(p.param).substr(3); });
 
 TEST(StopSignals, ASignalWhileTheRunEndsOnAFailureStartsNoOtherProgram) {
