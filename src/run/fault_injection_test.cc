@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <map>
+#include <set>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -698,13 +699,14 @@ TEST(StopSignals, ASignalWhileTheRunEndsOnAFailureStartsNoOtherProgram) {
 // The run lock, through a fake whose answer the test chooses. It is asked for before any
 // file operation.
 struct LockedRun {
-  explicit LockedRun(LockOutcome answer) {
-    build_drive(fp);
+  explicit LockedRun(LockOutcome answer, const DriveOptions& o = {}) {
+    build_drive(fp, o);
     before = snapshot(fp.fs);
     fp.lock.answer = std::move(answer);
     fp.fs.fault = [this](FsOp op, std::string_view path) {
       if (fp.lock.taken.empty()) ops_before_lock.push_back(std::string(path) + " " + op_name(op));
       ++ops;
+      paths.insert(std::string(path));
       return 0;
     };
     result = run(fp.platform());
@@ -713,6 +715,7 @@ struct LockedRun {
   std::map<std::string, std::string> before;
   std::vector<std::string> ops_before_lock;
   size_t ops = 0;
+  std::set<std::string> paths;  // every path an operation was made on
   RunResult result;
 };
 
@@ -749,13 +752,21 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
   }
 }
 
-TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessError) {
-  // Before the parameter file is read, the common error exit starts the menu program, as
-  // for any failure there; nothing of the drive is touched.
-  LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"});
-  EXPECT_EQ(r.ops, 0u);
-  EXPECT_EQ(snapshot(r.fp.fs), r.before);
-  EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program});
+TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessErrorOnceTheSettingsAreRead) {
+  // The parameter file is read (it says where the common error exit goes), nothing else.
+  for (int exit_to_dos : {1, 0}) {
+    LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {.exit_to_dos = exit_to_dos});
+    EXPECT_EQ(r.paths, std::set<std::string>{"\\PLUMO\\QZ.PRM"}) << exit_to_dos;
+    EXPECT_EQ(snapshot(r.fp.fs), r.before) << exit_to_dos;
+    if (exit_to_dos) {
+      EXPECT_EQ(r.result, (RunResult{code::path_file_access_error,
+                                     "vortalux: error 75 (path or file access error): \\PLUMO\\VORTALUX.LCK is "
+                                     "/drive/PLUMO/VORTALUX.LCK, which cannot be made or locked; the old bulletin is kept"}));
+      EXPECT_TRUE(r.fp.programs.attempted.empty());
+    } else {
+      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program});
+    }
+  }
 }
 
 // A bulletin_number or bbs_path that cannot be part of a file name ends the run with 75

@@ -41,9 +41,11 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 
 // Takes the drive's lock before anything is read or deleted. A run that finds it held ends
 // at once, before the screen is drawn, without touching a file and without a hand-off.
-// Without a \PLUMO folder no lock file can be made; the run goes on unlocked and fails on
-// the parameter file as it always has, since there is nothing of the board there to spoil.
-std::optional<RunResult> take_drive_lock(RunState& run) {
+// Without a \PLUMO folder no lock file can be made; the run goes on unlocked and ends on
+// the parameter file, which is in that folder, as it always has. A lock file that cannot
+// be made or opened gives `failure`, the line of the error 75 that ends the run once the
+// parameter file has said where the common error exit goes; no other file is read first.
+std::optional<RunResult> take_drive_lock(RunState& run, std::string& failure) {
   LockOutcome lock = run.platform.lock.take(lock_file);
   switch (lock.kind) {
     case LockOutcome::Kind::taken:
@@ -56,19 +58,20 @@ std::optional<RunResult> take_drive_lock(RunState& run) {
                            (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
                            "); nothing was done"};
     case LockOutcome::Kind::failed:
-      break;
+      failure = std::string("vortalux: error 75 (path or file access error): ") + lock_file +
+                (lock.host_path.empty() ? "" : " is " + lock.host_path) +
+                ", which cannot be made or locked; the old bulletin is kept";
+      return std::nullopt;
   }
-  throw FailureWithMessage(code::path_file_access_error,
-                           std::string("vortalux: error 75 (path or file access error): ") + lock_file +
-                               (lock.host_path.empty() ? "" : " is " + lock.host_path) +
-                               ", which cannot be made or locked; the old bulletin is kept");
+  return std::nullopt;
 }
 
-void run_phases(RunState& run) {
+void run_phases(RunState& run, const std::string& lock_failure) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
+  if (!lock_failure.empty()) throw FailureWithMessage(code::path_file_access_error, lock_failure);
   check_file_name_settings(run.settings);
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
   create_calendar_tables(run.store);
@@ -128,8 +131,9 @@ RunResult run(const Platform& platform) {
   StopChecks checks;
   try {
     try {
-      if (std::optional<RunResult> refused = take_drive_lock(state)) return *refused;
-      run_phases(state);
+      std::string lock_failure;
+      if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
+      run_phases(state, lock_failure);
     } catch (const Failure& f) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
