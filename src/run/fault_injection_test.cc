@@ -618,10 +618,11 @@ struct StoppedRun {
   RunResult result;
 };
 
+// The rename that puts the new bulletin in place, whatever its temporary name.
 size_t bulletin_rename_op() {
   const auto& ops = clean_ops();
   for (size_t i = 0; i < ops.size(); ++i) {
-    if (ops[i].op == FsOp::rename && last_name(ops[i].path) == "BULLET1.$$$") return i;
+    if (ops[i].op == FsOp::rename && last_name(ops[i].path).starts_with("BULLET1.")) return i;
   }
   return ops.size();
 }
@@ -646,7 +647,9 @@ void expect_stopped(const StoppedRun& r, int signal, bool replaced, const std::s
   for (const auto& [name, text] : after) EXPECT_TRUE(r.before.count(name)) << what << ": left " << name;
   for (const auto& path : r.written) {
     auto parts = split_dos_path(path);
-    bool allowed = parts.size() == 2 && (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
+    // A file of the two folders, or one of the folders itself (flushed).
+    bool allowed = (parts.size() == 2 || parts.size() == 1) &&
+                   (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
     EXPECT_TRUE(allowed) << what << ": wrote " << path;
   }
 }
