@@ -45,6 +45,9 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // the parameter file, which is in that folder, as it always has. A lock file that cannot
 // be made or opened gives `failure`, the line of the error 75 that ends the run once the
 // parameter file has said where the common error exit goes; no other file is read first.
+// A run that only reads and reports (--check) should take the lock the same way, so that it
+// never reads the event list or HF.DAT while another run is writing them, and be refused
+// with the same status when the drive is busy.
 std::optional<RunResult> take_drive_lock(RunState& run, std::string& failure) {
   LockOutcome lock = run.platform.lock.take(lock_file);
   switch (lock.kind) {
