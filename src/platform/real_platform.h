@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,10 +16,15 @@
 
 namespace vortalux {
 
+// The absolute path of a host folder, or nothing when path names none.
+std::optional<std::string> host_directory(const std::string& path);
+
 class RealPlatform {
  public:
-  // root: the host directory that stands for the root of the DOS drive.
-  explicit RealPlatform(std::string root);
+  // root: the host directory that stands for the root of the DOS drive; printer: the
+  // print queue that takes the printed copy; draw: whether a terminal on standard output
+  // gets the screen (--check draws none).
+  explicit RealPlatform(std::string root, PrinterChoice printer = {}, bool draw = true);
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 

@@ -30,16 +30,17 @@ void show_status_message(RunState& run, const std::string& message) {
   s.locate(3, 1);
   s.write(message);
   s.line_end();
-  s.notice(message);
+  // Off the screen the run's one line on standard error says what happened instead.
+  run.status_shown = message;
 }
 
-RunResult show_file_error(RunState& run, int c) {
+RunResult show_file_error(RunState& run, int c, std::string line) {
   const char* message = c == code::file_not_found          ? "FILE NOT FOUND!      "
                         : c == code::path_file_access_error ? "PATH/FILE ACCESS ERROR!"
                                                             : "PATH NOT FOUND!      ";
   show_status_message(run, message);
   run.platform.clock.wait_ticks(18);
-  return error_exit(run, c);
+  return error_exit(run, c, std::move(line));
 }
 
 namespace {
@@ -47,8 +48,15 @@ namespace {
 // Closes what the run still holds open. The bulletin is complete only when it has been
 // put in place already; anything else of it is discarded.
 void close_all_files(RunState& run) {
+  // A run stopped by a signal hands no printed copy over: the copy so far is dropped.
+  if (stop_signal()) run.report_output.print_job.reset();
   close_report_output(run.report_output, run.platform.fs, run.platform.printer);
   run.platform.screen.flush();
+  // A print queue's refusal is said once the screen is left, before any hand-off.
+  if (!run.report_output.printer_message.empty()) {
+    run.platform.screen.closing_line(run.report_output.printer_message);
+    run.report_output.printer_message.clear();
+  }
 }
 
 RunResult stopped_result(RunState& run, int signal) {
@@ -58,11 +66,14 @@ RunResult stopped_result(RunState& run, int signal) {
                                                              : "the old bulletin is kept")};
 }
 
-RunResult end_or_menu(RunState& run, int status) {
+// message: the line for standard error; without a hand-off it goes with the result, so
+// that it is written once the platform has left the screen.
+RunResult end_or_menu(RunState& run, int status, std::string message) {
   // A signal that came while the run was ending (its checks are over by then) still
   // stops it here: no other program is started.
   if (int signal = stop_signal()) return stopped_result(run, signal);
-  if (run.settings.exit_to_dos) return RunResult{status, ""};
+  if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
+  if (!message.empty()) run.platform.screen.closing_line(message);
   int c = run.platform.programs.replace(menu_program);
   if (c == 0) return RunResult{0, ""};
   return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
@@ -71,9 +82,9 @@ RunResult end_or_menu(RunState& run, int status) {
 
 }  // namespace
 
-RunResult error_exit(RunState& run, int status) {
+RunResult error_exit(RunState& run, int status, std::string message) {
   close_all_files(run);
-  return end_or_menu(run, status);
+  return end_or_menu(run, status, std::move(message));
 }
 
 RunResult stopped_exit(RunState& run, int signal) {
@@ -83,10 +94,10 @@ RunResult stopped_exit(RunState& run, int signal) {
 
 RunResult finish_run(RunState& run) {
   close_all_files(run);
-  if (run.settings.run_second_module) {
+  if (run.settings.run_second_module && !run.options.no_handoff) {
     if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
   }
-  return end_or_menu(run, 0);
+  return end_or_menu(run, 0, "");
 }
 
 }  // namespace vortalux

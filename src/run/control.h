@@ -6,7 +6,6 @@
 
 #include "core/start_texts.h"
 #include "core/status_display.h"
-#include "platform/failure.h"
 #include "run/run_state.h"
 
 namespace vortalux {
@@ -25,12 +24,6 @@ inline constexpr int status_stopped_base = 128;
 // Held for the whole run, so that two runs never share the drive's files.
 inline constexpr const char* lock_file = "\\PLUMO\\VORTALUX.LCK";
 
-// A failure that ends the run with its code and says why on standard error.
-struct FailureWithMessage : Failure {
-  FailureWithMessage(int c, std::string m) : Failure(c), message(std::move(m)) {}
-  std::string message;
-};
-
 // How a run ended: the exit status, and a line for standard error when there is one.
 struct RunResult {
   int status = 0;
@@ -42,15 +35,18 @@ struct RunResult {
 void build_start_texts(RunState& run);
 void show_header(RunState& run);
 // The file error display for 53, 75 and 76, ending in the common error exit.
-RunResult show_file_error(RunState& run, int code);
+RunResult show_file_error(RunState& run, int code, std::string message = {});
 // The common error exit: closes every open file (a bulletin being written is discarded,
-// the old one stays), then ends the program or starts the menu program. status is the
-// exit status when the program ends.
-RunResult error_exit(RunState& run, int status);
+// the old one stays; the copy printed until then goes to the print queue), then ends the
+// program or starts the menu program. status is the exit status when the program ends;
+// message the line for standard error, written after the screen is left and before the
+// menu program is started.
+RunResult error_exit(RunState& run, int status, std::string message = {});
 // The normal end: the second module, or as the common error exit does.
 RunResult finish_run(RunState& run);
 // The end of a run stopped by a signal: every open file closed (a bulletin being written is
-// discarded), no hand-off, 128 + the signal's number and a line saying so.
+// discarded, the copy printed so far dropped), no hand-off, 128 + the signal's number and a
+// line saying so.
 RunResult stopped_exit(RunState& run, int signal);
 // Two beeps and a message on row 3, column 1.
 void show_status_message(RunState& run, const std::string& message);

@@ -8,7 +8,7 @@
 
 namespace vortalux {
 
-RunResult run(const Platform& platform);
+RunResult run(const Platform& platform, const RunOptions& options = {});
 
 // The phases after the scan: the collation passes and the report, with the handlings they
 // set. The bulletin is in place when it returns.

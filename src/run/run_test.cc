@@ -1,4 +1,5 @@
 #include "run/run.h"
+#include "run/ended_with_code.h"
 
 #include <gtest/gtest.h>
 
@@ -131,14 +132,16 @@ TEST(HandOff, ErrorExitClosesTheRunsFiles) {
   ReportContext report = report_context(run);
   open_bulletin(report);
   run.report_output.bulletin->write("half a new bulletin");
-  fp.printer.begin_job();
-  run.report_output.printing = true;
+  run.report_output.print_job = std::make_unique<PrintJob>(fp.fs, "\\BBS\\BULLET1.$PR", 8);
+  run.report_output.print_job->append("half a printed copy, spooled");
   RunResult r = error_exit(run, code::disk_full);
   EXPECT_EQ(r, (RunResult{code::disk_full, ""}));
   EXPECT_EQ(fp.fs.contents("\\BBS\\BULLET1.BBS"), "old bulletin");
   EXPECT_EQ(fp.fs.files(), std::vector<std::string>{"BBS\\BULLET1.BBS"});
-  EXPECT_EQ(fp.printer.jobs_ended, 1);
-  EXPECT_FALSE(run.report_output.printing);
+  // What was printed until then is handed to the print queue.
+  EXPECT_EQ(fp.printer.jobs, 1);
+  EXPECT_EQ(fp.printer.printed, "half a printed copy, spooled");
+  EXPECT_FALSE(run.report_output.print_job);
 }
 
 TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
@@ -159,18 +162,19 @@ TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
       build_start_texts(run);
       show_header(run);
       fp.screen.write(status_line);
-      RunResult r = show_file_error(run, c.code);
+      RunResult r = show_file_error(run, c.code, "vortalux: the line");
       // The message overwrites the start of row 3; the rest of the row stays.
       std::string row3 = status_line;
       row3.replace(0, c.message.size(), c.message);
       row3.resize(screen_cols, ' ');
       EXPECT_EQ(fp.screen.row_text(3), row3) << c.code;
       EXPECT_EQ(fp.screen.cursor_row(), 4) << c.code;
-      EXPECT_EQ(fp.screen.notices, std::vector<std::string>{c.message}) << c.code;
+      // Off the screen the run's own line stands in for the row's message.
+      EXPECT_TRUE(fp.screen.notices.empty()) << c.code;
       EXPECT_EQ(fp.sound.beeps, 2) << c.code;
       EXPECT_EQ(fp.clock.waited, std::vector<int>{18}) << c.code;
       if (exit_to_dos) {
-        EXPECT_EQ(r, (RunResult{c.code, ""}));
+        EXPECT_EQ(r, (RunResult{c.code, "vortalux: the line"}));
         EXPECT_TRUE(fp.programs.attempted.empty());
       } else {
         EXPECT_EQ(r.status, 0);
@@ -231,7 +235,7 @@ TEST_F(RunTest, ExitToDosEndsWithTheFailureCode) {
     fresh.fs.add_file("\\PLUMO\\QZ.PRM", prm(c.items));
     fresh.fs.add_dir("\\BBS");
     RunResult r = run(fresh.platform());
-    EXPECT_EQ(r, (RunResult{c.status, ""})) << c.what;
+    EXPECT_TRUE(ended_with_code(r, c.status)) << c.what;
     EXPECT_TRUE(fresh.programs.attempted.empty()) << c.what;
     EXPECT_EQ(fresh.fs.files(), std::vector<std::string>{"PLUMO\\QZ.PRM"}) << c.what;
   }
@@ -244,7 +248,8 @@ TEST_F(RunTest, AMissingBbsDirectoryEndsTheRunWithoutABulletin) {
     FakePlatform fresh;
     fresh.fs.add_file("\\PLUMO\\QZ.PRM", prm(prm_items("\\NOWHERE", exit_to_dos, 1)));
     RunResult r = run(fresh.platform());
-    EXPECT_EQ(r.message, "");
+    const std::string line = "vortalux: error 76 (path not found): \\NOWHERE; the old bulletin is kept";
+    EXPECT_EQ(exit_to_dos ? r.message : fresh.screen.closing_lines.at(0), line);
     if (exit_to_dos) {
       EXPECT_NE(r.status, 0);
       EXPECT_TRUE(fresh.programs.attempted.empty());
@@ -253,7 +258,7 @@ TEST_F(RunTest, AMissingBbsDirectoryEndsTheRunWithoutABulletin) {
       EXPECT_EQ(fresh.programs.attempted, std::vector<std::string>{menu_program});
     }
     EXPECT_EQ(fresh.fs.files(), std::vector<std::string>{"PLUMO\\QZ.PRM"});
-    EXPECT_EQ(fresh.printer.jobs_begun, 0);
+    EXPECT_EQ(fresh.printer.probes, 0);
   }
 }
 
