@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_programs::Outcome;
 using test_programs::shell_quoted;
 using test_programs::slurp;
 
@@ -36,11 +37,6 @@ constexpr bool lists_replaced_whole = false;
 void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 const std::string old_bulletin = "AN OLD BULLETIN\r\n";
-
-struct Ended {
-  int status = -1;  // the exit status; -1 when a signal ended the process
-  std::string out, err;
-};
 
 class ConcurrentRuns : public testing::Test {
  protected:
@@ -54,13 +50,11 @@ class ConcurrentRuns : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     top_ = fs::canonical(pattern);
     drive_ = top_ / "drive";
-    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " +
-                      shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") + " " +
-                      shell_quoted(drive_.string()) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::string cmd = test_programs::demo_tree_command(drive_, {}, top_ / "generator.log");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
     lengthen_period();
     // The outputs of a run alone are what every run that completes must leave.
-    Ended alone = wait_for(start());
+    Outcome alone = wait_for(start());
     ASSERT_EQ(alone.status, 0) << alone.err;
     for (const char* f : outputs) reference_[f] = slurp(drive_ / f);
   }
@@ -104,9 +98,9 @@ class ConcurrentRuns : public testing::Test {
     return pid;
   }
 
-  Ended wait_for(pid_t pid) {
+  Outcome wait_for(pid_t pid) {
     int w = 0;
-    Ended e;
+    Outcome e;
     if (waitpid(pid, &w, 0) == pid && WIFEXITED(w)) e.status = WEXITSTATUS(w);
     e.out = slurp(files_[pid].first);
     e.err = slurp(files_[pid].second);
@@ -158,8 +152,8 @@ TEST_F(ConcurrentRuns, ASecondRunIsRefusedWhileTheFirstCompletes) {
     pid_t first = start();
     ASSERT_TRUE(wait_until_locked(first)) << what;
     pid_t second = start();
-    Ended refused = wait_for(second);
-    Ended done = wait_for(first);
+    Outcome refused = wait_for(second);
+    Outcome done = wait_for(first);
     EXPECT_EQ(refused.status, 4) << what << ": " << refused.err;
     EXPECT_EQ(refused.err, "vortalux: another run holds the drive " + drive_.string() +
                                " (lock \\PLUMO\\VORTALUX.LCK, process " + std::to_string(first) +
@@ -187,7 +181,7 @@ TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
       ASSERT_TRUE(wait_until_locked(pid)) << what;
       std::this_thread::sleep_for(delay);
       kill(pid, signal);
-      Ended e = wait_for(pid);
+      Outcome e = wait_for(pid);
       // Nothing left behind, nothing lost (but the event list, deleted at the start of
       // the scan until it is replaced whole).
       std::vector<std::string> after = names(), expected = before;
