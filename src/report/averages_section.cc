@@ -8,6 +8,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -77,7 +78,7 @@ void write_table(ReportContext& ctx) {
   emit_line(ctx, dotted("Weekend ", 33) +
                 format_weekend_share(st, st.weekend_minutes, st.weekend_day_count, share_mode) +
                 protocol(ctx, " :   Ymodem-G ........", fn::ymodem_g_down, down));
-  emit_line(ctx, "PEAK efficiency:  " + st.peak_day + " ......" +
+  emit_line(ctx, "PEAK efficiency:  " + shown_text(st.peak_day) + " ......" +
                 share(format_day_share, st.peak_day_minutes, 1) +
                 protocol(ctx, " :   Ascii ...........", fn::ascii_down, down));
   emit_line_ruled(ctx, std::string(40, ' ') + protocol(ctx, ":   External ........", fn::external_down, down));

@@ -8,6 +8,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -97,7 +98,7 @@ class BulletinReadership {
       // there is no bulletin to name, so the line says so instead of naming an empty one.
       emit_centred_ruled(ctx_, "=> No bulletin in these lists was read. <=");
     } else {
-      std::string b = first_chars(most_read_bulletin_, 2);
+      std::string b = shown_text(first_chars(most_read_bulletin_, 2));
       if (b.back() == ' ') b.pop_back();
       emit_centred_ruled(ctx_, "=> Bulletin read most was " + b + ", for a total of" +
                                    number_text(most_read_count_) + " times. <=");
@@ -137,11 +138,11 @@ class BulletinReadership {
     std::string line;
     if (has_left) {
       if (first_list) line = std::string(18, ' ');
-      line += "    Bulletin #" + left_column_[r] + " read" + count_field(left_column_counts_[r], 4) + " times.";
+      line += "    Bulletin #" + shown_text(left_column_[r]) + " read" + count_field(left_column_counts_[r], 4) + " times.";
     }
     if (has_right) {
       line += std::string(has_left ? 8 : 40, ' ');
-      line += "Bulletin #" + right_column_[r] + " read" + count_field(right_column_counts_[r], 4) + " times";
+      line += "Bulletin #" + shown_text(right_column_[r]) + " read" + count_field(right_column_counts_[r], 4) + " times";
     }
     emit_line(ctx_, line);
     if (has_left) consider(left_column_[r], left_column_counts_[r]);

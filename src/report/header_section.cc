@@ -6,6 +6,7 @@
 #include "report/fields.h"
 #include "report/output.h"
 #include "report/report.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -70,7 +71,7 @@ void write_top_performers(ReportContext& ctx) {
     emit_line_ruled(ctx, std::string(13, ' ') + "performances... (depending on your point of view)");
   }
   auto performer = [&](const char* label, const High& h) {
-    return std::string(10, ' ') + label + name_field(h.name) + " " + count3(h.count);
+    return std::string(10, ' ') + label + name_field(shown_text(h.name)) + " " + count3(h.count);
   };
   if (set.show_high_caller) emit_line(ctx, performer("High Caller ....... ", caller));
   if (set.show_high_writer && writer.count > 0) emit_line(ctx, performer("High Writer ....... ", writer));
@@ -109,7 +110,7 @@ void write_droppers(ReportContext& ctx) {
                    [&](long long a, long long b) { return st.dropper_counts[a] > st.dropper_counts[b]; });
   for (long long e : order) {
     if (st.dropper_counts[e] < 0) break;
-    emit_line(ctx, std::string(11, ' ') + name_field(st.dropper_names[e]) + " you have DROPPED CXR" +
+    emit_line(ctx, std::string(11, ' ') + name_field(shown_text(st.dropper_names[e])) + " you have DROPPED CXR" +
                   count3(st.dropper_counts[e]) + " times.");
   }
   emit_rule(ctx);

@@ -7,6 +7,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -15,7 +16,8 @@ namespace {
 constexpr const char* popular_files_path = "\\PLUMO\\HF.DAT";
 constexpr long long most_other_files = 9;  // entries 2 to 10 of the period's ranking
 
-// The all-time list, copied line by line as the file database phase wrote it.
+// The all-time list, copied line by line as the file database phase wrote it (its
+// names already shown as the bulletin shows them).
 void copy_all_time_list(ReportContext& ctx) {
   auto in = ctx.fs.open_read(popular_files_path);
   TextReader reader(*in);
@@ -25,7 +27,7 @@ void copy_all_time_list(ReportContext& ctx) {
 
 void write_period_files(ReportContext& ctx) {
   StatsStore& st = ctx.store;
-  emit_line(ctx, "   MOST popular file: " + st.top_download_names[1] + " - which has been downloaded" +
+  emit_line(ctx, "   MOST popular file: " + shown_text(st.top_download_names[1]) + " - which has been downloaded" +
                      number_text(st.top_download_counts[1]) + " times");
   if (st.download_file_count == 1) return;
 
@@ -34,7 +36,7 @@ void write_period_files(ReportContext& ctx) {
   long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count
                                                                  : 1 + most_other_files;
   for (long long k = 2; k <= last; ++k) {
-    std::string entry = first_chars(st.top_download_names[k] + " ---------------", 18) +
+    std::string entry = first_chars(shown_text(st.top_download_names[k]) + " ---------------", 18) +
                         " downloaded" + count_field(st.top_download_counts[k], 4) + " times";
     // The first entry completes the label's line; the others stand under it.
     emit_line(ctx, k == 2 ? entry : std::string(26, ' ') + entry);

@@ -7,6 +7,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -96,7 +97,7 @@ void write_system_statistics(ReportContext& ctx) {
     emit_line(ctx, " ");
   }
   emit_rule(ctx);
-  emit_centred_ruled(ctx, "=> Most active day was " + st.busiest_day + ", with a total of" +
+  emit_centred_ruled(ctx, "=> Most active day was " + shown_text(st.busiest_day) + ", with a total of" +
                               number_text(st.busiest_day_calls) + " calls. <=");
   emit_line(ctx, std::string(16, ' ') + "Total calls received during reporting period");
   emit_line_ruled(ctx, std::string(16, ' ') + "was" + number_text(st.total_calls) +

@@ -13,6 +13,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "stats/collation.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -97,7 +98,7 @@ void write_row(ReportContext& ctx, Output out, long long row_number, long long u
   const StatsStore& st = ctx.store;
   RowWriter w(ctx, out);
   w.put(last_chars("      " + plain_number_text(static_cast<double>(row_number)) + " - ", 6));
-  w.put(st.user_names[user]);
+  w.put(shown_text(st.user_names[user]));
   w.move_to(29);
   w.put(count3(st.user_calls[user], false));
   w.move_to(39);
