@@ -41,20 +41,9 @@ void open_bulletin(ReportContext& ctx) {
   ReportOutput& out = ctx.output;
   out.bulletin_path = bulletin_file_name(ctx.settings);
   // The old bulletin is replaced only when the new one is complete. What the deletion
-  // of the old one would have refused is refused here, before anything is written.
-  switch (ctx.fs.kind(out.bulletin_path)) {
-    case PathKind::missing:
-    case PathKind::file:
-      break;
-    case PathKind::read_only_file:
-    case PathKind::directory:
-      fail(code::path_file_access_error);
-  }
-  // The temporary name is kept only once the file exists, so that a failed creation
-  // never has the discard delete a file of that name that this run did not make.
-  std::string temp = ctx.settings.bbs_path + "\\BULLET" + ctx.settings.bulletin_number + ".$$$";
-  out.bulletin = ctx.fs.create(temp);
-  out.bulletin_temp_path = temp;
+  // of the old one would have refused (a read-only bulletin, a directory of that name)
+  // is refused by the replacement before anything is written.
+  out.bulletin = ctx.fs.replace(out.bulletin_path);
 }
 
 void open_bulletin_files(ReportContext& ctx) {
@@ -77,22 +66,12 @@ void open_bulletin_files(ReportContext& ctx) {
 void commit_bulletin(ReportContext& ctx) {
   ReportOutput& out = ctx.output;
   if (!out.bulletin) return;
-  out.bulletin->close();
+  out.bulletin->commit();
   out.bulletin.reset();
-  ctx.fs.rename(out.bulletin_temp_path, out.bulletin_path);
-  out.bulletin_temp_path.clear();
   out.bulletin_replaced = true;
 }
 
-void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept {
-  out.bulletin.reset();
-  if (out.bulletin_temp_path.empty()) return;
-  try {
-    fs.remove(out.bulletin_temp_path);
-  } catch (...) {
-  }
-  out.bulletin_temp_path.clear();
-}
+void discard_bulletin(ReportOutput& out) noexcept { out.bulletin.reset(); }
 
 bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
   if (!out.print_job) return true;
@@ -108,8 +87,8 @@ void finish_printed_copy(ReportContext& ctx) {
   if (!hand_over_printed_copy(ctx.output, ctx.printer)) ctx.settings.print_copy = 0;
 }
 
-void close_report_output(ReportOutput& out, FileSystem& fs, Printer& printer) {
-  discard_bulletin(out, fs);
+void close_report_output(ReportOutput& out, Printer& printer) {
+  discard_bulletin(out);
   hand_over_printed_copy(out, printer);
 }
 

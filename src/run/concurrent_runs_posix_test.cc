@@ -29,11 +29,6 @@ using test_programs::Outcome;
 using test_programs::shell_quoted;
 using test_programs::slurp;
 
-// Becomes true once the event list and HF.DAT are written under temporary names and put
-// in place whole; until then a stop in the middle of the scan leaves part of the new event
-// list (the old one was deleted at its start).
-constexpr bool lists_replaced_whole = false;
-
 void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 const std::string old_bulletin = "AN OLD BULLETIN\r\n";
@@ -182,14 +177,7 @@ TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
       std::this_thread::sleep_for(delay);
       kill(pid, signal);
       Outcome e = wait_for(pid);
-      // Nothing left behind, nothing lost (but the event list, deleted at the start of
-      // the scan until it is replaced whole).
-      std::vector<std::string> after = names(), expected = before;
-      if (!lists_replaced_whole) {
-        std::erase(after, "PLUMO/LOG3.LST");
-        std::erase(expected, "PLUMO/LOG3.LST");
-      }
-      EXPECT_EQ(after, expected) << what;
+      EXPECT_EQ(names(), before) << what << ": nothing left behind, nothing lost";
       if (e.status == 0) {
         // It was done before the signal came.
         for (const char* f : outputs) EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f;
@@ -200,10 +188,8 @@ TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
       const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
       EXPECT_EQ(e.err, std::string("vortalux: stopped by ") + name + "; the old bulletin is kept\n") << what;
       EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
-      if (lists_replaced_whole) {
-        EXPECT_TRUE(slurp(drive_ / "PLUMO" / "LOG3.LST") == reference_["PLUMO/LOG3.LST"]) << what;
-        EXPECT_TRUE(slurp(drive_ / "PLUMO" / "HF.DAT") == reference_["PLUMO/HF.DAT"]) << what;
-      }
+      EXPECT_TRUE(slurp(drive_ / "PLUMO" / "LOG3.LST") == reference_["PLUMO/LOG3.LST"]) << what;
+      EXPECT_TRUE(slurp(drive_ / "PLUMO" / "HF.DAT") == reference_["PLUMO/HF.DAT"]) << what;
     }
   }
   EXPECT_GE(stopped, 9) << "most runs must still be busy when the signal comes";

@@ -50,7 +50,7 @@ namespace {
 void close_all_files(RunState& run) {
   // A run stopped by a signal hands no printed copy over: the copy so far is dropped.
   if (stop_signal()) run.report_output.print_job.reset();
-  close_report_output(run.report_output, run.platform.fs, run.platform.printer);
+  close_report_output(run.report_output, run.platform.printer);
   run.platform.screen.flush();
   // A print queue's refusal is said once the screen is left, before any hand-off.
   if (!run.report_output.printer_message.empty()) {
