@@ -13,8 +13,9 @@ struct FakePlatform {
   FakeClock clock;
   FakePrinter printer;
   FakeProgramReplacer programs;
+  FakeRunLock lock;
 
-  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs}; }
+  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs, lock}; }
 };
 
 }  // namespace vortalux

@@ -4,6 +4,7 @@
 
 #include "platform/devices.h"
 #include "platform/file_system.h"
+#include "platform/run_lock.h"
 #include "platform/screen.h"
 
 namespace vortalux {
@@ -15,6 +16,7 @@ struct Platform {
   Clock& clock;
   Printer& printer;
   ProgramReplacer& programs;
+  RunLock& lock;  // one run at a time per drive
 };
 
 }  // namespace vortalux

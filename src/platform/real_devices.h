@@ -79,10 +79,13 @@ class ProcessProgramReplacer : public ProgramReplacer {
   // start it (a 16-bit DOS program on 64-bit Windows, a script), another code from the
   // system's answer otherwise.
   int replace(std::string_view dos_path) override;
+  // Runs just before the program is started (the run lock is given up there).
+  void set_before_start(std::function<void()> f) { before_start_ = std::move(f); }
 
  private:
   RealFileSystem& fs_;
   Screen& screen_;
+  std::function<void()> before_start_;
 };
 
 using HostPrinter = SpoolerPrinter;

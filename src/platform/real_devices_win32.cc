@@ -12,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/host_win32.h"
 #include "platform/real_platform.h"
+#include "platform/stop.h"
 
 // After windows.h.
 #include <shellapi.h>
@@ -30,13 +31,16 @@ void TerminalSound::beep() {
 }
 
 void RealClock::wait_ticks(int n) {
+  check_stop();
   if (before_wait_) before_wait_();
   if (n <= 0) return;
   using clock = std::chrono::steady_clock;
   auto until = clock::now() + std::chrono::nanoseconds(static_cast<long long>(n * 1e9 / 18.2));
+  // In steps of at most 50 ms, so that a stop asked for meanwhile ends the wait.
   for (auto now = clock::now(); now < until; now = clock::now()) {
     auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-    Sleep(static_cast<DWORD>(ms));
+    Sleep(static_cast<DWORD>(std::min<long long>(ms, 50)));
+    check_stop();
   }
 }
 
@@ -107,12 +111,14 @@ std::string SpoolerPrinter::destination() const {
 }
 
 void SpoolerPrinter::probe() {
+  check_stop();
   if (!choice_.destination.empty()) return;
   default_printer_ = default_printer();
   if (default_printer_.empty()) fail(code::device_unavailable);
 }
 
 PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
+  check_stop();
   std::string name = destination();
   if (name.empty()) name = default_printer_ = default_printer();
   if (name.empty()) return PrintOutcome{false, "there is no default printer"};
@@ -212,6 +218,7 @@ BOOL WINAPI outlive_interrupt(DWORD) { return TRUE; }
 }  // namespace
 
 int ProcessProgramReplacer::replace(std::string_view dos_path) {
+  check_stop();
   std::optional<std::string> host = fs_.host_path(dos_path);
   if (!host) return code::file_not_found;
   DWORD attributes = GetFileAttributesW(long_path(*host).c_str());
@@ -242,6 +249,7 @@ int ProcessProgramReplacer::replace(std::string_view dos_path) {
     *standard[i] = h;
   }
   PROCESS_INFORMATION process{};
+  if (before_start_) before_start_();
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       folder.c_str(), &startup, &process)) {
     int c = start_error_code(GetLastError());

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/host_io.h"
+#include "platform/stop.h"
 
 namespace vortalux {
 
@@ -31,12 +32,19 @@ RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw)
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
       printer_(std::move(printer)),
-      programs_(fs_, *screen_) {
+      programs_(fs_, *screen_),
+      lock_(fs_) {
+  install_stop_handlers();
+#ifdef _WIN32
+  // The program handed over to is waited for rather than exec'd: the lock is given up as
+  // it starts, as the exec gives it up on POSIX hosts, so that it can run vortalux itself.
+  programs_.set_before_start([this] { lock_.release(); });
+#endif
   if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
 }
 
 Platform RealPlatform::platform() {
-  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_};
+  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_, lock_};
 }
 
 }  // namespace vortalux

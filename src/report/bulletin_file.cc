@@ -68,6 +68,7 @@ void commit_bulletin(ReportContext& ctx) {
   if (!out.bulletin) return;
   out.bulletin->commit();
   out.bulletin.reset();
+  out.bulletin_replaced = true;
 }
 
 void discard_bulletin(ReportOutput& out) noexcept { out.bulletin.reset(); }

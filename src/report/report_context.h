@@ -29,6 +29,7 @@ struct ReportOutput {
   std::unique_ptr<PrintJob> print_job;
   // The line for standard error when the queue refused the copy.
   std::string printer_message;
+  bool bulletin_replaced = false;  // the new bulletin has taken the old one's place
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
 };

@@ -1,0 +1,99 @@
+// The run lock on Windows: LockFileEx on one byte far past the end of the lock file, so
+// that the process id written at its start can be read by a run that is refused. Windows
+// gives the lock up when the handle is closed or the process ends, however it ends.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos_path.h"
+#include "platform/host_win32.h"
+#include "platform/real_run_lock.h"
+#include "platform/stop.h"
+
+namespace vortalux {
+
+namespace {
+
+constexpr DWORD locked_offset_high = 0x40000000;  // byte 2^62: never data of the file
+
+long holder_in(HANDLE h) {
+  char text[32] = {};
+  OVERLAPPED at{};
+  DWORD n = 0;
+  if (!ReadFile(h, text, sizeof text - 1, &n, &at) || n == 0) return 0;
+  char* end = nullptr;
+  long pid = std::strtol(text, &end, 10);
+  return end != text && pid > 0 ? pid : 0;
+}
+
+}  // namespace
+
+RealRunLock::~RealRunLock() { release(); }
+
+void RealRunLock::release() {
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+}
+
+LockOutcome RealRunLock::take(std::string_view dos_path) {
+  check_stop();
+  LockOutcome out;
+  out.drive = fs_.root();
+  std::vector<std::string> parts = split_dos_path(dos_path);
+  if (parts.empty()) {
+    out.kind = LockOutcome::Kind::failed;
+    return out;
+  }
+  std::string folder_path = "\\";
+  for (size_t i = 0; i + 1 < parts.size(); ++i) folder_path += parts[i] + "\\";
+  std::optional<std::string> folder = fs_.host_path(folder_path);
+  DWORD attributes = folder ? GetFileAttributesW(win32::long_path(*folder).c_str()) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    out.kind = LockOutcome::Kind::no_folder;
+    return out;
+  }
+  // An existing lock file keeps its name in whatever case it has; a new one is upper case.
+  std::optional<std::string> existing = fs_.host_path(dos_path);
+  out.host_path = existing ? *existing : *folder + "\\" + dos_upper(parts.back());
+
+  // Not inherited: the program handed over to does not hold the lock. A symbolic link at
+  // the name is refused (opened as itself, it is no regular file).
+  HANDLE h = CreateFileW(win32::long_path(out.host_path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    out.kind = LockOutcome::Kind::failed;
+    return out;
+  }
+  OVERLAPPED where{};
+  where.OffsetHigh = locked_offset_high;
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+    DWORD err = GetLastError();
+    out.kind = err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? LockOutcome::Kind::held
+                                                                     : LockOutcome::Kind::failed;
+    if (out.kind == LockOutcome::Kind::held) out.holder = holder_in(h);
+    CloseHandle(h);
+    return out;
+  }
+  // The process id as one line; a shorter id than the last holder's leaves nothing behind.
+  std::string pid = std::to_string(static_cast<long>(GetCurrentProcessId())) + "\n";
+  DWORD written = 0;
+  if (SetEndOfFile(h)) WriteFile(h, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    CloseHandle(h);
+    out.kind = LockOutcome::Kind::failed;
+    return out;
+  }
+  release();
+  fd_ = fd;
+  out.kind = LockOutcome::Kind::taken;
+  return out;
+}
+
+}  // namespace vortalux
