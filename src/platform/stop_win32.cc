@@ -1,6 +1,7 @@
-// Stopping a run on Windows: Ctrl+C and Ctrl+Break are recorded as SIGINT, closing the
-// console window, logging off and shutting down as SIGTERM (Windows has no SIGHUP). The
-// run then leaves through its failure path as on POSIX hosts.
+// Stopping a run on Windows. The C runtime turns Ctrl+C into SIGINT and Ctrl+Break into
+// SIGBREAK (recorded as SIGINT); raise() and SIGTERM work as on POSIX hosts. Closing the
+// console window, logging off and shutting down come as console events, recorded as
+// SIGTERM (Windows has no SIGHUP). The run then leaves through its failure path.
 #include <csignal>
 
 #include "platform/host_win32.h"
@@ -10,12 +11,14 @@ namespace vortalux {
 
 namespace {
 
-BOOL WINAPI on_console_event(DWORD event) {
+extern "C" void on_stop_signal(int signal) {
+  // The C runtime puts the default handling back before it calls a handler.
+  std::signal(signal, on_stop_signal);
+  record_stop(signal == SIGBREAK ? SIGINT : signal);
+}
+
+BOOL WINAPI on_console_end(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      record_stop(SIGINT);
-      return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -25,16 +28,18 @@ BOOL WINAPI on_console_event(DWORD event) {
       Sleep(4000);
       return TRUE;
     default:
-      return FALSE;
+      return FALSE;  // Ctrl+C and Ctrl+Break: the C runtime's handler raises the signal
   }
 }
 
 }  // namespace
 
 void install_stop_handlers() {
-  // A program started with Ctrl+C ignored (CREATE_NEW_PROCESS_GROUP, start /b) is not sent
-  // it: it stays ignored.
-  SetConsoleCtrlHandler(on_console_event, TRUE);
+  for (int s : {SIGINT, SIGTERM, SIGBREAK}) {
+    // A signal ignored by whoever started the program stays ignored.
+    if (std::signal(s, on_stop_signal) == SIG_IGN) std::signal(s, SIG_IGN);
+  }
+  SetConsoleCtrlHandler(on_console_end, TRUE);
 }
 
 }  // namespace vortalux
