@@ -15,15 +15,10 @@ namespace vortalux {
 
 namespace {
 
-// The process id a holder wrote into the file, 0 when there is none yet (the holder may
-// have locked the file a moment ago and not written it).
 long holder_in(int fd) {
   char text[32] = {};
   ssize_t n = pread(fd, text, sizeof text - 1, 0);
-  if (n <= 0) return 0;
-  char* end = nullptr;
-  long pid = std::strtol(text, &end, 10);
-  return end != text && pid > 0 ? pid : 0;
+  return n > 0 ? lock_holder_in(std::string_view(text, static_cast<size_t>(n))) : 0;
 }
 
 }  // namespace
@@ -36,25 +31,9 @@ void RealRunLock::release() {
 }
 
 LockOutcome RealRunLock::take(std::string_view dos_path) {
-  check_stop();
   LockOutcome out;
-  out.drive = fs_.root().empty() ? "/" : fs_.root();
-  std::vector<std::string> parts = split_dos_path(dos_path);
-  if (parts.empty()) {
-    out.kind = LockOutcome::Kind::failed;
-    return out;
-  }
-  std::string folder_path = "\\";
-  for (size_t i = 0; i + 1 < parts.size(); ++i) folder_path += parts[i] + "\\";
-  std::optional<std::string> folder = fs_.host_path(folder_path);
+  if (!place(dos_path, out)) return out;
   struct stat st;
-  if (!folder || stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    out.kind = LockOutcome::Kind::no_folder;
-    return out;
-  }
-  // An existing lock file keeps its name in whatever case it has; a new one is upper case.
-  std::optional<std::string> existing = fs_.host_path(dos_path);
-  out.host_path = existing ? *existing : *folder + "/" + dos_upper(parts.back());
 
   // O_NOFOLLOW: a symlink planted at the lock file's name is refused, never written
   // through. O_CLOEXEC: the program that takes over at the hand-off does not hold the lock.

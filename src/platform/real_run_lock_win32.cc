@@ -23,9 +23,7 @@ long holder_in(HANDLE h) {
   OVERLAPPED at{};
   DWORD n = 0;
   if (!ReadFile(h, text, sizeof text - 1, &n, &at) || n == 0) return 0;
-  char* end = nullptr;
-  long pid = std::strtol(text, &end, 10);
-  return end != text && pid > 0 ? pid : 0;
+  return lock_holder_in(std::string_view(text, n));
 }
 
 }  // namespace
@@ -38,25 +36,8 @@ void RealRunLock::release() {
 }
 
 LockOutcome RealRunLock::take(std::string_view dos_path) {
-  check_stop();
   LockOutcome out;
-  out.drive = fs_.root();
-  std::vector<std::string> parts = split_dos_path(dos_path);
-  if (parts.empty()) {
-    out.kind = LockOutcome::Kind::failed;
-    return out;
-  }
-  std::string folder_path = "\\";
-  for (size_t i = 0; i + 1 < parts.size(); ++i) folder_path += parts[i] + "\\";
-  std::optional<std::string> folder = fs_.host_path(folder_path);
-  DWORD attributes = folder ? GetFileAttributesW(win32::long_path(*folder).c_str()) : INVALID_FILE_ATTRIBUTES;
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    out.kind = LockOutcome::Kind::no_folder;
-    return out;
-  }
-  // An existing lock file keeps its name in whatever case it has; a new one is upper case.
-  std::optional<std::string> existing = fs_.host_path(dos_path);
-  out.host_path = existing ? *existing : *folder + "\\" + dos_upper(parts.back());
+  if (!place(dos_path, out)) return out;
 
   // Not inherited: the program handed over to does not hold the lock. A symbolic link at
   // the name is refused (opened as itself, it is no regular file).
