@@ -99,6 +99,7 @@ class BulletinReadership {
     } else {
       std::string b = first_chars(most_read_bulletin_, 2);
       if (b.back() == ' ') b.pop_back();
+      ctx_.output.figures.most_read_bulletin = NamedCount{b, figure(most_read_count_)};
       emit_centred_ruled(ctx_, "=> Bulletin read most was " + b + ", for a total of" +
                                    number_text(most_read_count_) + " times. <=");
     }
@@ -107,6 +108,12 @@ class BulletinReadership {
   }
 
  private:
+  // A bulletin number as the event list keeps it, without the blank after one digit.
+  static std::string trimmed(std::string b) {
+    while (!b.empty() && b.back() == ' ') b.pop_back();
+    return b;
+  }
+
   static char left_char(int group) { return static_cast<char>('0' + 2 * group - 1); }
   static char right_char(int group) { return static_cast<char>('0' + 2 * group); }
 
@@ -144,6 +151,9 @@ class BulletinReadership {
       line += "Bulletin #" + right_column_[r] + " read" + count_field(right_column_counts_[r], 4) + " times";
     }
     emit_line(ctx_, line);
+    auto& reads = ctx_.output.figures.bulletin_reads;
+    if (has_left) reads.push_back({trimmed(left_column_[r]), figure(left_column_counts_[r])});
+    if (has_right) reads.push_back({trimmed(right_column_[r]), figure(right_column_counts_[r])});
     if (has_left) consider(left_column_[r], left_column_counts_[r]);
     if (has_right) consider(right_column_[r], right_column_counts_[r]);
   }
@@ -180,6 +190,7 @@ void write_quotation(ReportContext& ctx) {
 void write_bulletin_section(ReportContext& ctx) {
   const Settings& s = ctx.settings;
   if (!s.show_bulletin_stats || ctx.store.bulletin_read_count == 0) return;
+  ctx.output.figures.bulletins_shown = true;
 
   emit_line(ctx, " ");
   emit_line(ctx, " ");

@@ -10,6 +10,7 @@
 #include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "report/figures.h"
 #include "platform/devices.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"
@@ -27,6 +28,8 @@ struct ReportOutput {
   bool printing = false;           // a printed copy has been started
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
+  // The figures the sections work out, kept for the web page and the JSON.
+  ReportFigures figures;
 };
 
 struct ReportContext {
