@@ -13,8 +13,9 @@ struct FakePlatform {
   FakeClock clock;
   FakePrinter printer;
   FakeProgramReplacer programs;
+  MemoryHostFiles host_files;
 
-  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs}; }
+  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs, host_files}; }
 };
 
 }  // namespace vortalux

@@ -4,6 +4,7 @@
 
 #include "platform/devices.h"
 #include "platform/file_system.h"
+#include "platform/host_files.h"
 #include "platform/screen.h"
 
 namespace vortalux {
@@ -15,6 +16,7 @@ struct Platform {
   Clock& clock;
   Printer& printer;
   ProgramReplacer& programs;
+  HostFiles& host_files;  // files at host paths outside the drive
 };
 
 }  // namespace vortalux

@@ -27,7 +27,7 @@ RealPlatform::RealPlatform(std::string root)
 }
 
 Platform RealPlatform::platform() {
-  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_};
+  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_, host_files_};
 }
 
 }  // namespace vortalux

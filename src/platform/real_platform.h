@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/real_devices.h"
+#include "platform/host_files.h"
 #include "platform/real_file_system.h"
 #include "platform/terminal_screen.h"
 
@@ -31,6 +32,7 @@ class RealPlatform {
   RealClock clock_;
   LpPrinter printer_;
   ExecProgramReplacer programs_;
+  RealHostFiles host_files_;
 };
 
 }  // namespace vortalux

@@ -134,19 +134,19 @@ void write_events(ReportContext& ctx) {
   std::string prefix;
   bool any = false;
   auto& events = ctx.output.figures.events;
-  auto event = [&](std::string label, Count count) {
+  auto event = [&](const char* key, std::string label, Count count) {
     if (count == 0) return;
     any = true;
-    const NamedCount& e = events.emplace_back(NamedCount{label.substr(0, label.size() - 1), figure(count)});
+    const EventFigure& e = events.emplace_back(EventFigure{key, label.substr(0, label.size() - 1), figure(count)});
     emit_line(ctx, first_chars(std::string(11, ' ') + label + std::string(59, '.'), 59) + count4(e.count.value));
   };
-  event("Users ATTEMPTING to logon as SysOp ", st.sysop_attempt_count);
+  event("sysop_logon_attempts", "Users ATTEMPTING to logon as SysOp ", st.sysop_attempt_count);
   if (st.sysop_attempt_count != 0) prefix = "Other ";
-  event(prefix + "ILLEGAL logon attempts ", st.illegal_logon_count);
-  event("Users FORCED off by SysOp ", st.forced_off_count);
-  event("Users EXCEEDING their time limit ", st.time_limit_count);
-  event("Users logged off after 5 min. for NO ACTIVITY ", st.inactivity_count);
-  event("New users logging on ", st.new_user_count);
+  event("illegal_logon_attempts", prefix + "ILLEGAL logon attempts ", st.illegal_logon_count);
+  event("forced_off", "Users FORCED off by SysOp ", st.forced_off_count);
+  event("time_limit_exceeded", "Users EXCEEDING their time limit ", st.time_limit_count);
+  event("inactivity_logoffs", "Users logged off after 5 min. for NO ACTIVITY ", st.inactivity_count);
+  event("new_users", "New users logging on ", st.new_user_count);
   if (any) emit_rule(ctx);
   emit_line(ctx, " ");
 }

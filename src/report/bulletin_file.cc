@@ -2,6 +2,11 @@
 
 #include "platform/failure.h"
 #include "report/output.h"
+#include "report/report_json.h"
+#include "report/report_page.h"
+
+#include <memory>
+#include <vector>
 
 namespace vortalux {
 
@@ -75,8 +80,18 @@ void commit_bulletin(ReportContext& ctx) {
   if (!out.bulletin) return;
   out.bulletin->close();
   out.bulletin.reset();
+  // The page and the JSON are written whole before anything is put in place, so a
+  // failure there keeps the old bulletin, page and JSON alike; the staged files delete
+  // themselves when the run fails.
+  std::vector<std::unique_ptr<StagedFile>> staged;
+  const ReportOutput::Exports& ex = out.exports;
+  if (ex.wanted() && ex.files) {
+    if (!ex.html_path.empty()) staged.push_back(ex.files->stage(ex.html_path, report_page(out.figures)));
+    if (!ex.json_path.empty()) staged.push_back(ex.files->stage(ex.json_path, report_json(out.figures)));
+  }
   ctx.fs.rename(out.bulletin_temp_path, out.bulletin_path);
   out.bulletin_temp_path.clear();
+  for (auto& file : staged) file->commit();
 }
 
 void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept {

@@ -49,6 +49,12 @@ struct Performer {
   std::optional<FigureCount> other;  // an uploader's downloads, a downloader's uploads
 };
 
+// An event of the period, by a key that stays the same and the label the bulletin shows.
+struct EventFigure {
+  std::string key, label;
+  FigureCount count;
+};
+
 struct HourFrame {
   std::string from, to;  // "21", "22"
   FigureCount calls;
@@ -118,7 +124,7 @@ struct ReportFigures {
   std::string peak_day;
   FigureCount all_uploads, all_downloads;
   std::vector<ProtocolRow> protocols;
-  std::vector<NamedCount> events;                 // the events that happened, in order
+  std::vector<EventFigure> events;  // the events that happened, in the bulletin's order
   bool transfer_chart_shown = false;
   std::vector<ChartBar> transfer_uploads, transfer_downloads;  // by protocol
 

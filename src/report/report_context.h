@@ -13,6 +13,7 @@
 #include "report/figures.h"
 #include "platform/devices.h"
 #include "platform/file_system.h"
+#include "platform/host_files.h"
 #include "platform/screen.h"
 
 namespace vortalux {
@@ -30,6 +31,13 @@ struct ReportOutput {
   int chart_label_flag = 0;
   // The figures the sections work out, kept for the web page and the JSON.
   ReportFigures figures;
+  // Where the page and the JSON go, when the command line asks for them: host paths,
+  // written beside the bulletin when it is put in place.
+  struct Exports {
+    std::string html_path, json_path;
+    HostFiles* files = nullptr;
+    bool wanted() const { return !html_path.empty() || !json_path.empty(); }
+  } exports;
 };
 
 struct ReportContext {

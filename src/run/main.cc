@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   {
     // The platform goes before the message, so that the screen is finished first.
     vortalux::RealPlatform platform(root);
-    result = vortalux::run(platform.platform());
+    result = vortalux::run(platform.platform(), command.options);
   }
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
   return result.status;

@@ -59,6 +59,16 @@ void run_phases(RunState& run) {
   collate_and_report(run);
 }
 
+// The web page and the JSON, when asked for: written with the bulletin, and the user rows
+// kept for them.
+void export_options(RunState& run, const RunOptions& options) {
+  auto& ex = run.report_output.exports;
+  ex.html_path = options.html;
+  ex.json_path = options.json;
+  ex.files = &run.platform.host_files;
+  run.report_output.figures.keep_rows = ex.wanted();
+}
+
 }  // namespace
 
 CollationContext collation_context(RunState& run, StatusDisplay& status) {
@@ -91,8 +101,9 @@ void collate_and_report(RunState& run) {
   write_user_statistics(report);
 }
 
-RunResult run(const Platform& platform) {
+RunResult run(const Platform& platform, const RunOptions& options) {
   RunState state(platform);
+  export_options(state, options);
   try {
     run_phases(state);
   } catch (const Failure& f) {

@@ -3,12 +3,14 @@
 
 #include "platform/platform.h"
 #include "run/control.h"
+#include "run/options.h"
 #include "run/run_state.h"
 #include "stats/collation.h"
 
 namespace vortalux {
 
-RunResult run(const Platform& platform);
+// options: what the command line asks for besides the parameter file.
+RunResult run(const Platform& platform, const RunOptions& options = {});
 
 // The phases after the scan: the collation passes and the report, with the handlings they
 // set. The bulletin is in place when it returns.
