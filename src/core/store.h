@@ -44,15 +44,11 @@ inline constexpr int count = 23;
 inline constexpr int last_scan_counted = online_programs;
 }  // namespace fn
 
-struct StatsStore {
-  // Event and calendar counters, filled by the scan.
+// The counters that the scan adds up line by line, one field each. The store holds them,
+// and so does each part of the log that is scanned on a thread of its own: a new counter
+// is a field here and the rule that counts it; add_counts merges them without naming them.
+struct EventCounts {
   Count day_count = 0;
-  Count busiest_day_calls = 0;
-  std::string busiest_day;
-  Count peak_day_minutes = 0;
-  std::string peak_day;
-  Count weekend_day_count = 0;
-  Count weekday_day_count = 0;
   Count total_minutes = 0;
   Count daytime_minutes = 0;
   Count nighttime_minutes = 0;
@@ -66,7 +62,23 @@ struct StatsStore {
   Count inactivity_count = 0;
   Count sysop_attempt_count = 0;
   Count illegal_logon_count = 0;
+  // The one flag: 1 once a call was counted in a week-day. Merged as "either".
   Count weekday_seen = 0;
+
+  bool operator==(const EventCounts&) const = default;
+};
+
+// Adds the counters of `later` to those of `to` (16-bit, wrapping), field by field.
+void add_counts(EventCounts& to, const EventCounts& later);
+
+struct StatsStore : EventCounts {
+  // The days judged by the scan.
+  Count busiest_day_calls = 0;
+  std::string busiest_day;
+  Count peak_day_minutes = 0;
+  std::string peak_day;
+  Count weekend_day_count = 0;
+  Count weekday_day_count = 0;
 
   // Tables filled while the activity log is read.
   Table<std::string> hour_labels;   // 24

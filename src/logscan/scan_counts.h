@@ -23,30 +23,14 @@ struct ClosedDay {
 inline bool is_weekend(int weekday) { return weekday == 1 || weekday == 7; }
 inline bool is_weekday(int weekday) { return weekday >= 2 && weekday <= 6; }
 
-// The sums of the scan. Every field is a Count or an array of Counts, and every rule only
-// adds to one (16-bit, wrapping): two parts of the log merge by adding field to field,
-// which merge does without naming the fields. A new counter is a field here, the rule
-// that counts it, and its line in add_to.
-struct ScanCounts {
+// The sums of the scan: the store's event counters and the scan's share of its tables.
+// Every rule only adds to one (16-bit, wrapping), so two parts of the log merge by adding
+// field to field. A new counter is a field of EventCounts (core/store.h) and the rule
+// that counts it.
+struct ScanCounts : EventCounts {
   std::array<Count, fn::last_scan_counted + 1> functions{};  // by fn:: entry, 0 unused
   std::array<Count, 25> calls_by_hour{};                     // 1 (00 o'clock) to 24
   std::array<Count, 8> calls_by_weekday{};                   // 1 (Sunday) to 7
-  Count day_count = 0;
-  Count total_minutes = 0;
-  Count daytime_minutes = 0;
-  Count nighttime_minutes = 0;
-  Count weekend_minutes = 0;
-  Count weekday_minutes = 0;
-  Count message_length_total = 0;
-  Count message_length_count = 0;
-  Count new_user_count = 0;
-  Count forced_off_count = 0;
-  Count time_limit_count = 0;
-  Count inactivity_count = 0;
-  Count sysop_attempt_count = 0;
-  Count illegal_logon_count = 0;
-  // The one flag: 1 once a call was counted in a week-day. Merged as "either".
-  Count weekday_seen = 0;
 
   // Adds the counts of the lines after these, as if they had been counted here.
   void merge(const ScanCounts& later);

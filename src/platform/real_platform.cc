@@ -2,13 +2,20 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace vortalux {
 
 namespace {
 
+// The screen on standard output when it is a terminal that the screen fits; a terminal
+// that it does not fit is left alone, and one line on standard error says why.
 std::unique_ptr<TerminalScreen> terminal_if_any() {
-  if (!isatty(STDOUT_FILENO)) return nullptr;
-  return std::make_unique<TerminalScreen>(STDOUT_FILENO);
+  ScreenChoice choice = choose_screen(terminal_facts(STDOUT_FILENO));
+  if (!choice.reason.empty()) std::fprintf(stderr, "%s\n", choice.reason.c_str());
+  if (!choice.draw) return nullptr;
+  return std::make_unique<TerminalScreen>(STDOUT_FILENO, TerminalScreen::Now{},
+                                          TerminalLayout{choice.rows, choice.colour});
 }
 
 }  // namespace

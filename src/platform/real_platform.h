@@ -1,6 +1,6 @@
 // The outside services of a run on the host: the drive below a host directory, the
-// terminal (or no screen at all when standard output is not a terminal), the print
-// queue and program replacement.
+// terminal (or no screen at all when standard output is not a terminal that the screen
+// fits), the print queue and program replacement.
 #pragma once
 
 #include <memory>

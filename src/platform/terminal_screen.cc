@@ -5,7 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace vortalux {
 
@@ -131,9 +133,50 @@ std::string_view cp437_glyph(uint8_t b) {
   return std::string_view(e.bytes, e.len);
 }
 
-TerminalScreen::TerminalScreen(int fd, Now now) : fd_(fd), now_(std::move(now)) {
+TerminalFacts terminal_facts(int fd) {
+  TerminalFacts facts;
+  facts.is_terminal = isatty(fd) == 1;
+  if (!facts.is_terminal) return facts;
   struct winsize ws {};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > screen_rows) top_ = ws.ws_row - screen_rows + 1;
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0) {
+    facts.rows = ws.ws_row;
+    facts.cols = ws.ws_col;
+  }
+  if (const char* term = std::getenv("TERM")) facts.term = term;
+  if (const char* no_color = std::getenv("NO_COLOR")) facts.no_color = no_color;
+  return facts;
+}
+
+ScreenChoice choose_screen(const TerminalFacts& facts) {
+  ScreenChoice choice;
+  if (!facts.is_terminal) return choice;
+  // Only a terminal that calls itself dumb is known not to take the few cursor and colour
+  // sequences drawn here. An unset or empty TERM is drawn on: it mostly means that the
+  // environment was emptied (env -i, a service manager) in front of an ordinary terminal.
+  if (facts.term == "dumb") {
+    choice.reason = "vortalux: the terminal is dumb (TERM=dumb); the screen needs a terminal "
+                    "that moves its cursor, so nothing is drawn";
+    return choice;
+  }
+  // A size that cannot be told (a serial line reports 0 x 0) is taken to be the screen's.
+  int rows = facts.rows > 0 ? facts.rows : screen_rows;
+  int cols = facts.cols > 0 ? facts.cols : screen_cols;
+  if (cols < screen_cols || rows < min_terminal_rows) {
+    choice.reason = "vortalux: the terminal is " + std::to_string(cols) + " x " +
+                    std::to_string(rows) + "; the screen needs " + std::to_string(screen_cols) +
+                    " x " + std::to_string(min_terminal_rows) + " or more, so nothing is drawn";
+    return choice;
+  }
+  choice.draw = true;
+  choice.rows = rows;
+  // Set to anything but the empty text, NO_COLOR asks for no colours.
+  choice.colour = !facts.no_color || facts.no_color->empty();
+  return choice;
+}
+
+TerminalScreen::TerminalScreen(int fd, Now now, TerminalLayout layout)
+    : fd_(fd), now_(std::move(now)), colour_(layout.colour) {
+  top_ = std::max(layout.rows, min_terminal_rows) - screen_rows + 1;
   model_.history = &history_;
 }
 
@@ -151,9 +194,7 @@ void TerminalScreen::clear() {
     }
   }
   for (int r = 1; r <= last; ++r) {
-    std::array<Cell, screen_cols> row;
-    for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
-    history_.push_back(row);
+    history_.push_back(model_row(r));
   }
   model_.clear();
   changed();
@@ -205,10 +246,16 @@ void TerminalScreen::draw_now() {
 }
 
 void TerminalScreen::flush() {
+  // The screen's rows above the terminal leave it now, as the parking below scrolls the
+  // rest up: they go to the scrollback first.
+  if ((drawn_ || dirty_) && first_shown() > 1) {
+    for (int r = 1; r < first_shown(); ++r) history_.push_back(model_row(r));
+    dirty_ = true;
+  }
   draw_now();
   if (!drawn_) return;
   std::string out = "\x1b[0m";
-  append_position(out, screen_rows, 1);
+  append_position(out, top_ + screen_rows - 1, 1);
   out += "\r\n";
   send(out);
   drawn_ = false;
@@ -217,17 +264,36 @@ void TerminalScreen::flush() {
   term_fg_ = term_bg_ = -1;
 }
 
+std::array<Cell, screen_cols> TerminalScreen::model_row(int r) const {
+  std::array<Cell, screen_cols> row;
+  for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
+  return row;
+}
+
+void TerminalScreen::append_attributes(std::string& out, const Cell& cell) {
+  if (colour_) {
+    if (cell.fg == term_fg_ && cell.bg == term_bg_) return;
+    out += "\x1b[";
+    append_number(out, (cell.fg & 8 ? 90 : 30) + ansi_colour[cell.fg & 7]);
+    out.push_back(';');
+    append_number(out, 40 + ansi_colour[cell.bg & 7]);
+    out.push_back('m');
+    term_fg_ = cell.fg;
+    term_bg_ = cell.bg;
+    return;
+  }
+  // Without colours only two looks: the terminal's own, and reverse video for a cell on a
+  // background other than black.
+  int reverse = cell.bg != colour_black ? 1 : 0;
+  if (term_fg_ == 0 && term_bg_ == reverse) return;
+  out += reverse ? "\x1b[7m" : "\x1b[0m";
+  term_fg_ = 0;
+  term_bg_ = reverse;
+}
+
 void TerminalScreen::append_row(std::string& out, const std::array<Cell, screen_cols>& row) {
   for (const Cell& cell : row) {
-    if (cell.fg != term_fg_ || cell.bg != term_bg_) {
-      out += "\x1b[";
-      append_number(out, (cell.fg & 8 ? 90 : 30) + ansi_colour[cell.fg & 7]);
-      out.push_back(';');
-      append_number(out, 40 + ansi_colour[cell.bg & 7]);
-      out.push_back('m');
-      term_fg_ = cell.fg;
-      term_bg_ = cell.bg;
-    }
+    append_attributes(out, cell);
     out += cp437_glyph(cell.ch);
   }
 }
@@ -240,12 +306,12 @@ void TerminalScreen::draw() {
     out += "\x1b[0m\x1b[2J\x1b[H";
     term_fg_ = term_bg_ = -1;
   }
-  // Each row that left the screen since the last frame is written over the top row, and
-  // the terminal is scrolled by one line from the bottom row, which moves it above the
-  // screen (or into the scrollback when the terminal is only 25 rows high).
+  // Each row that left the screen since the last frame is written over the top row shown,
+  // and the terminal is scrolled by one line from the bottom row, which moves it above the
+  // screen (or into the scrollback when the terminal is only 24 or 25 rows high).
   bool repaint = full_redraw_ || !history_.empty();
   for (const auto& row : history_) {
-    append_position(out, top_, 1);
+    append_position(out, top_ + first_shown() - 1, 1);
     append_row(out, row);
     out += "\x1b[0m";
     term_fg_ = term_bg_ = -1;
@@ -253,20 +319,19 @@ void TerminalScreen::draw() {
     out += "\r\n";
   }
   history_.clear();
-  for (int r = 1; r <= screen_rows; ++r) {
+  for (int r = first_shown(); r <= screen_rows; ++r) {
     auto& shown = shown_[r - 1];
     bool same = !repaint;
     for (int c = 1; same && c <= screen_cols; ++c) same = shown[c - 1] == model_.cell(r, c);
     if (same) continue;
     append_position(out, top_ + r - 1, 1);
-    std::array<Cell, screen_cols> row;
-    for (int c = 1; c <= screen_cols; ++c) row[c - 1] = model_.cell(r, c);
+    std::array<Cell, screen_cols> row = model_row(r);
     append_row(out, row);
     shown = row;
   }
   full_redraw_ = false;
   int col = model_.cursor_col() > screen_cols ? screen_cols : model_.cursor_col();
-  append_position(out, top_ + model_.cursor_row() - 1, col);
+  append_position(out, top_ + std::max(model_.cursor_row(), first_shown()) - 1, col);
   send(out);
   drawn_ = true;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,46 @@ namespace vortalux {
 
 // The UTF-8 text of the glyph that code page 437 shows for byte b; byte 0 is a blank.
 std::string_view cp437_glyph(uint8_t b);
+
+// The lowest terminal the screen is drawn on: its first row is then in the scrollback.
+inline constexpr int min_terminal_rows = screen_rows - 1;
+
+// What the platform finds out about standard output before it chooses a screen.
+struct TerminalFacts {
+  bool is_terminal = false;
+  int rows = 0, cols = 0;               // the window's size; 0 where it cannot be told
+  std::optional<std::string> term;      // TERM, when set
+  std::optional<std::string> no_color;  // NO_COLOR, when set
+};
+
+// The facts of fd as the host gives them: whether it is a terminal, its window size, and
+// TERM and NO_COLOR from the environment.
+TerminalFacts terminal_facts(int fd);
+
+struct ScreenChoice {
+  bool draw = false;        // the screen is drawn on the terminal
+  int rows = screen_rows;   // the terminal's rows
+  bool colour = true;       // colours are sent (no NO_COLOR)
+  // When there is a terminal that the screen is not drawn on: the one line that says why.
+  std::string reason;
+};
+
+// Whether the screen is drawn on the terminal of these facts, and how. The 80 x 25 screen
+// needs 80 columns, 24 rows or more (on 24 its first row is in the scrollback) and a
+// terminal that can move its cursor. A terminal that is not drawn on gets the quiet
+// screen, as if standard output were no terminal.
+ScreenChoice choose_screen(const TerminalFacts& facts);
+
+// How the screen stands in the terminal.
+struct TerminalLayout {
+  // The terminal's rows: the screen's last row is drawn on the terminal's last row. On
+  // 24 rows the screen's first row is not shown; it goes into the scrollback when it
+  // leaves the screen and when the run ends. Fewer than 24 count as 24.
+  int rows = screen_rows;
+  // Without colours the cells are drawn in the terminal's own colours, those on a light
+  // background in reverse video, so that the title bar still stands out.
+  bool colour = true;
+};
 
 // Keeps the screen's cells in a ScreenModel and draws them on a terminal descriptor. The
 // run may write to the screen once per log line, so drawing is rate-bounded: a change is
@@ -27,7 +68,7 @@ class TerminalScreen : public Screen {
   static constexpr uint64_t frame_interval_ns = 1'000'000'000 / 30;
 
   // fd stays owned by the caller. now: the clock (a steady system clock when empty).
-  explicit TerminalScreen(int fd, Now now = {});
+  explicit TerminalScreen(int fd, Now now = {}, TerminalLayout layout = {});
   ~TerminalScreen() override;
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -39,8 +80,8 @@ class TerminalScreen : public Screen {
   void line_end() override;
   // The message is on the screen already.
   void notice(std::string_view) override {}
-  // Draws the last state and leaves the terminal's cursor on the line below the 25 rows
-  // with the attributes reset.
+  // Draws the last state and leaves the terminal's cursor on the terminal's last row below
+  // the screen's rows (which scroll up by one for it), with the attributes reset.
   void flush() override;
 
   // Draws the last state now, the terminal's cursor at the screen's cursor.
@@ -59,6 +100,10 @@ class TerminalScreen : public Screen {
   void draw();
   void send(const std::string& bytes);
   void append_row(std::string& out, const std::array<Cell, screen_cols>& row);
+  void append_attributes(std::string& out, const Cell& cell);
+  std::array<Cell, screen_cols> model_row(int r) const;
+  // The screen's first row that stands on the terminal (2 on a terminal of 24 rows).
+  int first_shown() const { return top_ >= 1 ? 1 : 2 - top_; }
 
   int fd_;
   Now now_;
@@ -70,10 +115,12 @@ class TerminalScreen : public Screen {
   bool have_frame_time_ = false;
   uint64_t last_frame_ns_ = 0;
   int term_fg_ = -1, term_bg_ = -1;  // the terminal's colours, -1 when unknown
+  bool colour_ = true;
   bool broken_ = false;              // the terminal cannot be written: drawing has stopped
-  // The 25 rows stand at the bottom of the terminal, from this row down. Rows that scroll
-  // off the screen, and a screen that is cleared, go on above them into the terminal's
-  // own scrollback, so that the whole bulletin can be read there after the run.
+  // The 25 rows stand at the bottom of the terminal, from this row down (0 on a terminal
+  // of 24 rows: the screen's row 1 is above the terminal). Rows that scroll off the
+  // screen, and a screen that is cleared, go on above them into the terminal's own
+  // scrollback, so that the whole bulletin can be read there after the run.
   int top_ = 1;
   std::vector<std::array<Cell, screen_cols>> history_;
 };

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vortalux {
 namespace {
@@ -33,20 +35,27 @@ class Capture {
 };
 
 // A terminal that understands exactly the sequences a frame may hold: cursor positions,
-// clearing, colours, CR and LF. Anything else, and any other control byte, is an error.
+// clearing, colours, reverse video, CR and LF. Anything else, and any other control byte,
+// is an error.
 struct Terminal {
   struct Cell {
     std::string glyph = " ";
     int fg = 0, bg = 0;  // SGR numbers; 0 for the default
+    bool reverse = false;
   };
-  Cell cells[27][81];
+  // height: the terminal's rows. When scrolling, a line feed on the last row scrolls the
+  // rows up and row 1 goes to the history; otherwise the cursor may stand one row below.
+  explicit Terminal(int height = 25, bool scrolling = false)
+      : rows(height), scrolling(scrolling), cells(height + 2, std::vector<Cell>(81)) {}
+  int rows;
+  bool scrolling;
+  std::vector<std::vector<Cell>> cells;  // [row][col], from 1
   int row = 1, col = 1;
   int fg = 0, bg = 0;
+  bool reverse = false;
   std::set<int> rows_written;
+  std::set<int> attributes;  // every SGR parameter received
   int clears = 0;
-  // When set, a line feed on row 25 scrolls the rows up and row 1 goes to the history,
-  // as on a terminal of 25 rows.
-  bool scrolling = false;
   std::vector<std::string> history;
   std::string errors;
 
@@ -60,13 +69,11 @@ struct Terminal {
         col = 1;
         ++i;
       } else if (b == '\n') {
-        if (scrolling && row == 25) {
+        if (scrolling && row == rows) {
           history.push_back(row_glyphs(1));
-          for (int r = 1; r < 25; ++r) {
-            for (int c = 1; c <= 80; ++c) cells[r][c] = cells[r + 1][c];
-          }
-          for (int c = 1; c <= 80; ++c) cells[25][c] = Cell{" ", fg, bg};
-        } else if (row < 26) {
+          for (int r = 1; r < rows; ++r) cells[r] = cells[r + 1];
+          for (int c = 1; c <= 80; ++c) cells[rows][c] = Cell{" ", fg, bg, reverse};
+        } else if (row <= rows) {
           ++row;
         }
         ++i;
@@ -75,12 +82,12 @@ struct Terminal {
         ++i;
       } else {
         size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        if (row < 1 || row > 25 || col < 1 || col > 80) errors += "glyph off the screen; ";
-        Cell& c = cells[row][col];
-        c.glyph = s.substr(i, len);
-        c.fg = fg;
-        c.bg = bg;
-        rows_written.insert(row);
+        if (row < 1 || row > rows || col < 1 || col > 80) {
+          errors += "glyph off the screen; ";
+        } else {
+          cells[row][col] = Cell{s.substr(i, len), fg, bg, reverse};
+          rows_written.insert(row);
+        }
         ++col;
         i += len;
       }
@@ -110,18 +117,23 @@ struct Terminal {
       case 'H':
         row = params[0] ? params[0] : 1;
         col = params.size() > 1 && params[1] ? params[1] : 1;
+        if (row > rows) errors += "row " + std::to_string(row) + " below the terminal; ";
         break;
       case 'J':
         if (params[0] != 2) errors += "partial clear; ";
         for (auto& r : cells) {
-          for (auto& c : r) c = Cell{" ", fg, bg};
+          for (auto& c : r) c = Cell{" ", fg, bg, reverse};
         }
         ++clears;
         break;
       case 'm':
         for (int p : params) {
+          attributes.insert(p);
           if (p == 0) {
             fg = bg = 0;
+            reverse = false;
+          } else if (p == 7) {
+            reverse = true;
           } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
             fg = p;
           } else if (p >= 40 && p <= 47) {
@@ -159,6 +171,18 @@ std::string glyphs_of(const std::string& cp437) {
   for (char c : cp437) out += cp437_glyph(static_cast<uint8_t>(c));
   return out;
 }
+
+// A cleared screen with a title bar, black on light grey, as the run's header has; the
+// colours are light grey on black afterwards.
+void title_bar(TerminalScreen& s, const std::string& title) {
+  s.clear();
+  s.set_colours(colour_black, colour_light_grey);
+  s.write(title);
+  s.line_end();
+  s.set_colours(colour_light_grey, colour_black);
+}
+
+const std::string screen_rule(76, static_cast<char>(196));
 
 TEST(Cp437Glyphs, EveryByteIsOnePrintableCharacter) {
   std::set<std::string> seen;
@@ -218,12 +242,8 @@ TEST(TerminalScreen, DrawsTheHeaderInItsColours) {
   TestClock clock;
   {
     TerminalScreen s(out.fd(), clock.now());
-    s.clear();
-    s.set_colours(colour_black, colour_light_grey);
-    s.write("[TITLE]");
-    s.line_end();
-    s.set_colours(colour_light_grey, colour_black);
-    s.write(std::string(76, static_cast<char>(196)));
+    title_bar(s, "[TITLE]");
+    s.write(screen_rule);
     s.line_end();
     s.flush();
   }
@@ -239,7 +259,7 @@ TEST(TerminalScreen, DrawsTheHeaderInItsColours) {
     EXPECT_EQ(t.cells[1][c].bg, 47) << c;  // on light grey
   }
   EXPECT_EQ(t.cells[1][8].bg, 40);  // the rest of the row was cleared light grey on black
-  EXPECT_EQ(t.row_glyphs(2), glyphs_of(std::string(76, static_cast<char>(196))) + "    ");
+  EXPECT_EQ(t.row_glyphs(2), glyphs_of(screen_rule) + "    ");
   EXPECT_EQ(t.cells[2][1].fg, 37);
   EXPECT_EQ(t.cells[2][1].bg, 40);
   // Left below the 25 rows with the attributes reset.
@@ -335,38 +355,174 @@ TEST(TerminalScreen, AFrameAfterTheEndStartsAfresh) {
   EXPECT_EQ(t.row_glyphs(1).substr(0, 12), "first second");
 }
 
-// Rows that scroll off the screen, and a screen that is cleared, reach the terminal's
-// scrollback in order, however many of them a frame has to send.
-TEST(TerminalScreen, ScrolledAndClearedRowsGoToTheScrollback) {
-  Capture cap;
-  TestClock clock;
-  {
-    TerminalScreen screen(cap.fd(), clock.now());
-    screen.write("FIRST SCREEN");
-    screen.line_end();
-    screen.clear();
-    for (int i = 1; i <= 60; ++i) {
-      screen.write("line " + std::to_string(i));
-      screen.line_end();
-      if (i == 20) clock.ns += 40 * ms;  // one frame in the middle
-    }
-    screen.flush();
-  }
-  Terminal t;
-  t.scrolling = true;
-  t.feed(cap.all());
-  EXPECT_EQ(t.errors, "");
-  std::vector<std::string> seen;
-  for (const auto& h : t.history) seen.push_back(h);
-  for (int r = 1; r <= 25; ++r) seen.push_back(t.row_glyphs(r));
+// Everything the terminal holds, its scrollback first, as text without blank rows.
+std::vector<std::string> all_text(const Terminal& t) {
+  std::vector<std::string> seen = t.history;
+  for (int r = 1; r <= t.rows; ++r) seen.push_back(t.row_glyphs(r));
   std::vector<std::string> text;
   for (auto& l : seen) {
     while (!l.empty() && l.back() == ' ') l.pop_back();
     if (!l.empty()) text.push_back(l);
   }
-  std::vector<std::string> expected{"FIRST SCREEN"};
-  for (int i = 1; i <= 60; ++i) expected.push_back("line " + std::to_string(i));
-  EXPECT_EQ(text, expected);
+  return text;
+}
+
+// The terminal heights the screen is drawn on: the lowest, its own, and taller ones.
+constexpr int heights[] = {24, 25, 26, 40};
+
+// Rows that scroll off the screen, and a screen that is cleared, reach the terminal's
+// scrollback in order, however many of them a frame has to send; on a terminal of 24 rows
+// the screen's first row gets there too, although it is never shown.
+TEST(TerminalScreen, ScrolledAndClearedRowsGoToTheScrollback) {
+  for (int height : heights) {
+    Capture cap;
+    TestClock clock;
+    {
+      TerminalScreen screen(cap.fd(), clock.now(), {height, true});
+      screen.write("FIRST SCREEN");
+      screen.line_end();
+      screen.clear();
+      for (int i = 1; i <= 60; ++i) {
+        screen.write("line " + std::to_string(i));
+        screen.line_end();
+        if (i == 20) clock.ns += 40 * ms;  // one frame in the middle
+      }
+      screen.flush();
+    }
+    Terminal t(height, true);
+    t.feed(cap.all());
+    EXPECT_EQ(t.errors, "") << height;
+    std::vector<std::string> expected{"FIRST SCREEN"};
+    for (int i = 1; i <= 60; ++i) expected.push_back("line " + std::to_string(i));
+    EXPECT_EQ(all_text(t), expected) << height;
+  }
+}
+
+// The screen's last row is on the terminal's last row while the run draws, and the cursor
+// is left on the terminal's last row below all of the screen's rows at the end, so that
+// the shell's prompt comes after the screen's last row and overwrites none of them.
+TEST(TerminalScreen, TheScreenStandsOnTheTerminalsLastRows) {
+  for (int height : heights) {
+    Capture cap;
+    TestClock clock;
+    TerminalScreen s(cap.fd(), clock.now(), {height, true});
+    title_bar(s, "TITLE");
+    for (int i = 1; i <= 23; ++i) {
+      s.write("row " + std::to_string(i + 1));
+      s.line_end();
+    }
+    clock.ns += 40 * ms;
+    s.write("last row");  // the screen full, the cursor on its row 25
+    Terminal t(height, true);
+    t.feed(cap.all());
+    EXPECT_EQ(t.errors, "") << height;
+    int shift = height - screen_rows;  // the terminal's row of the screen's row r: r + shift
+    for (int r = 1; r <= screen_rows; ++r) {
+      if (r + shift < 1) continue;
+      EXPECT_EQ(t.row_glyphs(r + shift), glyphs_of(s.model().row_text(r))) << height << " row " << r;
+    }
+    EXPECT_EQ(t.row, height) << height;
+    EXPECT_EQ(t.col, 9) << height;
+    if (height > screen_rows) {
+      EXPECT_EQ(t.cells[1 + shift][1].bg, 47) << height << ": the title in its colours";
+    }
+
+    size_t before = cap.all().size();
+    s.flush();
+    t.feed(cap.all().substr(before));
+    EXPECT_EQ(t.errors, "") << height;
+    EXPECT_EQ(t.row, height) << height;
+    EXPECT_EQ(t.col, 1) << height;
+    EXPECT_EQ(t.row_glyphs(height), std::string(80, ' ')) << height;
+    for (int r = 1; r <= screen_rows; ++r) {
+      if (r + shift - 1 < 1) continue;
+      EXPECT_EQ(t.row_glyphs(r + shift - 1), glyphs_of(s.model().row_text(r))) << height << " row " << r;
+    }
+    std::vector<std::string> expected{"TITLE"};
+    for (int i = 2; i <= 24; ++i) expected.push_back("row " + std::to_string(i));
+    expected.push_back("last row");
+    EXPECT_EQ(all_text(t), expected) << height;
+  }
+}
+
+// NO_COLOR: the same characters in the same places, no colour sequences; the title bar
+// on its light background in reverse video.
+TEST(TerminalScreen, WithoutColoursTheSameCharacters) {
+  Terminal coloured, plain;
+  for (bool colour : {true, false}) {
+    Capture cap;
+    TestClock clock;
+    {
+      TerminalScreen s(cap.fd(), clock.now(), {screen_rows, colour});
+      title_bar(s, "[TITLE]");
+      s.write(screen_rule);
+      s.line_end();
+      for (int i = 0; i < 30; ++i) {
+        s.write("line " + std::to_string(i));
+        s.line_end();
+        clock.ns += 20 * ms;
+      }
+      title_bar(s, "[TITLE]");
+      s.write("the end");
+    }
+    (colour ? coloured : plain).feed(cap.all());
+  }
+  EXPECT_EQ(coloured.errors, "");
+  EXPECT_EQ(plain.errors, "");
+  EXPECT_TRUE(coloured.attributes.count(47)) << "the coloured screen has its colours";
+  EXPECT_EQ(plain.attributes, (std::set<int>{0, 7}));
+  EXPECT_EQ(plain.history, coloured.history);
+  for (int r = 1; r <= 26; ++r) {
+    EXPECT_EQ(plain.row_glyphs(r), coloured.row_glyphs(r)) << r;
+    for (int c = 1; c <= 80; ++c) {
+      const Terminal::Cell& cell = plain.cells[r][c];
+      EXPECT_EQ(cell.fg, 0);
+      EXPECT_EQ(cell.bg, 0);
+      EXPECT_EQ(cell.reverse, r == 1 && c <= 7) << r << "," << c;
+    }
+  }
+}
+
+TEST(ChooseScreen, DrawnOnlyWhereTheScreenFits) {
+  using S = std::optional<std::string>;
+  const std::string small = "; the screen needs 80 x 24 or more, so nothing is drawn";
+  const std::string dumb =
+      "vortalux: the terminal is dumb (TERM=dumb); the screen needs a terminal that moves its "
+      "cursor, so nothing is drawn";
+  struct Case {
+    const char* what;
+    TerminalFacts facts;
+    bool draw;
+    int rows;
+    bool colour;
+    std::string reason;
+  } cases[] = {
+      {"no terminal", {false, 80, 25, "xterm", std::nullopt}, false, 25, true, ""},
+      {"no terminal, small, dumb", {false, 60, 20, "dumb", S("1")}, false, 25, true, ""},
+      {"80 x 25", {true, 25, 80, "xterm", std::nullopt}, true, 25, true, ""},
+      {"120 x 40", {true, 40, 120, "tmux-256color", std::nullopt}, true, 40, true, ""},
+      {"80 x 24", {true, 24, 80, "xterm", std::nullopt}, true, 24, true, ""},
+      {"size unknown", {true, 0, 0, "vt100", std::nullopt}, true, 25, true, ""},
+      {"TERM unset", {true, 25, 80, std::nullopt, std::nullopt}, true, 25, true, ""},
+      {"TERM empty", {true, 25, 80, "", std::nullopt}, true, 25, true, ""},
+      {"NO_COLOR", {true, 25, 80, "xterm", S("1")}, true, 25, false, ""},
+      {"NO_COLOR empty", {true, 25, 80, "xterm", S("")}, true, 25, true, ""},
+      {"80 x 23", {true, 23, 80, "xterm", std::nullopt}, false, 25, true, "vortalux: the terminal is 80 x 23" + small},
+      {"79 x 25", {true, 25, 79, "xterm", std::nullopt}, false, 25, true, "vortalux: the terminal is 79 x 25" + small},
+      {"60 x 20", {true, 20, 60, "xterm", std::nullopt}, false, 25, true, "vortalux: the terminal is 60 x 20" + small},
+      {"only the width known", {true, 0, 60, "xterm", std::nullopt}, false, 25, true, "vortalux: the terminal is 60 x 25" + small},
+      {"TERM=dumb", {true, 25, 80, "dumb", std::nullopt}, false, 25, true, dumb},
+      {"TERM=dumb, 60 x 20", {true, 20, 60, "dumb", std::nullopt}, false, 25, true, dumb},
+  };
+  for (const auto& c : cases) {
+    ScreenChoice got = choose_screen(c.facts);
+    EXPECT_EQ(got.draw, c.draw) << c.what;
+    EXPECT_EQ(got.reason, c.reason) << c.what;
+    if (c.draw) {
+      EXPECT_EQ(got.rows, c.rows) << c.what;
+      EXPECT_EQ(got.colour, c.colour) << c.what;
+    }
+  }
 }
 
 TEST(QuietScreen, NoticesArePlainLines) {

@@ -19,19 +19,15 @@
 #include <vector>
 
 #include "run/test_json.h"
-
-#ifndef VORTALUX_SOURCE_DIR
-#define VORTALUX_SOURCE_DIR ""
-#endif
-#ifndef VORTALUX_PYTHON
-#define VORTALUX_PYTHON ""
-#endif
+#include "run/test_programs.h"
 
 namespace vortalux {
 namespace {
 
 namespace fs = std::filesystem;
 using test_json::Value;
+using test_programs::shell_quoted;
+using test_programs::slurp;
 
 // --- text forms of the bulletin ---------------------------------------------------------
 
@@ -903,19 +899,6 @@ void expect_event_list(const std::string& bytes, const Facts& f) {
 }
 
 // --- running the generator and the program ------------------------------------------------
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 struct Outcome {
   int status = -1;  // -1: ended by a signal

@@ -280,9 +280,10 @@ TEST_F(EndToEnd, TheHeaderInARealTerminal) {
   std::vector<std::string> rows;
   std::stringstream ps(pane);
   for (std::string r; std::getline(ps, r);) rows.push_back(r);
-  // The 25 rows stand at the bottom of the 30-row pane.
-  ASSERT_GE(rows.size(), 7u) << pane;
-  rows.erase(rows.begin(), rows.begin() + 5);
+  // The 25 rows stand at the bottom of the 30-row pane, moved up by one at the hand-off
+  // so that the cursor is left on the last row below them.
+  ASSERT_GE(rows.size(), 6u) << pane;
+  rows.erase(rows.begin(), rows.begin() + 4);
   Coloured title = parse_sgr_row(rows[0]);
   ASSERT_GE(title.text.size(), 76u) << rows[0];
   EXPECT_EQ(title.text.substr(0, 15), "[VORTALUX! 1.0m");
