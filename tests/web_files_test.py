@@ -116,6 +116,9 @@ class FailedRunKeepsTheFiles(unittest.TestCase):
             data = os.path.join(tree, "figures.json")
             r = ws.run_program(tree, "--json", data, "--html", missing)
             self.assertEqual(r.returncode, 76, r.stderr)
+            self.assertEqual(r.stderr.decode().splitlines()[-1],
+                             "vortalux: error 76 (path not found): cannot write " + missing +
+                             "; the old bulletin, web page and JSON are kept")
             with open(bulletin, "rb") as f:
                 self.assertEqual(f.read(), b"old bulletin\r\n")
             self.assertFalse(os.path.exists(data))

@@ -84,14 +84,33 @@ void commit_bulletin(ReportContext& ctx) {
   // failure there keeps the old bulletin, page and JSON alike; the staged files delete
   // themselves when the run fails.
   std::vector<std::unique_ptr<StagedFile>> staged;
-  const ReportOutput::Exports& ex = out.exports;
+  ReportOutput::Exports& ex = out.exports;
+  auto stage = [&](const std::string& path, const std::string& bytes) {
+    try {
+      staged.push_back(ex.files->stage(path, bytes));
+    } catch (const Failure&) {
+      ex.failed_path = path;
+      throw;
+    }
+  };
   if (ex.wanted() && ex.files) {
-    if (!ex.html_path.empty()) staged.push_back(ex.files->stage(ex.html_path, report_page(out.figures)));
-    if (!ex.json_path.empty()) staged.push_back(ex.files->stage(ex.json_path, report_json(out.figures)));
+    if (!ex.html_path.empty()) stage(ex.html_path, report_page(out.figures));
+    if (!ex.json_path.empty()) stage(ex.json_path, report_json(out.figures));
   }
   ctx.fs.rename(out.bulletin_temp_path, out.bulletin_path);
   out.bulletin_temp_path.clear();
+  // A rename that fails now, after the bulletin's, is as unlikely as the bulletin's own;
+  // the run then fails with the new bulletin in place.
   for (auto& file : staged) file->commit();
+}
+
+std::string export_failure_message(const ReportOutput& out, int code) {
+  const char* meaning = code == code::path_not_found           ? "path not found"
+                        : code == code::path_file_access_error ? "path/file access error"
+                        : code == code::disk_full              ? "disk full"
+                                                               : "device I/O error";
+  return "vortalux: error " + std::to_string(code) + " (" + meaning + "): cannot write " +
+         out.exports.failed_path + "; the old bulletin, web page and JSON are kept";
 }
 
 void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept {

@@ -112,7 +112,10 @@ RunResult run(const Platform& platform, const RunOptions& options) {
     if (state.handling == Handling::file_error_display && file_error) {
       return show_file_error(state, f.code);
     }
-    return error_exit(state, f.code);
+    RunResult result = error_exit(state, f.code);
+    if (!state.report_output.exports.failed_path.empty() && result.message.empty())
+      result.message = export_failure_message(state.report_output, f.code);
+    return result;
   } catch (const QuietExit&) {
     return error_exit(state, status_no_calls);
   } catch (const std::bad_alloc&) {
