@@ -111,11 +111,15 @@ class DemoPageInChromium(unittest.TestCase):
 
     def test_full_page_screenshot(self):
         out = os.environ.get("VORTALUX_SCREENSHOT") or os.path.abspath("demo-page.png")
-        # A window as wide as a desktop's and taller than the demo page, so the capture
-        # holds all of it (headless Chromium captures the window, not the document).
-        r = subprocess.run([BROWSER, *FLAGS, "--window-size=1000,9000", "--screenshot=" + out, self.url],
+        # Headless Chromium captures the window, not the document: a window as wide as a
+        # desktop's and taller than the page, then the empty rows below the page cut off.
+        r = subprocess.run([BROWSER, *FLAGS, "--window-size=1000,16000", "--screenshot=" + out, self.url],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
         self.assertEqual(r.returncode, 0, r.stderr.decode("utf-8", "replace")[-2000:])
+        height = ws.crop_png_to_content(out)
+        # The whole page was inside the window: something was cut off below it.
+        self.assertIsNotNone(height)
+        self.assertLess(height, 16000)
         with open(out, "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
         print("screenshot: " + out)

@@ -88,3 +88,60 @@ def bulletin_figures(tree):
             break
     fig["user_rows"] = rows
     return fig
+
+
+def crop_png_to_content(path, margin=24):
+    """Cuts the rows of one colour off the bottom of an 8-bit, non-interlaced PNG (what a
+    headless browser's capture of a window taller than the page leaves below it)."""
+    import struct
+    import zlib
+
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, chunks = 8, []
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        chunks.append((kind, data[pos + 8:pos + 8 + length]))
+        pos += 12 + length
+    header = dict(chunks)[b"IHDR"]
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", header)
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
+    if depth != 8 or interlace or channels is None:
+        return
+    raw = zlib.decompress(b"".join(c for k, c in chunks if k == b"IDAT"))
+    stride, bpp = width * channels, channels
+    rows, prev, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    last = len(rows) - 1
+    while last > 0 and rows[last] == rows[last][:bpp] * width:
+        last -= 1
+    keep = min(len(rows), last + 1 + margin)
+    out = b"".join(b"\x00" + r for r in rows[:keep])
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    new_header = struct.pack(">IIBBBBB", width, keep, depth, colour, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", new_header) + chunk(b"IDAT", zlib.compress(out, 9)) +
+                chunk(b"IEND", b""))
+    return keep

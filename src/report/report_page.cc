@@ -37,7 +37,8 @@ tbody tr:nth-child(even){background:var(--stripe)}
 td.n,th.n{text-align:right}
 figure{margin:.5rem 0 1.2rem}
 figcaption{font-weight:600;margin-bottom:.3rem}
-svg{width:100%;height:auto;max-width:46rem;display:block}
+svg{width:100%;height:auto;max-width:46rem;min-width:24rem;display:block}
+svg.wide{min-width:34rem}
 svg text{fill:var(--fg);font:11px system-ui,sans-serif}
 svg .axis{stroke:var(--muted);stroke-width:1}
 svg .grid{stroke:var(--rule);stroke-width:.5}
@@ -50,7 +51,7 @@ footer{margin-top:2rem;color:var(--muted);font-size:.85rem}
 @media (max-width:40rem){body{padding:.6rem;font-size:15px}h1{font-size:1.3rem}}
 @media print{:root{--fg:#000;--bg:#fff;--muted:#333;--rule:#999;--stripe:#f2f2f2;--head:#e6e6e6;
 --bar:#0072b2;--bar2:#d55e00}body{max-width:none;padding:0;font-size:11pt}.scroll{overflow:visible}
-section{break-inside:avoid-page}figure,table{break-inside:avoid}h2{break-after:avoid}
+figure,tr{break-inside:avoid}h2{break-after:avoid}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
 )";
 
@@ -126,12 +127,20 @@ std::string bar_chart(std::string_view id, std::string_view caption, std::string
   }
   auto y_of = [&](double v) { return top + plot_h - v / scale * plot_h; };
 
+  // A chart keeps a width at which its numbers can be read (wider for many bars), and
+  // scrolls sideways on a narrow screen as the wide tables do.
+  const bool wide = bars.size() > 14;
   std::string s = "<figure id=\"" + std::string(id) + "\"><figcaption>" + std::string(caption) + "</figcaption>";
-  s += "<svg viewBox=\"0 0 " + fmt(width) + " " + fmt(height) + "\" role=\"img\" aria-label=\"" +
-       std::string(caption) + "\" xmlns=\"http://www.w3.org/2000/svg\">";
-  s += "<defs><pattern id=\"hatch\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
-       "patternTransform=\"rotate(45)\"><rect class=\"hatchbg\" width=\"6\" height=\"6\"/>"
-       "<line class=\"hatchline\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\"/></pattern></defs>";
+  s += "<div class=\"scroll\">";
+  s += "<svg" + std::string(wide ? " class=\"wide\"" : "") + " viewBox=\"0 0 " + fmt(width) + " " + fmt(height) +
+       "\" role=\"img\" aria-label=\"" + std::string(caption) + "\" xmlns=\"http://www.w3.org/2000/svg\">";
+  // The hatching of the second series, defined once on the page: only the transfer chart
+  // has one.
+  if (std::any_of(bars.begin(), bars.end(), [](const Bar& b) { return b.second; })) {
+    s += "<defs><pattern id=\"hatch\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+         "patternTransform=\"rotate(45)\"><rect class=\"hatchbg\" width=\"6\" height=\"6\"/>"
+         "<line class=\"hatchline\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\"/></pattern></defs>";
+  }
   for (int k = 0; k <= 4; ++k) {
     double v = scale * k / 4;
     double y = y_of(v);
@@ -168,7 +177,7 @@ std::string bar_chart(std::string_view id, std::string_view caption, std::string
     x += slot;
   }
   if (!legend.empty()) s += std::string(legend);
-  return s + "</svg></figure>\n";
+  return s + "</svg></div></figure>\n";
 }
 
 class PageWriter {
@@ -302,7 +311,7 @@ class PageWriter {
             "</span> day reporting period.</p>\n";
     std::string rows;
     for (const ShownValue& v : fig_.averages) rows += "<tr><th scope=\"row\">" + h(v.label) + "</th>" + value_cell(v.text) + "</tr>";
-    out_ += "<h3>Averages per day</h3>\n" + table("averages", head_row({{"Function", false}, {"Per day", true}}), rows);
+    out_ += "<h3>Averages per day</h3>\n" + table("averages-per-day", head_row({{"Function", false}, {"Per day", true}}), rows);
     rows.clear();
     for (const ShownValue& v : fig_.efficiency) {
       std::string label = v.label == "Peak day" ? "Peak day (" + h(fig_.peak_day) + ")" : h(v.label);
