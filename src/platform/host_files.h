@@ -29,7 +29,8 @@ class HostFiles {
   virtual std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) = 0;
 };
 
-// The host's file system. Relative paths are taken from the working directory.
+// The host's file system (real_host_files_posix.cc). Relative paths are taken from the
+// working directory.
 class RealHostFiles final : public HostFiles {
  public:
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;

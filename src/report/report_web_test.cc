@@ -33,7 +33,9 @@ struct WebReport : ReportFixture {
     ctx.settings.high_category = 1;
     ctx.settings.high_category_label = "Calls";
     ctx.store.category_maximum = 9;
-    ctx.output.exports = {page_path, json_path, &fp.host_files};
+    ctx.output.exports.html_path = page_path;
+    ctx.output.exports.json_path = json_path;
+    ctx.output.exports.files = &fp.host_files;
     ctx.output.figures.keep_rows = true;
   }
   json document() const { return json::parse(fp.host_files.files.at(json_path)); }
