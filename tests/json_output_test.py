@@ -67,6 +67,15 @@ class JsonOfTheDemoBoard(unittest.TestCase):
                  "inactivity_logoffs": "inactivity", "new_users": "new_users"}
         self.assertEqual(self.doc["events"], {k: f["events"][v] for k, v in names.items() if f["events"][v]})
 
+    def test_average_user_matches_the_facts(self):
+        a, totals = self.doc["average_user"], self.facts["function_totals"]
+        self.assertEqual(a["users"], len(self.facts["roster"]))
+        for key in ("calls", "bulletins_read", "messages", "uploads", "downloads", "sysop_pages",
+                    "normal_logoffs", "carrier_drops"):
+            self.assertEqual(a[key]["total"], totals[key], key)
+            self.assertAlmostEqual(a[key]["per_user"], int(totals[key] / a["users"] * 10 + 0.5) / 10, msg=key)
+        self.assertEqual(a["time_limit_exceeded"]["total"], self.facts["events"]["time_limits"])
+
     def test_user_rows_match_the_facts(self):
         callers = self.facts["callers"]
         rows = self.doc["users"]["rows"]

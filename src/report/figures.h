@@ -42,6 +42,13 @@ struct ShownValue {
   std::string text;
 };
 
+// A period's total and its average per user, as the average user's profile gives it.
+struct PerUser {
+  std::string key;  // "calls", "bulletins_read", ...
+  FigureCount total;
+  std::string average;
+};
+
 struct Performer {
   std::string role;  // "High Caller", ...
   std::string name;
@@ -139,8 +146,9 @@ struct ReportFigures {
   std::vector<NamedCount> bulletin_reads;  // in the order the lists show them
   std::optional<NamedCount> most_read_bulletin;
 
-  // The average user: the bulletin's averages by what they count.
-  std::vector<ShownValue> average_user;
+  // The average user: the number of users and the averages by what they count.
+  long long user_count = 0;
+  std::vector<PerUser> average_user;
 
   // The user tables.
   std::optional<long long> listed_only;  // the limit, when the list is limited

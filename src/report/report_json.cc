@@ -35,7 +35,7 @@ class JsonWriter {
     j["events"] = events();
     j["popular_files"] = popular_files();
     j["bulletin_readership"] = bulletins();
-    j["average_user"] = shown_values(fig_.average_user, false);
+    j["average_user"] = average_user();
     j["users"] = user_table(fig_.current, "/users");
     j["cumulative_users"] = fig_.cumulative ? user_table(*fig_.cumulative, "/cumulative_users") : Json();
     // Last, as it is known only once every count is in.
@@ -159,9 +159,18 @@ class JsonWriter {
     return j;
   }
 
-  static Json shown_values(const std::vector<ShownValue>& v, bool keyed_by_label = true) {
+  static Json shown_values(const std::vector<ShownValue>& v) {
     Json o = Json::object();
-    for (const ShownValue& s : v) o[keyed_by_label ? key_of(s.label) : s.label] = number(s.text);
+    for (const ShownValue& s : v) o[key_of(s.label)] = number(s.text);
+    return o;
+  }
+
+  Json average_user() {
+    Json o = Json::object();
+    o["users"] = fig_.user_count;
+    for (const PerUser& p : fig_.average_user) {
+      o[p.key] = {{"total", count(p.total, "/average_user/" + p.key + "/total")}, {"per_user", number(p.average)}};
+    }
     return o;
   }
 

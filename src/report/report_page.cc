@@ -211,6 +211,8 @@ class PageWriter {
   void header(const std::string& heading) {
     out_ += "<header>\n<p class=\"title\">" + h(trimmed_text(fig_.title_line)) + "</p>\n<h1>" + heading + "</h1>\n";
     for (size_t i = 1; i < fig_.header_lines.size(); ++i) out_ += "<p>" + h(trimmed_text(fig_.header_lines[i])) + "</p>\n";
+    if (!trimmed_text(fig_.shape.sysop_name).empty())
+      out_ += "<p>Sysop: <span data-figure=\"sysop\">" + h(trimmed_text(fig_.shape.sysop_name)) + "</span></p>\n";
     out_ += "<p class=\"period\">Reporting period: <time data-figure=\"period-start\">" + h(fig_.period_start) +
             "</time> to <time data-figure=\"period-end\">" + h(fig_.period_end) + "</time></p>\n</header>\n";
   }
@@ -402,14 +404,16 @@ class PageWriter {
         {"time_limit_exceeded", "Time limit exceeded"}, {"normal_logoffs", "Normal log-offs"},
         {"carrier_drops", "Carrier drops"}};
     std::string rows;
-    for (const ShownValue& v : fig_.average_user) {
-      std::string label = v.label;
+    for (const PerUser& p : fig_.average_user) {
+      std::string label = p.key;
       for (const auto& [key, text] : labels) {
-        if (v.label == key) label = text;
+        if (p.key == key) label = text;
       }
-      rows += "<tr><th scope=\"row\">" + h(label) + "</th>" + value_cell(v.text) + "</tr>";
+      rows += "<tr><th scope=\"row\">" + h(label) + "</th>" + count_cell(p.total) + value_cell(p.average) + "</tr>";
     }
-    out_ += table("average-user-table", head_row({{"Per user during the period", false}, {"Average", true}}), rows);
+    out_ += "<p>Over the period's " + std::to_string(fig_.user_count) + " users.</p>\n";
+    out_ += table("average-user-table",
+                  head_row({{"During the period", false}, {"All users", true}, {"Per user", true}}), rows);
     end_section();
   }
 

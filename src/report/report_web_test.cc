@@ -66,12 +66,14 @@ TEST(ReportWeb, UserRowsAsTheBulletinCountsThem) {
 TEST(ReportWeb, PageEscapesAndConvertsTheBoardsTexts) {
   WebReport t;
   t.ctx.output.figures.header_lines = {"\xC9\xCD THE <BOARD> \xCD\xBB", "line & two"};
+  t.ctx.output.figures.shape.sysop_name = "J\x81RGEN <&>";
   write_user_statistics(t.ctx);
   const std::string& p = t.page();
   EXPECT_NE(p.find("<td>AL &lt;B&gt; &amp; &quot;C&quot;</td>"), std::string::npos);
   EXPECT_NE(p.find("<td>BEA \u00C4\u00F6</td>"), std::string::npos);
   EXPECT_NE(p.find("<h1>\u2554\u2550 THE &lt;BOARD&gt; \u2550\u2557</h1>"), std::string::npos);
   EXPECT_NE(p.find("<p>line &amp; two</p>"), std::string::npos);
+  EXPECT_NE(p.find(">J\u00FCRGEN &lt;&amp;&gt;</span>"), std::string::npos);
   EXPECT_EQ(p.find("<B>"), std::string::npos);
   EXPECT_EQ(p.find("<script"), std::string::npos);
   // Counts right-aligned; the wrapped one says so on hover.

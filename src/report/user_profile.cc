@@ -38,17 +38,18 @@ void write_user_profile(ReportContext& ctx) {
       {"time_limit_exceeded", st.time_limit_count}, {"normal_logoffs", f[fn::normal_logoffs]},
       {"carrier_drops", f[fn::carrier_drops]}};
   emit_centred_ruled(ctx, "Profile of the Average User During the Reporting Period");
-  for (const auto& [key, total] : totals) a.push_back({key, average(st, total)});
-  emit_line(ctx, "The average user on this system has called " + a[0].text + " times and they have read " +
-                     a[1].text);
-  emit_line(ctx, "bulletins.  They have also written " + a[2].text + " messages.  As for files, Mr./Ms.");
-  emit_line(ctx, "User has uploaded " + a[3].text + " files and downloaded " + a[4].text +
+  ctx.output.figures.user_count = st.user_count;
+  for (const auto& [key, total] : totals) a.push_back({key, figure(total), average(st, total)});
+  emit_line(ctx, "The average user on this system has called " + a[0].average + " times and they have read " +
+                     a[1].average);
+  emit_line(ctx, "bulletins.  They have also written " + a[2].average + " messages.  As for files, Mr./Ms.");
+  emit_line(ctx, "User has uploaded " + a[3].average + " files and downloaded " + a[4].average +
                      ".  They are talkative also");
-  emit_line(ctx, "as they have paged the SysOp " + a[5].text + " times to ask very important questions!");
+  emit_line(ctx, "as they have paged the SysOp " + a[5].average + " times to ask very important questions!");
   emit_line(ctx, "Seems they just hate to leave this wonderful board as they have exceeded");
-  emit_line(ctx, "their time limit " + a[6].text + " times.  When taking their leave, they have logged off");
-  emit_line(ctx, "normally " + a[7].text + " times and those who had a cab to catch have dropped CXR ");
-  emit_line_ruled(ctx, a[8].text + " times.  All in all, Mr./Ms. User are nice folks and we appreciate them.");
+  emit_line(ctx, "their time limit " + a[6].average + " times.  When taking their leave, they have logged off");
+  emit_line(ctx, "normally " + a[7].average + " times and those who had a cab to catch have dropped CXR ");
+  emit_line_ruled(ctx, a[8].average + " times.  All in all, Mr./Ms. User are nice folks and we appreciate them.");
   emit_line(ctx, " ");
   emit_line_ruled(ctx, " ");
   emit_centred_ruled(ctx, "User statistics during the" + number_text(st.day_count) + " day reporting period");
