@@ -119,7 +119,8 @@ def main():
         write("run", "board.run", tree(prm, middle, fileinfo, delog, zavivo))
         write("run", "small.run", tree(small_prm, small_log))
         printed_prm = read(os.path.join(printed, "PLUMO", "QZ.PRM"))
-        # The printer fails at byte 2000 with code 27; no file operation fails.
+        # The printer probe fails with code 27 (an odd second word would have the print
+        # queue refuse the copy instead); no file operation fails.
         write("run", "printer.run",
               tree(printed_prm, end, fileinfo, delog, zavivo, bytes([3, 250, 0])))
         # The 40th file operation fails with code 53.

@@ -1,7 +1,8 @@
 // The whole run over a drive whose files come from the input, split at part_separator
 // into QZ.PRM, ACTIVITY.LOG, FILEINFO.DAT, DELOG3.LST and ZAVIVO.DAT (a missing part is
-// a missing file). An optional sixth part of up to eight bytes injects one printer
-// failure, one failing file operation and a disk that fills up.
+// a missing file). An optional sixth part of up to eight bytes injects a printer probe
+// that fails or a print queue that refuses the copy, one failing file operation and a
+// disk that fills up.
 #include <map>
 
 #include "fuzz_support.h"
@@ -50,8 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parts.size() > 5) {
     const std::string& f = parts[5];
     if (f.size() > 8) return 0;
-    fp.printer.fail_code = f.empty() ? 0 : pick_code(static_cast<uint8_t>(f[0]));
-    fp.printer.fail_at_byte = static_cast<long long>(word(f, 1)) * 8;
+    // The probe fails with the code, or the print queue refuses the copy.
+    const int printer_code = f.empty() ? 0 : pick_code(static_cast<uint8_t>(f[0]));
+    if (word(f, 1) % 2 == 0) {
+      fp.printer.probe_failure = printer_code;
+    } else if (printer_code != 0) {
+      fp.printer.refusal = "refused";
+    }
     const int fs_code = f.size() > 3 ? pick_code(static_cast<uint8_t>(f[3])) : 0;
     const unsigned fs_op = word(f, 4);
     if (f.size() > 6) fp.fs.free_bytes = static_cast<long long>(word(f, 6)) * 16;

@@ -12,7 +12,7 @@ enum class Handling {
   common_exit,         // every failure: the common error exit
   file_error_display,  // 53, 75, 76: the file error display; other: common exit
   printer,             // printer codes: printing is switched off; other: common exit
-  cumulative,          // 53 from opening ZAVIVO.DAT: resume; other (the printer's too): common exit
+  cumulative,          // 53 from opening ZAVIVO.DAT: resume; other: common exit
 };
 
 // The suite's own folder at the root of the drive.

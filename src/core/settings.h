@@ -38,7 +38,7 @@ struct Settings {
   int16_t limit_user_list = 0;
   int16_t user_list_limit = 0;
   int16_t show_cumulative_stats = 0;
-  int16_t print_copy = 0;  // switched off by the run when the printer fails
+  int16_t print_copy = 0;  // switched off by the run when no copy can be printed
   std::string download_filter;
 };
 

@@ -5,20 +5,17 @@
 
 namespace vortalux {
 
-void FakePrinter::begin_job() {
-  ++jobs_begun;
-  if (fail_code && fail_at_byte == 0) fail(fail_code);
+void FakePrinter::probe() {
+  ++probes;
+  if (probe_failure) fail(probe_failure);
 }
 
-void FakePrinter::write(std::string_view bytes) {
-  if (fail_code && fail_at_byte >= 0) {
-    long long room = fail_at_byte - static_cast<long long>(printed.size());
-    if (room < static_cast<long long>(bytes.size())) {
-      if (room > 0) printed.append(bytes.substr(0, static_cast<size_t>(room)));
-      fail(fail_code);
-    }
-  }
-  printed.append(bytes);
+PrintOutcome FakePrinter::submit(PrintJob& job) {
+  ++jobs;
+  std::string text = job.contents();
+  if (refusal) return PrintOutcome{false, *refusal};
+  printed += text;
+  return PrintOutcome{};
 }
 
 int FakeProgramReplacer::replace(std::string_view dos_path) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/print_job.h"
 
 namespace vortalux {
 
@@ -23,15 +26,32 @@ class Clock {
   virtual void wait_ticks(int n) = 0;
 };
 
-// The printer. Failures throw Failure with a printer code (24, 25, 27, 54, 57, 68).
+// Which print queue takes the printed copy, and in which form.
+struct PrinterChoice {
+  std::string destination;  // the queue's name; empty: the print client's own choice
+  bool raw = false;         // the bulletin's code page 437 bytes unchanged; otherwise UTF-8
+};
+
+// What the print queue made of a printed copy handed to it.
+struct PrintOutcome {
+  bool accepted = true;
+  std::string message;  // when refused: the queue's own words, one line
+};
+
+// The print queue. A printed copy is collected as the report writes it (PrintJob) and
+// handed over whole, so that whether the queue took it is known for certain at a fixed
+// point of the run and never depends on when the queue happened to fail.
 class Printer {
  public:
   virtual ~Printer() = default;
-  // Starts the printed copy; the first bytes follow at once.
-  virtual void begin_job() = 0;
-  virtual void write(std::string_view bytes) = 0;
-  // Ends the copy (it goes to the print queue). Never throws.
-  virtual void end_job() = 0;
+  // Whether a copy could be handed over at all, without printing anything: throws
+  // Failure 68 when not (no print client).
+  virtual void probe() = 0;
+  // Hands the copy's text (code page 437, as the report wrote it) to the queue and waits
+  // for its answer. Never throws for what the queue does.
+  virtual PrintOutcome submit(PrintJob& job) = 0;
+  // The queue's name for messages; empty when the print client chooses.
+  virtual std::string destination() const = 0;
 };
 
 class ProgramReplacer {
@@ -56,17 +76,17 @@ class FakeClock : public Clock {
 
 class FakePrinter : public Printer {
  public:
-  void begin_job() override;
-  void write(std::string_view bytes) override;
-  void end_job() override { ++jobs_ended; }
+  void probe() override;
+  // Takes the copy's text into printed, or refuses it with `refusal`.
+  PrintOutcome submit(PrintJob& job) override;
+  std::string destination() const override { return queue; }
 
-  // A failure with fail_code when the job starts (fail_at_byte 0) or when the byte with
-  // index fail_at_byte (counted from 0 over the whole job) would be printed.
-  int fail_code = 0;
-  long long fail_at_byte = -1;
-  std::string printed;
-  int jobs_begun = 0;
-  int jobs_ended = 0;
+  int probe_failure = 0;               // the probe fails with this code when nonzero
+  std::optional<std::string> refusal;  // every copy is refused with this message when set
+  std::string queue;
+  std::string printed;  // the copies taken, one after the other
+  int probes = 0;
+  int jobs = 0;  // copies handed over, taken or refused
 };
 
 class FakeProgramReplacer : public ProgramReplacer {

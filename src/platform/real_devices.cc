@@ -11,7 +11,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/failure.h"
 
 extern char** environ;
@@ -40,10 +43,8 @@ void RealClock::wait_ticks(int n) {
   }
 }
 
-LpPrinter::LpPrinter(std::string program, std::vector<std::string> arguments)
-    : program_(std::move(program)), arguments_(std::move(arguments)) {}
-
-LpPrinter::~LpPrinter() { end_job(); }
+LpPrinter::LpPrinter(PrinterChoice choice, std::string program, std::vector<std::string> arguments)
+    : choice_(std::move(choice)), program_(std::move(program)), arguments_(std::move(arguments)) {}
 
 namespace {
 
@@ -56,25 +57,176 @@ int above_standard(int fd) {
   return moved;
 }
 
-}  // namespace
-
-void LpPrinter::begin_job() {
-  end_job();
-  int p[2];
-  if (pipe2(p, O_CLOEXEC) != 0) fail(code::device_unavailable);
+bool make_pipe(int p[2]) {
+  if (pipe2(p, O_CLOEXEC) != 0) return false;
   p[0] = above_standard(p[0]);
   p[1] = above_standard(p[1]);
-  if (p[0] < 0 || p[1] < 0) {
-    if (p[0] >= 0) ::close(p[0]);
-    if (p[1] >= 0) ::close(p[1]);
-    fail(code::device_unavailable);
+  if (p[0] >= 0 && p[1] >= 0) return true;
+  if (p[0] >= 0) ::close(p[0]);
+  if (p[1] >= 0) ::close(p[1]);
+  return false;
+}
+
+bool executable_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+// Where posix_spawnp would find the program: a name with a slash as it is, any other in
+// the folders of PATH (the C library's default when PATH is not set).
+bool on_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) return executable_file(program);
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/bin:/usr/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = folders.find(':', start);
+    std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (executable_file((folder.empty() ? std::string(".") : folder) + "/" + program)) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
+
+// The client's standard error as one line: its lines joined, controls dropped, cut to a
+// length that fits a message.
+std::string one_line(const std::string& text) {
+  std::string line;
+  for (char ch : text) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b == '\n' || b == '\r' || b == '\t') {
+      if (!line.empty() && line.back() != ' ') line.push_back(' ');
+    } else if (b >= 32 && b != 127) {
+      line.push_back(ch);
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  constexpr size_t longest = 300;
+  if (line.size() > longest) line = line.substr(0, longest) + "...";
+  return line;
+}
+
+// Writes to the client's standard input while draining its standard error, so that a
+// client that writes much before it reads cannot hold both sides up. Stops writing, without
+// a failure, once the client has closed its input.
+class ClientPipes {
+ public:
+  ClientPipes(int in, int err) : in_(in), err_(err) { fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK); }
+
+  void write(std::string_view bytes) {
+    while (!bytes.empty() && in_ >= 0) {
+      struct pollfd p[2] = {{in_, POLLOUT, 0}, {err_, POLLIN, 0}};
+      int n = poll(p, err_ >= 0 ? 2 : 1, -1);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        close_input();
+        return;
+      }
+      if (err_ >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) drain_error();
+      if (!(p[0].revents & (POLLOUT | POLLERR | POLLHUP))) continue;
+      ssize_t r = ::write(in_, bytes.data(), bytes.size());
+      if (r > 0) {
+        bytes.remove_prefix(static_cast<size_t>(r));
+      } else if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+        continue;
+      } else {
+        close_input();  // the client is gone or stopped reading: its status will say
+      }
+    }
+  }
+
+  // Closes the client's input and reads its standard error to the end.
+  std::string finish() {
+    close_input();
+    while (err_ >= 0) {
+      struct pollfd p = {err_, POLLIN, 0};
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+      drain_error();
+    }
+    if (err_ >= 0) ::close(err_);
+    err_ = -1;
+    return error_;
+  }
+
+  ~ClientPipes() {
+    close_input();
+    if (err_ >= 0) ::close(err_);
+  }
+
+ private:
+  void close_input() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+  }
+  void drain_error() {
+    char buf[4096];
+    ssize_t r = ::read(err_, buf, sizeof buf);
+    if (r > 0) {
+      // Only the beginning is kept; the rest is read and dropped.
+      if (error_.size() < 4096) error_.append(buf, static_cast<size_t>(r));
+    } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+      ::close(err_);
+      err_ = -1;
+    }
+  }
+
+  int in_;
+  int err_;
+  std::string error_;
+};
+
+// SIGPIPE held back while the copy is written, so that a client that went away gives
+// EPIPE instead of ending this program; a SIGPIPE raised meanwhile is taken off again.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_signal_);
+    sigaddset(&pipe_signal_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal_, &old_mask_);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~PipeSignalHeld() {
+    if (!was_pending_) {
+      struct timespec no_wait = {0, 0};
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) == 1) {
+        while (sigtimedwait(&pipe_signal_, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_signal_, old_mask_;
+  bool was_pending_;
+};
+
+}  // namespace
+
+void LpPrinter::probe() {
+  if (!on_path(program_)) fail(code::device_unavailable);
+}
+
+PrintOutcome LpPrinter::submit(PrintJob& job) {
+  int in[2], err[2];
+  if (!make_pipe(in)) return PrintOutcome{false, "cannot make a pipe to " + program_ + ": " + std::strerror(errno)};
+  if (!make_pipe(err)) {
+    int e = errno;
+    ::close(in[0]);
+    ::close(in[1]);
+    return PrintOutcome{false, "cannot make a pipe from " + program_ + ": " + std::strerror(e)};
   }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, p[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   // The client starts with the default signal handling, whatever this process uses.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -85,69 +237,66 @@ void LpPrinter::begin_job() {
   posix_spawnattr_setsigdefault(&attr, &signals);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  std::vector<std::string> args = arguments_;
+  if (!choice_.destination.empty()) {
+    args.push_back("-d");
+    args.push_back(choice_.destination);
+  }
   std::vector<char*> argv;
   argv.push_back(program_.data());
-  for (auto& a : arguments_) argv.push_back(a.data());
+  for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid;
   int rc = posix_spawnp(&pid, program_.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  ::close(p[0]);
+  ::close(in[0]);
+  ::close(err[1]);
   if (rc != 0) {
-    ::close(p[1]);
-    fail(code::device_unavailable);
+    ::close(in[1]);
+    ::close(err[0]);
+    return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(rc)};
   }
-  pipe_fd_ = p[1];
-  pid_ = pid;
-}
 
-void LpPrinter::write(std::string_view bytes) {
-  if (pipe_fd_ < 0) fail(code::bad_file_mode);
-  // SIGPIPE is held back while writing, so that a client that died gives EPIPE instead of
-  // ending this program; a SIGPIPE raised here is taken off again.
-  sigset_t pipe_signal, old_mask, pending;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
-  sigpending(&pending);
-  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-
-  int err = 0;
-  const char* data = bytes.data();
-  size_t n = bytes.size();
-  while (n > 0) {
-    ssize_t r = ::write(pipe_fd_, data, n);
-    if (r > 0) {
-      data += r;
-      n -= static_cast<size_t>(r);
-    } else if (r < 0 && errno == EINTR) {
-      continue;
-    } else {
-      err = r < 0 ? errno : EIO;
-      break;
+  auto wait_for_client = [pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  };
+  std::string message;
+  PipeSignalHeld held;
+  ClientPipes pipes(in[1], err[0]);
+  try {
+    std::string converted;
+    job.read([&](std::string_view piece) {
+      if (choice_.raw) {
+        pipes.write(piece);
+      } else {
+        converted.clear();
+        append_printable_utf8(converted, piece);
+        pipes.write(converted);
+      }
+    });
+    message = one_line(pipes.finish());
+  } catch (...) {
+    // The copy could not be read back to its end: the client is ended before its input
+    // ends, so that it does not print part of a copy as if it were the whole.
+    kill(pid, SIGTERM);
+    wait_for_client();
+    try {
+      throw;
+    } catch (const Failure& f) {
+      return PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
     }
   }
-  if (err == EPIPE && !was_pending) {
-    struct timespec no_wait = {0, 0};
-    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
-    }
+  int status = wait_for_client();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return PrintOutcome{};
+  if (message.empty()) {
+    message = WIFEXITED(status) ? program_ + " ended with status " + std::to_string(WEXITSTATUS(status))
+                                : program_ + " was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  if (err) fail(err == EPIPE ? code::device_fault : code::device_io_error);
-}
-
-void LpPrinter::end_job() {
-  if (pipe_fd_ >= 0) {
-    ::close(pipe_fd_);
-    pipe_fd_ = -1;
-  }
-  if (pid_ > 0) {
-    int status;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-  }
+  return PrintOutcome{false, message};
 }
 
 namespace {

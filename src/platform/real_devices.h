@@ -40,30 +40,31 @@ class RealClock : public Clock {
   std::function<void()> before_wait_;
 };
 
-// The machine's default print queue through the print client, which reads the copy from a
-// pipe on its standard input. One job per printed copy. The client is started directly
-// (no shell) with fixed arguments; its own output goes to /dev/null so that it cannot
-// write over the screen.
+// The print queue through the print client (lp), which is handed each printed copy whole
+// on a pipe to its standard input: the copy as UTF-8 (so that any queue that reads text
+// prints its rules and blocks), or as the bulletin's bytes with PrinterChoice::raw, for a
+// raw queue to a printer that speaks code page 437. The client is started directly (no
+// shell) with fixed arguments and "-d DEST" when a queue is named; its standard output
+// goes to /dev/null so that it cannot write over the screen, and its standard error is
+// kept for the message of a refused copy. Its exit status alone says whether the queue
+// took the copy.
 class LpPrinter : public Printer {
  public:
-  explicit LpPrinter(std::string program = "lp", std::vector<std::string> arguments = {"-s"});
-  ~LpPrinter() override;
-  LpPrinter(const LpPrinter&) = delete;
-  LpPrinter& operator=(const LpPrinter&) = delete;
+  explicit LpPrinter(PrinterChoice choice = {}, std::string program = "lp",
+                     std::vector<std::string> arguments = {"-s"});
 
-  // 68 when the client cannot be started.
-  void begin_job() override;
-  // 25 when the client has gone away (the pipe is broken), 57 for other write failures,
-  // 54 when no job is open.
-  void write(std::string_view bytes) override;
-  // Closes the pipe and waits for the client.
-  void end_job() override;
+  // 68 when the client is not on PATH as an executable file.
+  void probe() override;
+  // Refused when the client cannot be started, ends with a status other than 0 or is
+  // ended by a signal; the message is what it wrote to standard error (or what became of
+  // it). A client that stops reading early only ends the writing: its status decides.
+  PrintOutcome submit(PrintJob& job) override;
+  std::string destination() const override { return choice_.destination; }
 
  private:
+  PrinterChoice choice_;
   std::string program_;
   std::vector<std::string> arguments_;
-  int pipe_fd_ = -1;
-  int pid_ = -1;
 };
 
 // Starts another program in place of this one with execv, without arguments, in the same

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/memory_file_system.h"
 #include "platform/terminal_screen.h"
 
 namespace vortalux {
@@ -54,43 +55,114 @@ class TempDir {
   std::string path_;
 };
 
-TEST(LpPrinter, AMissingClientIsDeviceUnavailable) {
-  LpPrinter printer("vortalux-test-no-such-print-client");
-  EXPECT_EQ(code_of([&] { printer.begin_job(); }), code::device_unavailable);
-  // No job is open afterwards.
-  EXPECT_EQ(code_of([&] { printer.write("x"); }), code::bad_file_mode);
-  printer.end_job();
-}
-
-TEST(LpPrinter, AClientThatWentAwayIsADeviceFault) {
-  LpPrinter printer("true");
-  ASSERT_EQ(code_of([&] { printer.begin_job(); }), 0);
-  // The client ends without reading; once the pipe is full or the client is gone, the
-  // write fails, and SIGPIPE must not end this program.
-  std::string block(1 << 16, 'x');
-  int failed = 0;
-  for (int i = 0; i < 64 && !failed; ++i) failed = code_of([&] { printer.write(block); });
-  EXPECT_EQ(failed, code::device_fault);
-  sigset_t pending;
-  sigpending(&pending);
-  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "a SIGPIPE was left pending";
-  sigset_t mask;
-  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-  EXPECT_EQ(sigismember(&mask, SIGPIPE), 0) << "SIGPIPE was left blocked";
-  printer.end_job();
-}
-
-TEST(LpPrinter, EachCopyIsOneJobThatEndsWhenTheClientHasIt) {
+TEST(LpPrinter, TheProbeLooksForTheClientWithoutStartingIt) {
   TempDir dir;
-  std::string copies = dir.path() + "/copies";
-  LpPrinter printer("sh", {"-c", "cat >> '" + copies + "'; echo end >> '" + copies + "'"});
-  for (const char* copy : {"first copy\r\n", "second copy\r\n"}) {
-    printer.begin_job();
-    printer.write(copy);
-    printer.write("\f");
-    printer.end_job();
+  dir.put("not-executable", "#!/bin/sh\nexit 0\n", 0644);
+  dir.put("lp", "#!/bin/sh\ntouch '" + dir.path() + "/started'\n", 0755);
+  EXPECT_EQ(code_of([] { LpPrinter({}, "vortalux-test-no-such-print-client").probe(); }), code::device_unavailable);
+  EXPECT_EQ(code_of([&] { LpPrinter({}, dir.path() + "/not-executable").probe(); }), code::device_unavailable);
+  EXPECT_EQ(code_of([&] { LpPrinter({}, dir.path()).probe(); }), code::device_unavailable);  // a folder
+  EXPECT_EQ(code_of([&] { LpPrinter({}, dir.path() + "/lp").probe(); }), 0);
+  EXPECT_EQ(code_of([] { LpPrinter({}, "sh").probe(); }), 0);  // found on PATH
+  EXPECT_FALSE(stdfs::exists(dir.path() + "/started"));
+}
+
+// A copy of a few lines with code page 437's rule and blocks, a form feed and a control byte
+// of the board's data.
+const std::string cp437_copy = " \r\n\xC4\xC4 \xDB\xDC\xB1 \x1B\r\n\fend\r\n";
+const std::string utf8_copy = " \r\n\u2500\u2500 \u2588\u2584\u2592 \u2190\r\n\fend\r\n";
+
+std::unique_ptr<PrintJob> job_of(MemoryFileSystem& fs, const std::string& text, size_t memory_limit = 1 << 20) {
+  fs.add_dir("\\BBS");
+  auto job = std::make_unique<PrintJob>(fs, "\\BBS\\BULLET1.$PR", memory_limit);
+  for (size_t at = 0; at < text.size(); at += 7) job->append(text.substr(at, 7));
+  return job;
+}
+
+// A stand-in client: the shell script with the client's arguments after it.
+LpPrinter stand_in(const std::string& script, PrinterChoice choice = {}) {
+  return LpPrinter(std::move(choice), "sh", {"-c", script, "lp"});
+}
+
+TEST(LpPrinter, TheCopyGoesToTheClientAsUtf8OrRaw) {
+  for (bool raw : {false, true}) {
+    for (size_t memory_limit : {size_t{1} << 20, size_t{5}}) {  // in memory, or spooled
+      SCOPED_TRACE(std::string(raw ? "raw" : "utf-8") + (memory_limit < 10 ? ", spooled" : ""));
+      TempDir dir;
+      MemoryFileSystem fs;
+      auto job = job_of(fs, cp437_copy, memory_limit);
+      EXPECT_EQ(job->spooled(), memory_limit < 10);
+      LpPrinter printer = stand_in("echo \"$@\" > '" + dir.path() + "/args'; cat > '" + dir.path() + "/copy'",
+                                   PrinterChoice{.destination = "", .raw = raw});
+      PrintOutcome o = printer.submit(*job);
+      EXPECT_TRUE(o.accepted) << o.message;
+      EXPECT_EQ(dir.read("copy"), raw ? cp437_copy : utf8_copy);
+      EXPECT_EQ(dir.read("args"), "\n");  // no -d: the client chooses the queue
+    }
   }
-  EXPECT_EQ(dir.read("copies"), "first copy\r\n\fend\nsecond copy\r\n\fend\n");
+}
+
+TEST(LpPrinter, ANamedQueueIsPassedWithDashD) {
+  TempDir dir;
+  MemoryFileSystem fs;
+  auto job = job_of(fs, "x\r\n");
+  EXPECT_EQ(LpPrinter(PrinterChoice{.destination = "Office Laser"}).destination(), "Office Laser");
+  LpPrinter client(PrinterChoice{.destination = "Office Laser"}, "sh",
+                   {"-c", "printf '%s|' \"$@\" > '" + dir.path() + "/args'; cat > /dev/null", "lp", "-s"});
+  EXPECT_TRUE(client.submit(*job).accepted);
+  EXPECT_EQ(dir.read("args"), "-s|-d|Office Laser|");
+}
+
+// The client's exit status decides, whatever it read: a client that reads N bytes of the
+// copy and fails is a refusal with its message, however early or late it stops, and one
+// that ends with 0 took the copy. SIGPIPE never ends this program.
+TEST(LpPrinter, TheClientsStatusAndMessageDecide) {
+  std::string big;
+  for (int i = 0; big.size() < 400'000; ++i) big += "line " + std::to_string(i) + " \xDB\xDB\xDB\r\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    bool accepted;
+    std::string message;
+  } cases[] = {
+      {"reads all, ends with 0", "cat > /dev/null", true, ""},
+      {"reads nothing, ends with 0", "exit 0", true, ""},
+      {"fails at once", "echo 'lp: Error - no default destination' >&2; exit 1", false,
+       "lp: Error - no default destination"},
+      {"fails after 1 byte", "head -c 1 > /dev/null; echo 'lp: gone' >&2; exit 1", false, "lp: gone"},
+      {"fails after 80 bytes", "head -c 80 > /dev/null; echo 'lp: gone' >&2; exit 1", false, "lp: gone"},
+      {"fails after 5000 bytes", "head -c 5000 > /dev/null; echo 'lp: gone' >&2; exit 1", false, "lp: gone"},
+      {"fails at the end", "cat > /dev/null; printf 'lp: first\\nsecond line\\n' >&2; exit 2", false,
+       "lp: first second line"},
+      {"fails without a word", "cat > /dev/null; exit 3", false, "sh ended with status 3"},
+      {"is killed", "kill -9 $$", false, "sh was ended by signal 9"},
+      {"writes much before it reads", "head -c 300000 /dev/zero | tr '\\0' x >&2; cat > /dev/null; exit 1", false,
+       std::string(300, 'x') + "..."},
+  };
+  for (const auto& c : cases) {
+    for (const std::string* text : {&cp437_copy, static_cast<const std::string*>(&big)}) {
+      SCOPED_TRACE(std::string(c.what) + (text == &big ? ", a long copy" : ""));
+      MemoryFileSystem fs;
+      auto job = job_of(fs, *text);
+      PrintOutcome o = stand_in(c.script).submit(*job);
+      EXPECT_EQ(o.accepted, c.accepted);
+      EXPECT_EQ(o.message, c.message);
+      sigset_t pending;
+      sigpending(&pending);
+      EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "a SIGPIPE was left pending";
+      sigset_t mask;
+      pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+      EXPECT_EQ(sigismember(&mask, SIGPIPE), 0) << "SIGPIPE was left blocked";
+    }
+  }
+}
+
+TEST(LpPrinter, AClientThatCannotBeStartedIsARefusal) {
+  MemoryFileSystem fs;
+  auto job = job_of(fs, "x\r\n");
+  PrintOutcome o = LpPrinter({}, "vortalux-test-no-such-print-client").submit(*job);
+  EXPECT_FALSE(o.accepted);
+  EXPECT_EQ(o.message.rfind("cannot start vortalux-test-no-such-print-client: ", 0), 0u) << o.message;
 }
 
 TEST(ExecProgramReplacer, RefusesWhatCannotBeStarted) {

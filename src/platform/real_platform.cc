@@ -20,7 +20,7 @@ std::unique_ptr<TerminalScreen> terminal_if_any() {
 
 }  // namespace
 
-RealPlatform::RealPlatform(std::string root)
+RealPlatform::RealPlatform(std::string root, PrinterChoice printer)
     : fs_(std::move(root)),
       terminal_(terminal_if_any()),
       quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(STDERR_FILENO)),
@@ -29,6 +29,7 @@ RealPlatform::RealPlatform(std::string root)
                        : std::make_unique<SilentSound>()),
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
+      printer_(std::move(printer)),
       programs_(fs_, *screen_) {
   if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
 }

@@ -16,8 +16,9 @@ namespace vortalux {
 
 class RealPlatform {
  public:
-  // root: the host directory that stands for the root of the DOS drive.
-  explicit RealPlatform(std::string root);
+  // root: the host directory that stands for the root of the DOS drive; printer: the
+  // print queue that takes the printed copy.
+  explicit RealPlatform(std::string root, PrinterChoice printer = {});
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 

@@ -31,6 +31,10 @@ class Screen {
   virtual void notice(std::string_view text) { (void)text; }
   // Brings what is drawn up to date; called before the program ends or is replaced.
   virtual void flush() {}
+  // One plain line on standard error at the end of a run, below the screen once it is
+  // left (as flush leaves it): a closing message (a print queue that refused the printed
+  // copy), which must come before a hand-off to another program takes the terminal over.
+  virtual void closing_line(std::string_view text) { (void)text; }
   // Whether a change written now would be drawn at once. A display that changes many
   // times a second may keep its changes until then (and must write its last state).
   virtual bool frame_due() { return true; }
@@ -53,6 +57,7 @@ class ScreenModel : public Screen {
   void write(std::string_view text) override;
   void line_end() override;
   void notice(std::string_view text) override { notices.emplace_back(text); }
+  void closing_line(std::string_view text) override { closing_lines.emplace_back(text); }
 
   const Cell& cell(int row, int col) const { return cells_[row - 1][col - 1]; }
   // The 80 characters of a row.
@@ -67,6 +72,7 @@ class ScreenModel : public Screen {
   // When set, every row that scrolls off the top is appended here with its colours.
   std::vector<std::array<Cell, screen_cols>>* history = nullptr;
   std::vector<std::string> notices;
+  std::vector<std::string> closing_lines;
 
  private:
   void scroll();

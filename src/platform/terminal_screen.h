@@ -10,12 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/screen.h"
 
 namespace vortalux {
-
-// The UTF-8 text of the glyph that code page 437 shows for byte b; byte 0 is a blank.
-std::string_view cp437_glyph(uint8_t b);
 
 // The lowest terminal the screen is drawn on: its first row is then in the scrollback.
 inline constexpr int min_terminal_rows = screen_rows - 1;
@@ -83,6 +81,8 @@ class TerminalScreen : public Screen {
   // Draws the last state and leaves the terminal's cursor on the terminal's last row below
   // the screen's rows (which scroll up by one for it), with the attributes reset.
   void flush() override;
+  // Flushes, then writes the line to standard error as QuietScreen writes a notice.
+  void closing_line(std::string_view text) override;
 
   // Draws the last state now, the terminal's cursor at the screen's cursor.
   void draw_now();
@@ -132,6 +132,7 @@ class QuietScreen : public ScreenModel {
  public:
   explicit QuietScreen(int fd = 2) : fd_(fd) {}
   void notice(std::string_view text) override;
+  void closing_line(std::string_view text) override;
   // Nothing is ever drawn.
   bool frame_due() override { return false; }
 

@@ -184,59 +184,6 @@ void title_bar(TerminalScreen& s, const std::string& title) {
 
 const std::string screen_rule(76, static_cast<char>(196));
 
-TEST(Cp437Glyphs, EveryByteIsOnePrintableCharacter) {
-  std::set<std::string> seen;
-  for (int b = 0; b < 256; ++b) {
-    std::string_view g = cp437_glyph(static_cast<uint8_t>(b));
-    ASSERT_FALSE(g.empty()) << b;
-    auto lead = static_cast<unsigned char>(g[0]);
-    size_t len = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : 2;
-    ASSERT_EQ(g.size(), len) << b;
-    uint32_t cp = len == 1 ? lead : len == 2 ? lead & 0x1F : lead & 0x0F;
-    for (size_t k = 1; k < len; ++k) {
-      ASSERT_EQ(static_cast<unsigned char>(g[k]) & 0xC0, 0x80) << b;
-      cp = (cp << 6) | (static_cast<unsigned char>(g[k]) & 0x3F);
-    }
-    EXPECT_FALSE(cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) << "control for byte " << b;
-    if (b >= 32 && b < 127) {
-      EXPECT_EQ(cp, static_cast<uint32_t>(b));
-    }
-    if (b != 0) {
-      EXPECT_TRUE(seen.insert(std::string(g)).second) << "two bytes share " << b;
-    }
-  }
-}
-
-TEST(Cp437Glyphs, KnownCharacters) {
-  struct Case {
-    int byte;
-    const char* utf8;
-  } cases[] = {
-      {0, " "},
-      {1, "\xE2\x98\xBA"},     // white smiling face
-      {7, "\xE2\x80\xA2"},     // bullet
-      {27, "\xE2\x86\x90"},    // leftwards arrow, never ESC
-      {127, "\xE2\x8C\x82"},   // house
-      {0x81, "\xC3\xBC"},      // u with diaeresis
-      {0x82, "\xC3\xA9"},      // e with acute
-      {0x9A, "\xC3\x9C"},      // U with diaeresis
-      {0x9E, "\xE2\x82\xA7"},  // peseta sign
-      {177, "\xE2\x96\x92"},   // medium shade
-      {179, "\xE2\x94\x82"},   // box vertical
-      {196, "\xE2\x94\x80"},   // box horizontal
-      {205, "\xE2\x95\x90"},   // double horizontal
-      {219, "\xE2\x96\x88"},   // full block
-      {220, "\xE2\x96\x84"},   // lower half block
-      {0xE1, "\xC3\x9F"},      // sharp s
-      {0xE6, "\xC2\xB5"},      // micro sign
-      {0xFB, "\xE2\x88\x9A"},  // square root
-      {0xFF, "\xC2\xA0"},      // no-break space
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cp437_glyph(static_cast<uint8_t>(c.byte)), c.utf8) << c.byte;
-  }
-}
-
 TEST(TerminalScreen, DrawsTheHeaderInItsColours) {
   Capture out;
   TestClock clock;
@@ -533,6 +480,34 @@ TEST(QuietScreen, NoticesArePlainLines) {
   s.notice("bad\x1b[31m\x07\x7f\x82\r");
   EXPECT_EQ(out.all(), "FILE NOT FOUND!      \nbad?[31m??\xC3\xA9?\n");
   EXPECT_EQ(s.row_text(1).substr(0, 13), "drawn nowhere");
+}
+
+// A closing line comes below the screen: the terminal's screen is left first, then the line
+// goes to standard error; where no screen is drawn it is one more plain line.
+TEST(ClosingLine, BelowTheScreenOnStandardError) {
+  {
+    Capture out;
+    QuietScreen s(out.fd());
+    s.closing_line("vortalux: print queue X refused the printed copy (lp: \x1b gone)");
+    EXPECT_EQ(out.all(), "vortalux: print queue X refused the printed copy (lp: ? gone)\n");
+  }
+  Capture drawn, err;
+  std::fflush(stderr);
+  int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(err.fd(), 2), 2);
+  {
+    TerminalScreen s(drawn.fd(), [] { return uint64_t{0}; });
+    s.write("x");
+    s.write("pending");
+    s.closing_line("the closing line");
+  }
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(err.all(), "the closing line\n");
+  const std::string screen = drawn.all();
+  EXPECT_NE(screen.find("pending"), std::string::npos) << "the last state was not drawn first";
+  EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n") << "the cursor was not left below the screen";
 }
 
 }  // namespace

@@ -12,17 +12,21 @@ namespace vortalux {
 
 namespace {
 
+// The printed copy's spool file, beside the bulletin; used only for a copy too long to be
+// kept in memory.
+std::string print_spool_name(const Settings& s) { return s.bbs_path + "\\BULLET" + s.bulletin_number + ".$PR"; }
+
 void probe_printer(ReportContext& ctx) {
   ctx.handling = Handling::printer;
   try {
-    ctx.printer.begin_job();
-    ctx.output.printing = true;
+    ctx.printer.probe();
   } catch (const Failure& f) {
     if (!is_printer_code(f.code)) throw;
     ctx.settings.print_copy = 0;
     return;
   }
-  // printer_write switches printing off by itself on a printer failure.
+  ctx.output.print_job = std::make_unique<PrintJob>(ctx.fs, print_spool_name(ctx.settings));
+  // The copy begins with a line holding one blank, as the printer check always sent.
   printer_write(ctx, " ");
   printer_write(ctx, "\r\n");
 }
@@ -123,12 +127,23 @@ void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept {
   out.bulletin_temp_path.clear();
 }
 
+bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
+  if (!out.print_job) return true;
+  std::unique_ptr<PrintJob> job = std::move(out.print_job);
+  PrintOutcome outcome = printer.submit(*job);
+  if (outcome.accepted) return true;
+  std::string queue = printer.destination().empty() ? "the default print queue" : "print queue " + printer.destination();
+  out.printer_message = "vortalux: " + queue + " refused the printed copy (" + outcome.message + "); printing is off";
+  return false;
+}
+
+void finish_printed_copy(ReportContext& ctx) {
+  if (!hand_over_printed_copy(ctx.output, ctx.printer)) ctx.settings.print_copy = 0;
+}
+
 void close_report_output(ReportOutput& out, FileSystem& fs, Printer& printer) {
   discard_bulletin(out, fs);
-  if (out.printing) {
-    out.printing = false;
-    printer.end_job();
-  }
+  hand_over_printed_copy(out, printer);
 }
 
 }  // namespace vortalux

@@ -13,8 +13,8 @@ std::string bulletin_file_name(const Settings& s);  // bbs_path\BULLETn.BBS
 // a directory of that name); a missing old bulletin is fine. Then creates the temporary file.
 void open_bulletin(ReportContext& ctx);
 // The bulletin opened as open_bulletin does, then, with print_copy, the printer probed
-// under the printer handling: a print job begun with a blank line, or print_copy
-// switched off when the printer fails. Then the collation's heading on the screen.
+// under the printer handling: the printed copy begun with a blank line, or print_copy
+// switched off when no copy can be printed. Then the collation's heading on the screen.
 void open_bulletin_files(ReportContext& ctx);
 // Closes the temporary file and renames it over the old bulletin.
 void commit_bulletin(ReportContext& ctx);
@@ -23,7 +23,15 @@ void commit_bulletin(ReportContext& ctx);
 std::string export_failure_message(const ReportOutput& out, int code);
 // Closes and deletes the temporary file, quietly; the old bulletin stays as it was.
 void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept;
-// For the run's exits: the bulletin being written discarded, a print job begun ended.
+// Hands the printed copy collected so far (if any) to the print queue and forgets it.
+// False when the queue refused it; out.printer_message then holds the line for standard
+// error, naming the queue and its words.
+bool hand_over_printed_copy(ReportOutput& out, Printer& printer);
+// The complete report's copy handed over; a refused one switches print_copy off. The run
+// goes on either way: a queue that refuses a copy must not cost the board its bulletin.
+void finish_printed_copy(ReportContext& ctx);
+// For the run's exits: the bulletin being written discarded, the copy printed until then
+// handed over.
 void close_report_output(ReportOutput& out, FileSystem& fs, Printer& printer);
 
 }  // namespace vortalux

@@ -230,7 +230,7 @@ TEST(HeaderSection, FormFeedOnlyInTheFileAndTheScreenCleared) {
   t.ctx.settings.print_copy = 1;
   t.fake.screen.write("left over from the collation");
   write_header_section(t.ctx);
-  EXPECT_EQ(t.fake.printer.printed.substr(0, 78), t.ctx.title_line + "\r\n");
+  EXPECT_EQ(t.printed().substr(0, 78), t.ctx.title_line + "\r\n");
   EXPECT_EQ(t.fake.screen.row_text(1), t.ctx.title_line + "    ");
   EXPECT_EQ(t.fake.screen.row_text(2), std::string(76, '\xC4') + "    ");
 }

@@ -11,16 +11,8 @@ void bulletin_write(ReportContext& ctx, std::string_view bytes) {
 }
 
 void printer_write(ReportContext& ctx, std::string_view bytes) {
-  if (!ctx.settings.print_copy) return;
-  try {
-    ctx.printer.write(bytes);
-  } catch (const Failure& f) {
-    if (ctx.handling == Handling::printer && is_printer_code(f.code)) {
-      ctx.settings.print_copy = 0;
-      return;
-    }
-    throw;
-  }
+  if (!ctx.settings.print_copy || !ctx.output.print_job) return;
+  ctx.output.print_job->append(bytes);
 }
 
 void screen_rule_line(ReportContext& ctx) {

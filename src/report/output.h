@@ -21,8 +21,8 @@ std::string centred_text(std::string_view text);
 
 // The pieces, for the few places that write to one output or field by field.
 void bulletin_write(ReportContext& ctx, std::string_view bytes);
-// Prints while print_copy is on; a printer failure under the printer handling switches
-// printing off and the report goes on.
+// Adds to the printed copy while print_copy is on. Nothing is sent yet: the copy goes to
+// the print queue whole, so a queue's failure cannot stop the report halfway.
 void printer_write(ReportContext& ctx, std::string_view bytes);
 // Screen only: screen_rule and a line end.
 void screen_rule_line(ReportContext& ctx);

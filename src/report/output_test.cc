@@ -21,7 +21,7 @@ TEST(Output, TextThenLineIsOneLineEverywhere) {
   emit_text(t.ctx, "Hello, ");
   emit_line(t.ctx, "world");
   EXPECT_EQ(t.bytes(), "Hello, world\r\n");
-  EXPECT_EQ(t.fake.printer.printed, "Hello, world\r\n");
+  EXPECT_EQ(t.printed(), "Hello, world\r\n");
   EXPECT_EQ(t.fake.screen.row_text(1), screen_row("Hello, world"));
   EXPECT_EQ(t.fake.screen.cursor_row(), 2);
   EXPECT_EQ(t.fake.screen.cursor_col(), 1);
@@ -40,7 +40,7 @@ TEST(Output, RuleIsHyphensInTheFileAndOnPaperAndBoxLinesOnScreen) {
   t.ctx.settings.print_copy = 1;
   emit_rule(t.ctx);
   EXPECT_EQ(t.bytes(), std::string(76, '-') + "\r\n");
-  EXPECT_EQ(t.fake.printer.printed, std::string(76, '-') + "\r\n");
+  EXPECT_EQ(t.printed(), std::string(76, '-') + "\r\n");
   EXPECT_EQ(t.fake.screen.row_text(1), screen_row(screen_rule_text));
   EXPECT_EQ(t.fake.screen.cursor_row(), 2);
 }
@@ -51,7 +51,7 @@ TEST(Output, LineRuledIsTheLineThenTheRule) {
   emit_line_ruled(t.ctx, "x");
   const std::string expected = "x\r\n" + std::string(76, '-') + "\r\n";
   EXPECT_EQ(t.bytes(), expected);
-  EXPECT_EQ(t.fake.printer.printed, expected);
+  EXPECT_EQ(t.printed(), expected);
   EXPECT_EQ(t.fake.screen.row_text(1), screen_row("x"));
   EXPECT_EQ(t.fake.screen.row_text(2), screen_row(screen_rule_text));
 }
@@ -78,7 +78,7 @@ TEST(Output, CentringOnTheRulesWidthTiesToEven) {
     const std::string centred = std::string(c.blanks, ' ') + text;
     EXPECT_EQ(centred_text(text), centred) << c.length;
     EXPECT_EQ(t.lines(), (std::vector<std::string>{centred, test_rule})) << c.length;
-    EXPECT_EQ(t.fake.printer.printed, centred + "\r\n" + test_rule + "\r\n") << c.length;
+    EXPECT_EQ(t.printed(), centred + "\r\n" + test_rule + "\r\n") << c.length;
     EXPECT_EQ(t.fake.screen.row_text(2), screen_row(screen_rule_text)) << c.length;
   }
 }
@@ -105,56 +105,27 @@ TEST(Output, NothingIsPrintedWithoutPrintCopy) {
   emit_rule(t.ctx);
   emit_line_ruled(t.ctx, text);
   emit_centred_ruled(t.ctx, text);
-  EXPECT_EQ(t.fake.printer.printed, "");
+  EXPECT_EQ(t.printed(), "");
   EXPECT_EQ(t.lines().size(), 6u);
 }
 
-// Under the printer handling, a failing printer switches printing off and the report goes
-// on with the file and the screen; the line that failed stays partly printed.
-TEST(Output, PrinterFailingMidReportSwitchesPrintingOff) {
-  for (int c : {code::device_timeout, code::device_fault, code::out_of_paper, code::bad_file_mode,
-                code::device_io_error, code::device_unavailable}) {
+// The printed copy is only collected while the report is written: nothing reaches the
+// print queue before the copy is handed over, so no handling in force can see a printer
+// failure halfway through a line.
+TEST(Output, ThePrintedCopyIsCollectedNotSent) {
+  for (Handling h : {Handling::printer, Handling::cumulative, Handling::common_exit}) {
     TestBulletin t;
-    t.ctx.handling = Handling::printer;
+    t.ctx.handling = h;
     t.ctx.settings.print_copy = 1;
-    t.fake.printer.fail_code = c;
-    t.fake.printer.fail_at_byte = 8;  // inside the second line
+    t.fake.printer.refusal = "out of paper";
     emit_line(t.ctx, "one");
-    emit_line(t.ctx, "second");
     emit_rule(t.ctx);
-    emit_line(t.ctx, "third");
-    EXPECT_EQ(t.ctx.settings.print_copy, 0) << c;
-    EXPECT_EQ(t.fake.printer.printed, "one\r\nsec") << c;
-    EXPECT_EQ(t.lines(), (std::vector<std::string>{"one", "second", test_rule, "third"})) << c;
-    EXPECT_EQ(t.fake.screen.row_text(4), screen_row("third")) << c;
-  }
-}
-
-TEST(Output, PrinterFailuresOutsideThePrinterHandlingEndTheRun) {
-  struct Case {
-    Handling handling;
-    int code;
-  } cases[] = {
-      {Handling::cumulative, code::out_of_paper},  // the cumulative table ends the run on any failure
-      {Handling::common_exit, code::device_timeout},
-      {Handling::printer, code::disk_full},  // not a printer code
-  };
-  for (const auto& c : cases) {
-    TestBulletin t;
-    t.ctx.handling = c.handling;
-    t.ctx.settings.print_copy = 1;
-    t.fake.printer.fail_code = c.code;
-    t.fake.printer.fail_at_byte = 1;
-    try {
-      emit_line(t.ctx, "line");
-      ADD_FAILURE() << c.code << ": no failure";
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.code, c.code);
-    }
-    EXPECT_EQ(t.ctx.settings.print_copy, 1) << c.code;
-    // The file and the screen come first and already hold the line.
-    EXPECT_EQ(t.bytes(), "line\r\n") << c.code;
-    EXPECT_EQ(t.fake.screen.row_text(1), screen_row("line")) << c.code;
+    emit_text(t.ctx, "two ");
+    emit_line(t.ctx, "three");
+    EXPECT_EQ(t.fake.printer.jobs, 0);
+    EXPECT_EQ(t.ctx.settings.print_copy, 1);
+    EXPECT_EQ(t.printed(), "one\r\n" + test_rule + "\r\ntwo three\r\n");
+    EXPECT_EQ(t.lines(), (std::vector<std::string>{"one", test_rule, "two three"}));
   }
 }
 
@@ -170,7 +141,7 @@ TEST(Output, AFullDiskEndsTheRunBeforeScreenAndPrinter) {
     EXPECT_EQ(f.code, code::disk_full);
   }
   EXPECT_EQ(t.bytes(), "first\r\nsec");  // what was written stays
-  EXPECT_EQ(t.fake.printer.printed, "first\r\n");
+  EXPECT_EQ(t.printed(), "first\r\n");
   EXPECT_EQ(t.fake.screen.row_text(2), screen_row(""));
 }
 

@@ -14,19 +14,24 @@
 #include "platform/devices.h"
 #include "platform/file_system.h"
 #include "platform/host_files.h"
+#include "platform/print_job.h"
 #include "platform/screen.h"
 
 namespace vortalux {
 
 // The report's output state, kept by the run so that its error exit can discard a
-// bulletin being written and end a print job that was begun.
+// bulletin being written and hand over the printed copy collected until then.
 struct ReportOutput {
   // The bulletin being written: a temporary file beside the old bulletin, put in its
   // place only when the report is complete.
   std::unique_ptr<OutputFile> bulletin;
   std::string bulletin_path;       // bbs_path\BULLETn.BBS
   std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
-  bool printing = false;           // a printed copy has been started
+  // The printed copy, collected as the report writes it and handed to the print queue
+  // whole: when the report is complete, or at an error exit as far as it got.
+  std::unique_ptr<PrintJob> print_job;
+  // The line for standard error when the queue refused the copy.
+  std::string printer_message;
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
   // The figures the sections work out, kept for the web page and the JSON.

@@ -62,6 +62,8 @@ struct ReportFixture {
     fp.fs.add_dir("\\BBS");
     fp.fs.add_dir("\\PLUMO");
     open_bulletin(ctx);
+    // The printed copy is collected while print_copy is on, as after a printer probe.
+    parts.output.print_job = std::make_unique<PrintJob>(fp.fs, "\\BBS\\BULLET5.$PR");
     ctx.store.function_counts.create(fn::count);
   }
 

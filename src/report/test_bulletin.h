@@ -37,7 +37,12 @@ struct TestBulletin {
   TestBulletin() {
     fake.fs.add_dir("\\BBS");
     parts.output.bulletin = fake.fs.create(test_bulletin_path);
+    // The printed copy is collected while print_copy is on, as after a printer probe.
+    parts.output.print_job = std::make_unique<PrintJob>(fake.fs, "\\BBS\\BULLET1.$PR");
   }
+
+  // The printed copy collected so far (empty once it was handed over).
+  std::string printed() const { return parts.output.print_job ? parts.output.print_job->contents() : ""; }
 
   std::string bytes() const { return fake.fs.contents(test_bulletin_path).value_or(""); }
 

@@ -171,8 +171,8 @@ void add_total(Count& count, Count more) {
 }  // namespace
 
 bool merge_cumulative_stats(ReportContext& ctx) {
-  // From here to the end of the run only a missing file is forgiven; a printer failure
-  // too ends the ctx.
+  // From here to the end of the run only a missing file is forgiven. (The printed copy
+  // cannot fail here: it goes to the print queue only once the report is complete.)
   ctx.handling = Handling::cumulative;
   std::unique_ptr<InputFile> in;
   try {
@@ -231,6 +231,7 @@ void write_user_statistics(ReportContext& ctx) {
 
   emit_rule(ctx);
   commit_bulletin(ctx);
+  finish_printed_copy(ctx);
 }
 
 }  // namespace vortalux

@@ -295,41 +295,29 @@ TEST(UserStatistics, CumulativeFileThatCannotBeOpened) {
   }
 }
 
-TEST(UserStatistics, PrinterFailure) {
-  // Before the cumulative file is opened a printer failure switches printing off; from
-  // its opening on, even when it is missing, it ends the ctx.
-  std::string whole = file_lines(current_follows + period_table + std::vector<std::string>{file_rule});
-  struct Case {
-    const char* what;
-    bool file_there;
-    long long fail_at;
-    bool ends_run;
-  } cases[] = {
-      {"in the first table", false, static_cast<long long>(whole.find("ALICE")), false},
-      {"in the closing rule after a missing file", false, static_cast<long long>(whole.size()) - 10, true},
-      {"in the cumulative heading", true, static_cast<long long>(whole.size()) - 40, true},
-  };
-  for (const auto& c : cases) {
+// The complete report's copy goes to the print queue after the bulletin is put in place.
+// A queue that refuses it, even with the cumulative table in it, costs no bulletin: printing
+// is switched off and the refusal is kept for standard error.
+TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
+  for (bool file_there : {false, true}) {
+    SCOPED_TRACE(file_there ? "with the cumulative table" : "without a cumulative file");
     UserTable t;
     t.ctx.handling = Handling::printer;
     t.ctx.settings.print_copy = 1;
-    t.fp.printer.fail_code = code::out_of_paper;
-    t.fp.printer.fail_at_byte = c.fail_at;
     t.ctx.settings.show_cumulative_stats = 1;
-    if (c.file_there) t.cumulative("");
-    bool ended = false;
-    try {
-      write_user_statistics(t.ctx);
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.code, code::out_of_paper) << c.what;
-      ended = true;
-    }
-    EXPECT_EQ(ended, c.ends_run) << c.what;
-    if (!c.ends_run) {
-      EXPECT_EQ(t.committed(), whole) << c.what;
-      EXPECT_EQ(t.ctx.settings.print_copy, 0) << c.what;
-      EXPECT_EQ(t.fp.printer.printed, whole.substr(0, static_cast<size_t>(c.fail_at))) << c.what;
-    }
+    t.fp.printer.queue = "PDF";
+    t.fp.printer.refusal = "lp: Error - The printer or class does not exist.";
+    if (file_there) t.cumulative("");
+    write_user_statistics(t.ctx);
+    EXPECT_EQ(t.fp.printer.jobs, 1);
+    EXPECT_EQ(t.fp.printer.printed, "");
+    EXPECT_EQ(t.ctx.settings.print_copy, 0);
+    EXPECT_NE(t.committed().find(file_there ? "[ Cumulative User Stats ]" : "ALICE"), std::string::npos);
+    EXPECT_FALSE(t.fp.fs.exists(ReportFixture::temp_bulletin));
+    EXPECT_FALSE(t.ctx.output.print_job);
+    EXPECT_EQ(t.ctx.output.printer_message,
+              "vortalux: print queue PDF refused the printed copy (lp: Error - The printer or class does not "
+              "exist.); printing is off");
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/terminal_screen.h"
+#include "platform/code_page.h"
 
 namespace vortalux {
 

@@ -116,50 +116,47 @@ TEST(OpenBulletinFiles, PrinterCheck) {
   const int printer_codes[] = {code::device_timeout, code::device_fault,   code::out_of_paper,
                                code::bad_file_mode,  code::device_io_error, code::device_unavailable};
   for (int c : printer_codes) {
-    for (long long at : {0LL, 1LL}) {  // at the start of the job, or at the check line's end
-      SCOPED_TRACE("code " + std::to_string(c) + " at byte " + std::to_string(at));
-      Collation t({"ANN 2", "ANN ^"});
-      t.run.settings.print_copy = 1;
-      t.fp.printer.fail_code = c;
-      t.fp.printer.fail_at_byte = at;
-      t.read();
-      t.open();
-      EXPECT_EQ(t.run.settings.print_copy, 0);
-      EXPECT_EQ(t.run.handling, Handling::printer);
-      EXPECT_EQ(t.run.report_output.printing, at != 0);  // a job that started is ended at the exit
-      EXPECT_TRUE(t.fp.screen.notices.empty());
-      EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Collating User data "}}));
-      std::string printed = t.fp.printer.printed;
-      // The run goes on: the collation and the report, without a printed copy.
-      t.collate();
-      EXPECT_EQ(t.run.store.user_messages[1], 1);
-      emit_line(t.report, "A REPORT LINE");
-      EXPECT_EQ(t.fp.printer.printed, printed);
-      commit_bulletin(t.report);
-      EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
-    }
+    SCOPED_TRACE("code " + std::to_string(c));
+    Collation t({"ANN 2", "ANN ^"});
+    t.run.settings.print_copy = 1;
+    t.fp.printer.probe_failure = c;
+    t.read();
+    t.open();
+    EXPECT_EQ(t.run.settings.print_copy, 0);
+    EXPECT_EQ(t.run.handling, Handling::printer);
+    EXPECT_FALSE(t.run.report_output.print_job);
+    EXPECT_TRUE(t.fp.screen.notices.empty());
+    EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Collating User data "}}));
+    // The run goes on: the collation and the report, without a printed copy.
+    t.collate();
+    EXPECT_EQ(t.run.store.user_messages[1], 1);
+    emit_line(t.report, "A REPORT LINE");
+    commit_bulletin(t.report);
+    EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
+    EXPECT_EQ(finish_run(t.run), (RunResult{0, ""}));
+    EXPECT_EQ(t.fp.printer.jobs, 0);
+    EXPECT_TRUE(t.fp.screen.closing_lines.empty());
   }
 }
 
 TEST(OpenBulletinFiles, PrinterCheckCases) {
   struct Case {
     const char* what;
-    int print_copy, fail_code, failure;
-    std::string printed;
-    int jobs;
+    int print_copy, probe_failure, failure;
+    bool job;
+    int probes;
     Handling handling;
   } cases[] = {
-      {"a working printer gets one blank line", 1, 0, 0, " \r\n", 1, Handling::printer},
-      {"no printed copy asked for", 0, code::device_unavailable, 0, "", 0, Handling::common_exit},
-      {"a failure that is no printer failure", 1, code::file_not_found, code::file_not_found, "", 1,
+      {"a print queue there: the copy begins with one blank line", 1, 0, 0, true, 1, Handling::printer},
+      {"no printed copy asked for", 0, code::device_unavailable, 0, false, 0, Handling::common_exit},
+      {"a failure that is no printer failure", 1, code::file_not_found, code::file_not_found, false, 1,
        Handling::printer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Collation t({"ANN 2"});
     t.run.settings.print_copy = static_cast<int16_t>(c.print_copy);
-    t.fp.printer.fail_code = c.fail_code;
-    t.fp.printer.fail_at_byte = 0;
+    t.fp.printer.probe_failure = c.probe_failure;
     t.read();
     int failure = 0;
     try {
@@ -168,8 +165,12 @@ TEST(OpenBulletinFiles, PrinterCheckCases) {
       failure = f.code;
     }
     EXPECT_EQ(failure, c.failure);
-    EXPECT_EQ(t.fp.printer.printed, c.printed);
-    EXPECT_EQ(t.fp.printer.jobs_begun, c.jobs);
+    ASSERT_EQ(t.run.report_output.print_job != nullptr, c.job);
+    if (c.job) {
+      EXPECT_EQ(t.run.report_output.print_job->contents(), " \r\n");
+    }
+    EXPECT_EQ(t.fp.printer.probes, c.probes);
+    EXPECT_EQ(t.fp.printer.jobs, 0);  // nothing is handed over before the report is complete
     EXPECT_EQ(t.run.handling, c.handling);
     EXPECT_EQ(t.run.settings.print_copy, c.failure ? 1 : c.print_copy);
   }
@@ -270,7 +271,7 @@ TEST(OpenBulletinFiles, AnOldBulletinThatCouldNotBeDeletedEndsTheRunWith75) {
     EXPECT_EQ(failure, code::path_file_access_error);
     // Nothing was created, opened or printed before the end.
     EXPECT_TRUE(ops.empty());
-    EXPECT_EQ(t.fp.printer.jobs_begun, 0);
+    EXPECT_EQ(t.fp.printer.probes, 0);
     EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Reading User data"}}));
     RunResult result = error_exit(t.run, failure);
     EXPECT_EQ(result.status, code::path_file_access_error);

@@ -48,6 +48,11 @@ namespace {
 void close_all_files(RunState& run) {
   close_report_output(run.report_output, run.platform.fs, run.platform.printer);
   run.platform.screen.flush();
+  // A print queue's refusal is said once the screen is left, before any hand-off.
+  if (!run.report_output.printer_message.empty()) {
+    run.platform.screen.closing_line(run.report_output.printer_message);
+    run.report_output.printer_message.clear();
+  }
 }
 
 RunResult end_or_menu(RunState& run, int status) {

@@ -31,7 +31,8 @@ void show_header(RunState& run);
 // The file error display for 53, 75 and 76, ending in the common error exit.
 RunResult show_file_error(RunState& run, int code);
 // The common error exit: closes every open file (a bulletin being written is discarded,
-// the old one stays), then ends the program or starts the menu program. status is the
+// the old one stays; the copy printed until then goes to the print queue), then ends the
+// program or starts the menu program. status is the
 // exit status when the program ends.
 RunResult error_exit(RunState& run, int status);
 // The normal end: the second module, or as the common error exit does.

@@ -5,6 +5,7 @@
 // old bulletin unless the run completed, and leave no temporary bulletin behind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <string>
@@ -493,86 +494,105 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
 }
 
 struct PrinterRun {
-  explicit PrinterRun(const DriveOptions& o, int code = 0, long long at = -1) {
+  explicit PrinterRun(const DriveOptions& o, const std::function<void(FakePlatform&)>& arm = {}) {
     build_drive(fp, o);
-    fp.printer.fail_code = code;
-    fp.printer.fail_at_byte = at;
+    if (arm) arm(fp);
     result = run(fp.platform());
   }
   FakePlatform fp;
   RunResult result;
 };
 
-TEST(PrinterFaults, PrintingStopsAndTheReportIsCompleted) {
-  const int printer_codes[] = {24, 25, 27, 54, 57, 68};
+const std::string cumulative_start = file_rule + "\r\n \r\n" + std::string(26, ' ') + "[ Cumulative User Stats ]";
+
+// A print queue that is not there at the probe: printing is off from the start, with no
+// message, and the report is completed.
+TEST(PrinterFaults, AFailedProbeSwitchesPrintingOff) {
+  const std::string bulletin = *PrinterRun(DriveOptions{}).fp.fs.contents(bulletin_path);
+  for (int c : {24, 25, 27, 54, 57, 68}) {
+    PrinterRun r(DriveOptions{}, [c](FakePlatform& fp) { fp.printer.probe_failure = c; });
+    const std::string what = "code " + std::to_string(c);
+    EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
+    EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
+    EXPECT_EQ(r.fp.printer.jobs, 0) << what;
+    EXPECT_TRUE(r.fp.screen.closing_lines.empty()) << what;
+    EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+  }
+}
+
+// The whole copy is handed over once the report is complete; a queue that refuses it, with
+// or without the cumulative table in it, leaves the run completed with the new bulletin,
+// printing off and one closing line, which comes before the hand-off to the menu program.
+TEST(PrinterFaults, ARefusedCopyLeavesTheRunCompleted) {
   for (int cumulative : {1, 0}) {
-    DriveOptions o{.show_cumulative_stats = cumulative};
-    PrinterRun clean(o);
-    ASSERT_EQ(clean.result, (RunResult{0, ""}));
-    const std::string printed = clean.fp.printer.printed;
-    const std::string bulletin = *clean.fp.fs.contents(bulletin_path);
-    // The check line comes first; then the report, which the bulletin holds after its form
-    // feed line.
-    ASSERT_EQ(printed.substr(0, 3), " \r\n");
-    // Where the cumulative table begins, the cumulative handling takes over: from there on
-    // a printer failure ends the run.
-    const std::string cumulative_start = file_rule + "\r\n \r\n" + std::string(26, ' ') + "[ Cumulative User Stats ]";
-    const size_t handled_until = cumulative ? printed.find(cumulative_start) : printed.size();
-    ASSERT_NE(handled_until, std::string::npos);
-    ASSERT_GT(handled_until, 1000u);
-    const long long positions[] = {0, 1, 2, 3, 200, static_cast<long long>(handled_until / 2),
-                                   static_cast<long long>(handled_until) - 1};
-    for (int c : printer_codes) {
-      for (long long at : positions) {
-        PrinterRun r(o, c, at);
-        const std::string what =
-            "code " + std::to_string(c) + " at byte " + std::to_string(at) + " cumulative " + std::to_string(cumulative);
-        EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
-        EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
-        EXPECT_EQ(r.fp.printer.printed, printed.substr(0, static_cast<size_t>(at))) << what;
-        EXPECT_EQ(r.fp.printer.jobs_begun, 1) << what;
-        EXPECT_EQ(r.fp.printer.jobs_ended, at == 0 ? 0 : 1) << what;
-        EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
-      }
+    for (int exit_to_dos : {1, 0}) {
+      DriveOptions o{.exit_to_dos = exit_to_dos, .show_cumulative_stats = cumulative};
+      const std::string what = "cumulative " + std::to_string(cumulative) + " exit_to_dos " + std::to_string(exit_to_dos);
+      PrinterRun clean(o);
+      ASSERT_EQ(clean.result, (RunResult{0, ""})) << what;
+      const std::string printed = clean.fp.printer.printed;
+      const std::string bulletin = *clean.fp.fs.contents(bulletin_path);
+      EXPECT_EQ(clean.fp.printer.jobs, 1) << what;
+      // The check line comes first, then the report, which the bulletin holds after its
+      // form feed line.
+      ASSERT_EQ(printed.substr(0, 3), " \r\n") << what;
+      EXPECT_EQ(printed.substr(3), bulletin.substr(bulletin.find("\r\n") + 2)) << what;
+      EXPECT_EQ(printed.find(cumulative_start) != std::string::npos, cumulative == 1) << what;
+
+      PrinterRun r(o, [](FakePlatform& fp) {
+        fp.printer.queue = "LASER";
+        fp.printer.refusal = "lp: Error - the printer is on fire";
+      });
+      EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
+      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
+      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+      EXPECT_EQ(r.fp.printer.jobs, 1) << what;
+      EXPECT_EQ(r.fp.screen.closing_lines,
+                std::vector<std::string>{
+                    "vortalux: print queue LASER refused the printed copy (lp: Error - the printer is on fire); "
+                    "printing is off"})
+          << what;
+      EXPECT_EQ(r.fp.programs.started, exit_to_dos ? "" : "\\PLUMO\\MENU.EXE") << what;
     }
   }
 }
 
-TEST(PrinterFaults, AFailureWhileTheCumulativeTableIsPrintedEndsTheRun) {
-  DriveOptions o;
-  PrinterRun clean(o);
-  const std::string printed = clean.fp.printer.printed;
-  const std::string cumulative_start = file_rule + "\r\n \r\n" + std::string(26, ' ') + "[ Cumulative User Stats ]";
-  const size_t from = printed.find(cumulative_start);
-  ASSERT_NE(from, std::string::npos);
-  const long long positions[] = {static_cast<long long>(from), static_cast<long long>(from) + 80,
-                                 static_cast<long long>((from + printed.size()) / 2),
-                                 static_cast<long long>(printed.size()) - 1};
-  for (int c : {24, 25, 27, 54, 57, 68}) {
-    for (long long at : positions) {
-      PrinterRun r(o, c, at);
-      const std::string what = "code " + std::to_string(c) + " at byte " + std::to_string(at);
-      EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
-      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
-      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
-      EXPECT_EQ(r.fp.printer.printed, printed.substr(0, static_cast<size_t>(at))) << what;
-      EXPECT_EQ(r.fp.printer.jobs_ended, 1) << what;
-      EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
+// A run that fails after the probe hands the copy printed until then to the queue at its
+// error exit; a refusal there is said as well, and the run ends with its own code.
+TEST(PrinterFaults, AnErrorExitHandsOverWhatWasPrinted) {
+  const std::string printed = PrinterRun(DriveOptions{}).fp.printer.printed;
+  const size_t cumulative_at = printed.find(cumulative_start);
+  ASSERT_NE(cumulative_at, std::string::npos);
+  for (bool refused : {false, true}) {
+    // A cumulative file cut short ends the run as the cumulative table begins.
+    PrinterRun r(DriveOptions{}, [refused](FakePlatform& fp) {
+      fp.fs.add_file("\\PLUMO\\ZAVIVO.DAT", "\"MARY JONES\",10,4");
+      if (refused) fp.printer.refusal = "lp: no default destination";
+    });
+    const std::string what = refused ? "refused" : "taken";
+    EXPECT_EQ(r.result.status, code::read_past_end) << what;
+    EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+    EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    EXPECT_EQ(r.fp.printer.jobs, 1) << what;
+    EXPECT_EQ(r.fp.printer.printed, refused ? "" : printed.substr(0, cumulative_at)) << what;
+    EXPECT_EQ(r.fp.screen.closing_lines.size(), refused ? 1u : 0u) << what;
+    if (refused) {
+      EXPECT_EQ(r.fp.screen.closing_lines[0],
+                "vortalux: the default print queue refused the printed copy (lp: no default destination); printing is "
+                "off");
     }
   }
 }
 
 TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
-  // At the check (byte 0 and 1) and in the report, a code the printer handling does not
-  // take goes to the common error exit.
+  // At the probe a code the printer handling does not take goes to the common error exit.
   for (int c : {code::illegal_argument, code::file_not_found, code::disk_full, code::path_file_access_error}) {
-    for (long long at : {0LL, 1LL, 500LL}) {
-      PrinterRun r(DriveOptions{}, c, at);
-      const std::string what = "code " + std::to_string(c) + " at byte " + std::to_string(at);
-      EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
-      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
-      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
-    }
+    PrinterRun r(DriveOptions{}, [c](FakePlatform& fp) { fp.printer.probe_failure = c; });
+    const std::string what = "code " + std::to_string(c);
+    EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
+    EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+    EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    EXPECT_EQ(r.fp.printer.jobs, 0) << what;
   }
 }
 

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   vortalux::RunResult result;
   {
     // The platform goes before the message, so that the screen is finished first.
-    vortalux::RealPlatform platform(root);
+    vortalux::RealPlatform platform(root, vortalux::PrinterChoice{.destination = command.options.printer,
+                                                                  .raw = command.options.printer_raw});
     result = vortalux::run(platform.platform(), command.options);
   }
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());

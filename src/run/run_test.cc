@@ -131,14 +131,16 @@ TEST(HandOff, ErrorExitClosesTheRunsFiles) {
   ReportContext report = report_context(run);
   open_bulletin(report);
   run.report_output.bulletin->write("half a new bulletin");
-  fp.printer.begin_job();
-  run.report_output.printing = true;
+  run.report_output.print_job = std::make_unique<PrintJob>(fp.fs, "\\BBS\\BULLET1.$PR", 8);
+  run.report_output.print_job->append("half a printed copy, spooled");
   RunResult r = error_exit(run, code::disk_full);
   EXPECT_EQ(r, (RunResult{code::disk_full, ""}));
   EXPECT_EQ(fp.fs.contents("\\BBS\\BULLET1.BBS"), "old bulletin");
   EXPECT_EQ(fp.fs.files(), std::vector<std::string>{"BBS\\BULLET1.BBS"});
-  EXPECT_EQ(fp.printer.jobs_ended, 1);
-  EXPECT_FALSE(run.report_output.printing);
+  // What was printed until then is handed to the print queue.
+  EXPECT_EQ(fp.printer.jobs, 1);
+  EXPECT_EQ(fp.printer.printed, "half a printed copy, spooled");
+  EXPECT_FALSE(run.report_output.print_job);
 }
 
 TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
@@ -253,7 +255,7 @@ TEST_F(RunTest, AMissingBbsDirectoryEndsTheRunWithoutABulletin) {
       EXPECT_EQ(fresh.programs.attempted, std::vector<std::string>{menu_program});
     }
     EXPECT_EQ(fresh.fs.files(), std::vector<std::string>{"PLUMO\\QZ.PRM"});
-    EXPECT_EQ(fresh.printer.jobs_begun, 0);
+    EXPECT_EQ(fresh.printer.probes, 0);
   }
 }
 

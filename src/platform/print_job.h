@@ -1,0 +1,50 @@
+// The text of one printed copy, kept as the run writes it until it is handed to the print
+// queue in one piece.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace vortalux {
+
+class PrintJob {
+ public:
+  // The first memory_limit bytes are kept in memory. A longer copy goes on into a spool
+  // file at spool_path on the drive (beside the bulletin), so that the memory a copy takes
+  // stays bounded whatever the length of the bulletin.
+  static constexpr size_t default_memory_limit = size_t{4} << 20;
+  PrintJob(FileSystem& fs, std::string spool_path, size_t memory_limit = default_memory_limit);
+  // Deletes the spool file, quietly.
+  ~PrintJob();
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  // Failures of the spool file throw as file failures do.
+  void append(std::string_view bytes);
+  uint64_t size() const { return size_; }
+  bool spooled() const { return spooled_; }
+
+  // Gives the copy's text to take in order, in pieces of at most piece_size bytes. The
+  // first call ends the writing: nothing may be appended afterwards.
+  static constexpr size_t piece_size = size_t{1} << 16;
+  void read(const std::function<void(std::string_view)>& take);
+  // The whole text at once, for tests; a spooled copy is complete afterwards.
+  std::string contents();
+
+ private:
+  FileSystem& fs_;
+  std::string spool_path_;
+  size_t memory_limit_;
+  std::string memory_;
+  std::unique_ptr<OutputFile> spool_;
+  bool spooled_ = false;  // the spool file was made
+  bool done_ = false;     // the text has been read: the copy is complete
+  uint64_t size_ = 0;
+};
+
+}  // namespace vortalux

@@ -1,0 +1,91 @@
+#include "platform/print_job.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/memory_file_system.h"
+
+namespace vortalux {
+namespace {
+
+constexpr const char* spool = "\\BBS\\BULLET1.$PR";
+
+std::vector<std::string> pieces_of(PrintJob& job) {
+  std::vector<std::string> pieces;
+  job.read([&](std::string_view p) { pieces.emplace_back(p); });
+  return pieces;
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+  std::string all;
+  for (const auto& p : pieces) all += p;
+  return all;
+}
+
+// Up to its memory limit a copy stays in memory and no file is made; past it, the whole
+// copy goes on in the spool file beside the bulletin, which is read back in order in
+// bounded pieces and deleted with the job.
+TEST(PrintJob, KeptInMemoryUpToItsLimitThenSpooled) {
+  std::string text;
+  for (int i = 0; text.size() < 3 * PrintJob::piece_size; ++i) text += "line " + std::to_string(i) + " \xDB\r\n";
+  struct Case {
+    const char* what;
+    size_t limit;
+    bool spooled;
+  } cases[] = {
+      {"well within the limit", text.size() * 2, false},
+      {"exactly the limit", text.size(), false},
+      {"one byte past it", text.size() - 1, true},
+      {"a small limit", 100, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.add_dir("\\BBS");
+    {
+      PrintJob job(fs, spool, c.limit);
+      for (size_t at = 0; at < text.size(); at += 1000) job.append(std::string_view(text).substr(at, 1000));
+      EXPECT_EQ(job.size(), text.size());
+      EXPECT_EQ(job.spooled(), c.spooled);
+      EXPECT_EQ(fs.exists(spool), c.spooled);
+      std::vector<std::string> pieces = pieces_of(job);
+      EXPECT_EQ(joined(pieces), text);
+      for (const auto& p : pieces) EXPECT_LE(p.size(), PrintJob::piece_size);
+      // The copy is complete once it has been read.
+      try {
+        job.append("more");
+        ADD_FAILURE() << "appended after the copy was read";
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.code, code::bad_file_mode);
+      }
+    }
+    EXPECT_EQ(fs.files(), std::vector<std::string>{});
+  }
+}
+
+TEST(PrintJob, SpoolFileFailuresAreFileFailures) {
+  for (FsOp failing : {FsOp::create, FsOp::write}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    MemoryFileSystem fs;
+    fs.add_dir("\\BBS");
+    {
+      PrintJob job(fs, spool, 4);
+      fs.fault = [failing](FsOp op, std::string_view) { return op == failing ? code::disk_full : 0; };
+      try {
+        job.append("longer than four bytes");
+        ADD_FAILURE() << "no failure";
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.code, code::disk_full);
+      }
+      fs.fault = nullptr;
+    }
+    // A spool file that was made is deleted with the job; none is left either way.
+    EXPECT_FALSE(fs.exists(spool));
+  }
+}
+
+}  // namespace
+}  // namespace vortalux
