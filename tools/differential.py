@@ -126,12 +126,12 @@ def tree_digest(tree):
     return out
 
 
-def run_plain(binary, tree, bindir):
+def run_plain(binary, tree, bindir, extra=()):
     printout = os.path.join(os.path.dirname(tree), os.path.basename(tree) + ".printout")
     env = dict(os.environ)
     env["PATH"] = bindir + os.pathsep + env.get("PATH", "")
     env["VORTALUX_DIFF_PRINTOUT"] = printout
-    proc = subprocess.run([binary], cwd=tree, env=env, stdin=subprocess.DEVNULL,
+    proc = subprocess.run([binary, *extra], cwd=tree, env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
     printed = open(printout, "rb").read() if os.path.exists(printout) else b""
     return {
@@ -143,11 +143,13 @@ def run_plain(binary, tree, bindir):
     }
 
 
-def run_terminal(binary, tree, name):
+def run_terminal(binary, tree, name, bindir, extra=()):
     """The run in a real 80 x 25 terminal; the whole scrollback afterwards."""
     session = "vxdiff-%d-%s" % (os.getpid(), name)
     done = tree + ".done"
-    cmd = "cd %s && %s; echo $? > %s" % (shq(tree), shq(binary), shq(done))
+    printout = tree + ".printout"
+    cmd = "cd %s && PATH=%s:$PATH VORTALUX_DIFF_PRINTOUT=%s %s; echo $? > %s" % (
+        shq(tree), shq(bindir), shq(printout), " ".join(shq(a) for a in [binary, *extra]), shq(done))
     subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "25",
                     "bash --norc --noprofile -c " + shq(cmd + "; sleep 600")], check=True)
     try:
@@ -189,6 +191,7 @@ def main():
     ap.add_argument("--seed", type=int, default=2612)
     ap.add_argument("--work")
     ap.add_argument("--terminal", type=int, default=6)
+    ap.add_argument("--new-args", default="", help="options given to the new binary only, blank-separated")
     args = ap.parse_args()
     old = os.path.abspath(args.old)
     new = os.path.abspath(args.new)
@@ -207,14 +210,14 @@ def main():
     for i in range(args.trees):
         tree, label = make_case(rng, i, os.path.join(work, "made"))
         results = []
-        for side, binary in (("old", old), ("new", new)):
+        for side, binary, extra in (("old", old, ()), ("new", new, tuple(args.new_args.split()))):
             copy = os.path.join(work, side, "case%03d" % i)
             shutil.copytree(tree, copy, symlinks=True)
-            r = run_plain(binary, copy, bindir)
+            r = run_plain(binary, copy, bindir, extra)
             if have_tmux and i < args.terminal:
                 tcopy = copy + "-tty"
                 shutil.copytree(tree, tcopy, symlinks=True)
-                r["terminal"] = run_terminal(binary, tcopy, "%s%d" % (side, i))
+                r["terminal"] = run_terminal(binary, tcopy, "%s%d" % (side, i), bindir, extra)
                 r["terminal_files"] = tree_digest(tcopy)
             results.append(r)
         a, b = results
