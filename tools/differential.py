@@ -11,6 +11,12 @@ file of the drive afterwards (bulletin, event list, HF.DAT, whatever else), the 
 standard output and standard error, and the printed copy. For the first K cases the run is
 also made in a real terminal (tmux, 80 x 25) and the whole scrollback is compared.
 
+Standard error and the scrollback are compared after the line that a run which does not
+complete writes about its cause ("vortalux: error ...", "vortalux: no calls ...") is taken
+out of the new side, and the status-row messages that older binaries copied to standard
+error out of the old side: that line is an addition beside the screen, so the tool checks
+that it stands alone in place of those messages and that nothing else changed.
+
 Exits 0 when every case agrees, 1 otherwise, naming the cases that differ.
 """
 
@@ -18,6 +24,7 @@ import argparse
 import hashlib
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -143,6 +150,27 @@ def run_plain(binary, tree, bindir, extra=()):
     }
 
 
+# The status-row messages that older binaries also wrote to standard error.
+ROW_MESSAGES = (b"FILE NOT FOUND!", b"PATH/FILE ACCESS ERROR!", b"PATH NOT FOUND!",
+                b"START DATE PRIOR TO ACTIVITY LOG!")
+CAUSE_LINES = (b"vortalux: error ", b"vortalux: no calls from ")
+
+
+def without_cause_lines(text, old, rows=True):
+    """The text without the lines that tell why a run did not complete (and on the old
+    side, when rows is set, the status-row messages it copied to standard error)."""
+    drop = (ROW_MESSAGES if rows else ()) if old else CAUSE_LINES
+    kept, carry = [], b""
+    for line in text.split(b"\n"):
+        if re.sub(rb"\x1b\[[0-9;]*m", b"", line).lstrip().startswith(drop):
+            # Colour changes in front of the line go on in front of the next one.
+            carry += re.match(rb"(?:\x1b\[[0-9;]*m)*", line).group(0)
+            continue
+        kept.append(carry + line)
+        carry = b""
+    return b"\n".join(kept) + carry
+
+
 def run_terminal(binary, tree, name, bindir, extra=()):
     """The run in a real 80 x 25 terminal; the whole scrollback afterwards."""
     session = "vxdiff-%d-%s" % (os.getpid(), name)
@@ -157,7 +185,9 @@ def run_terminal(binary, tree, name, bindir, extra=()):
         while not os.path.exists(done) and time.time() < deadline:
             time.sleep(0.05)
         time.sleep(0.3)
-        cap = subprocess.run(["tmux", "capture-pane", "-p", "-e", "-S", "-", "-t", session],
+        # -J joins rows that a long line wrapped over, so that the line that says why a
+        # run did not complete is one line of the capture.
+        cap = subprocess.run(["tmux", "capture-pane", "-p", "-J", "-e", "-S", "-", "-t", session],
                              stdout=subprocess.PIPE, check=True).stdout
     finally:
         subprocess.run(["tmux", "kill-session", "-t", session], stderr=subprocess.DEVNULL)
@@ -222,6 +252,14 @@ def main():
             results.append(r)
         a, b = results
         statuses[a["status"]] = statuses.get(a["status"], 0) + 1
+        for is_old, r in ((True, a), (False, b)):
+            r["stderr"] = without_cause_lines(r["stderr"], is_old)
+            if "terminal" in r:
+                # The line below the screen moves its rows up into the scrollback: the
+                # comparison takes the rows that are not blank, in order.
+                t = without_cause_lines(r["terminal"], is_old, rows=False)
+                r["terminal"] = b"\n".join(l for l in t.split(b"\n")
+                                            if re.sub(rb"\x1b\[[0-9;]*m", b"", l).strip())
         keys = [k for k in a if a[k] != b.get(k)]
         if keys:
             differ.append((i, label, keys))

@@ -20,7 +20,6 @@ namespace {
 constexpr const char* exclusion_list_path = "\\PLUMO\\DELOG3.LST";
 constexpr size_t npos = std::string_view::npos;
 constexpr size_t log_buffer = 1 << 18;
-constexpr std::string_view start_prior_message = "START DATE PRIOR TO ACTIVITY LOG!";
 
 // Chosen here: "START DATE PRIOR TO ACTIVITY LOG!" is shown when the whole
 // period lies before the log, that is when the first line of the log that ends in an

@@ -2,9 +2,14 @@
 // condensed event list \PLUMO\LOG3.LST, with every count of the period.
 #pragma once
 
+#include <string_view>
+
 #include "logscan/scan_context.h"
 
 namespace vortalux {
+
+// The status row's message when the whole period lies before the activity log.
+inline constexpr std::string_view start_prior_message = "START DATE PRIOR TO ACTIVITY LOG!";
 
 // Reads \PLUMO\DELOG3.LST into excluded_users when excluded_user_count is nonzero; a
 // missing file excludes nobody.

@@ -19,11 +19,19 @@ class Sound {
   virtual void beep() = 0;
 };
 
+// A day of the calendar: year with its century, month 1..12, day 1..31.
+struct CalendarDate {
+  int year = 0, month = 0, day = 0;
+  bool operator==(const CalendarDate&) const = default;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   // Waits until the 18.2 Hz system tick count has changed n times.
   virtual void wait_ticks(int n) = 0;
+  // Today's date in the local time zone.
+  virtual CalendarDate today() = 0;
 };
 
 // Which print queue takes the printed copy, and in which form.
@@ -71,7 +79,9 @@ class FakeSound : public Sound {
 class FakeClock : public Clock {
  public:
   void wait_ticks(int n) override { waited.push_back(n); }
+  CalendarDate today() override { return date; }
   std::vector<int> waited;
+  CalendarDate date{2026, 12, 5};
 };
 
 class FakePrinter : public Printer {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 namespace vortalux {
 
@@ -34,9 +36,14 @@ inline bool is_printer_code(int c) {
 // A failed operation. Thrown where the failure happens; the run decides what the code
 // means by the handling in force at that moment.
 struct Failure : std::exception {
-  explicit Failure(int c) : code(c) {}
+  explicit Failure(int c, std::string p = {}) : code(c), path(std::move(p)) {}
   const char* what() const noexcept override { return "vortalux failure"; }
   int code;
+  // The DOS path of the file or folder whose operation failed, as the program named it;
+  // empty when the failure concerns no file. Filled by the file systems.
+  std::string path;
+  // A few words on where in the file it failed (an item of the parameter file), or empty.
+  std::string detail;
 };
 
 // The run ends through the common error exit with no message and no code of its own
@@ -46,5 +53,16 @@ struct QuietExit : std::exception {
 };
 
 [[noreturn]] inline void fail(int c) { throw Failure(c); }
+
+// Runs op(); a Failure that comes out of it without a path gets dos_path.
+template <class Op>
+decltype(auto) naming_path(std::string_view dos_path, Op&& op) {
+  try {
+    return op();
+  } catch (Failure& f) {
+    if (f.path.empty()) f.path = std::string(dos_path);
+    throw;
+  }
+}
 
 }  // namespace vortalux

@@ -45,6 +45,19 @@ class FileSystem {
   // `to` keeps its name; 75 when `from` is a directory or `to` a directory or read-only file.
   virtual void rename(std::string_view from, std::string_view to) = 0;
   virtual PathKind kind(std::string_view dos_path) = 0;
+  // The host path that dos_path stands for, for messages: the components that exist by
+  // their names on the host, the rest as a new name would be made; empty where the drive
+  // is not on the host.
+  // Whether files can be made in the folder at dos_path (false when it is no folder).
+  virtual bool folder_writable(std::string_view dos_path) { return kind(dos_path) == PathKind::directory; }
+  virtual std::string host_name(std::string_view dos_path) {
+    (void)dos_path;
+    return {};
+  }
 };
+
+// The file wrapped so that a failure of its reads, writes or close names dos_path.
+std::unique_ptr<InputFile> naming_path(std::unique_ptr<InputFile> file, std::string dos_path);
+std::unique_ptr<OutputFile> naming_path(std::unique_ptr<OutputFile> file, std::string dos_path);
 
 }  // namespace vortalux

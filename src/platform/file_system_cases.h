@@ -32,6 +32,7 @@ struct CodeCase {
   std::string path;
   std::string to;  // the target of a rename
   int code;        // 0: the operation succeeds
+  bool names_target = false;  // a failed rename names `to` (else the failure names `path`)
 };
 
 inline const std::vector<CodeCase> code_cases = {
@@ -57,9 +58,9 @@ inline const std::vector<CodeCase> code_cases = {
     {Op::rename, "\\PLUMO\\QZ.PRM", "\\BBS\\ACTIVITY.LOG", 0},
     {Op::rename, "\\PLUMO\\NONE.PRM", "\\PLUMO\\QZ.OLD", code::file_not_found},
     {Op::rename, "\\NODIR\\QZ.PRM", "\\PLUMO\\QZ.OLD", code::path_not_found},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\NODIR\\QZ.OLD", code::path_not_found},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\PLUMO\\DIR", code::path_file_access_error},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\BBS\\BULLET1.BBS", code::path_file_access_error},
+    {Op::rename, "\\PLUMO\\QZ.PRM", "\\NODIR\\QZ.OLD", code::path_not_found, true},
+    {Op::rename, "\\PLUMO\\QZ.PRM", "\\PLUMO\\DIR", code::path_file_access_error, true},
+    {Op::rename, "\\PLUMO\\QZ.PRM", "\\BBS\\BULLET1.BBS", code::path_file_access_error, true},
     {Op::rename, "\\PLUMO\\DIR", "\\PLUMO\\DIR2", code::path_file_access_error},
 };
 
@@ -91,26 +92,39 @@ inline int code_of(const std::function<void()>& f) {
 
 // Runs one case; on success also checks what the operation left behind and returns -1
 // when that is wrong.
-inline int run_case(FileSystem& fs, const CodeCase& c) {
-  int got = code_of([&] {
-    switch (c.op) {
-      case Op::open_read:
-        fs.open_read(c.path);
-        break;
-      case Op::create: {
-        auto f = fs.create(c.path);
-        f->write("new");
-        f->close();
-        break;
-      }
-      case Op::remove:
-        fs.remove(c.path);
-        break;
-      case Op::rename:
-        fs.rename(c.path, c.to);
-        break;
+// The case's operation; a created file gets a few bytes.
+inline void perform(FileSystem& fs, const CodeCase& c) {
+  switch (c.op) {
+    case Op::open_read:
+      fs.open_read(c.path);
+      break;
+    case Op::create: {
+      auto f = fs.create(c.path);
+      f->write("new");
+      f->close();
+      break;
     }
-  });
+    case Op::remove:
+      fs.remove(c.path);
+      break;
+    case Op::rename:
+      fs.rename(c.path, c.to);
+      break;
+  }
+}
+
+// The DOS path that a failed case names: the one the program gave for the operation.
+inline std::string failure_path(FileSystem& fs, const CodeCase& c) {
+  try {
+    perform(fs, c);
+  } catch (const Failure& e) {
+    return e.path;
+  }
+  return "(no failure)";
+}
+
+inline int run_case(FileSystem& fs, const CodeCase& c) {
+  int got = code_of([&] { perform(fs, c); });
   if (got != 0) return got;
   switch (c.op) {
     case Op::open_read:

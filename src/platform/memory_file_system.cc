@@ -91,6 +91,10 @@ MemoryFileSystem::Node& MemoryFileSystem::parent_of(const std::vector<std::strin
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_read(std::string_view dos_path) {
+  return naming_path(dos_path, [&] { return open_read_unnamed(dos_path); });
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::open_read_unnamed(std::string_view dos_path) {
   check(FsOp::open_read, dos_path);
   auto parts = split_dos_path(dos_path);
   if (parts.empty()) fail(code::path_file_access_error);
@@ -98,10 +102,15 @@ std::unique_ptr<InputFile> MemoryFileSystem::open_read(std::string_view dos_path
   auto it = dir.children.find(dos_upper(parts.back()));
   if (it == dir.children.end()) fail(code::file_not_found);
   if (it->second.dir) fail(code::path_file_access_error);
-  return std::make_unique<MemoryInputFile>(*this, std::string(dos_path), it->second.data);
+  return naming_path(std::make_unique<MemoryInputFile>(*this, std::string(dos_path), it->second.data),
+                     std::string(dos_path));
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::create(std::string_view dos_path) {
+  return naming_path(dos_path, [&] { return create_unnamed(dos_path); });
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::create_unnamed(std::string_view dos_path) {
   check(FsOp::create, dos_path);
   auto parts = split_dos_path(dos_path);
   if (parts.empty()) fail(code::path_file_access_error);
@@ -117,10 +126,15 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create(std::string_view dos_path) 
     if (it->second.dir || it->second.read_only) fail(code::path_file_access_error);
     it->second.data = std::make_shared<std::string>();
   }
-  return std::make_unique<MemoryOutputFile>(*this, std::string(dos_path), it->second.data);
+  return naming_path(std::make_unique<MemoryOutputFile>(*this, std::string(dos_path), it->second.data),
+                     std::string(dos_path));
 }
 
 void MemoryFileSystem::remove(std::string_view dos_path) {
+  naming_path(dos_path, [&] { remove_unnamed(dos_path); });
+}
+
+void MemoryFileSystem::remove_unnamed(std::string_view dos_path) {
   check(FsOp::remove, dos_path);
   auto parts = split_dos_path(dos_path);
   if (parts.empty()) fail(code::path_file_access_error);
@@ -132,23 +146,36 @@ void MemoryFileSystem::remove(std::string_view dos_path) {
 }
 
 void MemoryFileSystem::rename(std::string_view from, std::string_view to) {
-  check(FsOp::rename, from);
-  auto fp = split_dos_path(from);
+  // A failure names the file to be moved while that is what fails, and the target after.
+  Node* fdir_found = nullptr;
+  auto fit = naming_path(from, [&] {
+    check(FsOp::rename, from);
+    auto fp = split_dos_path(from);
+    if (fp.empty() || split_dos_path(to).empty()) fail(code::path_file_access_error);
+    fdir_found = &parent_of(fp);
+    auto fit = fdir_found->children.find(dos_upper(fp.back()));
+    if (fit == fdir_found->children.end()) fail(code::file_not_found);
+    if (fit->second.dir) fail(code::path_file_access_error);
+    return fit;
+  });
+  Node& fdir = *fdir_found;
   auto tp = split_dos_path(to);
-  if (fp.empty() || tp.empty()) fail(code::path_file_access_error);
-  Node& fdir = parent_of(fp);
-  auto fit = fdir.children.find(dos_upper(fp.back()));
-  if (fit == fdir.children.end()) fail(code::file_not_found);
-  if (fit->second.dir) fail(code::path_file_access_error);
-  Node& tdir = parent_of(tp);
   std::string tkey = dos_upper(tp.back());
-  auto tit = tdir.children.find(tkey);
-  std::string name = tkey;
-  if (tit != tdir.children.end()) {
-    if (&tit->second == &fit->second) return;
+  Node* tdir_found = nullptr;
+  bool same = false;
+  std::string name = naming_path(to, [&] {
+    tdir_found = &parent_of(tp);
+    auto tit = tdir_found->children.find(tkey);
+    if (tit == tdir_found->children.end()) return tkey;
+    if (&tit->second == &fit->second) {
+      same = true;
+      return tkey;
+    }
     if (tit->second.dir || tit->second.read_only) fail(code::path_file_access_error);
-    name = tit->second.name;
-  }
+    return tit->second.name;
+  });
+  if (same) return;
+  Node& tdir = *tdir_found;
   Node moved = std::move(fit->second);
   fdir.children.erase(fit);
   moved.name = name;

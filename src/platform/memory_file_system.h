@@ -53,6 +53,9 @@ class MemoryFileSystem : public FileSystem {
   friend class MemoryInputFile;
 
   void check(FsOp op, std::string_view path) const;
+  std::unique_ptr<InputFile> open_read_unnamed(std::string_view dos_path);
+  std::unique_ptr<OutputFile> create_unnamed(std::string_view dos_path);
+  void remove_unnamed(std::string_view dos_path);
   Node* find(const std::vector<std::string>& parts);
   const Node* find(const std::vector<std::string>& parts) const;
   // The directory that holds the last component; throws 76 when it does not exist.

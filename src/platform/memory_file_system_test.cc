@@ -34,6 +34,34 @@ TEST(MemoryFileSystem, GivesTheCodesOfEveryBackend) {
   }
 }
 
+TEST(MemoryFileSystem, FailuresNameTheirPath) {
+  for (const auto& c : fs_cases::code_cases) {
+    if (c.code == 0) continue;
+    MemoryFileSystem fs;
+    build_shared_drive(fs);
+    EXPECT_EQ(fs_cases::failure_path(fs, c), c.names_target ? c.to : c.path) << c.path << " " << c.to;
+  }
+  // Failures of an open file name the path it was opened with.
+  MemoryFileSystem fs;
+  build_shared_drive(fs);
+  auto in = fs.open_read("\\plumo\\qz.prm");
+  auto out = fs.create("\\PLUMO\\NEW.LST");
+  fs.fault = [](FsOp op, std::string_view) { return op == FsOp::read || op == FsOp::write ? code::device_io_error : 0; };
+  char b[4];
+  try {
+    in->read(b, sizeof b);
+    ADD_FAILURE() << "the read did not fail";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.path, "\\plumo\\qz.prm");
+  }
+  try {
+    out->write("x");
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.path, "\\PLUMO\\NEW.LST");
+  }
+}
+
 TEST(MemoryFileSystem, ReportsWhatAPathNames) {
   MemoryFileSystem fs;
   build_shared_drive(fs);

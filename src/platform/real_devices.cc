@@ -43,6 +43,13 @@ void RealClock::wait_ticks(int n) {
   }
 }
 
+CalendarDate RealClock::today() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 LpPrinter::LpPrinter(PrinterChoice choice, std::string program, std::vector<std::string> arguments)
     : choice_(std::move(choice)), program_(std::move(program)), arguments_(std::move(arguments)) {}
 
@@ -335,6 +342,7 @@ int ExecProgramReplacer::replace(std::string_view dos_path) {
   }
   screen_.flush();
   std::fflush(nullptr);
+  if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) return exec_error_code(errno);
   // Nothing but what the run wrote to disk is handed over: no arguments.
   char* argv[] = {host->data(), nullptr};
   execv(host->c_str(), argv);

@@ -35,6 +35,8 @@ class RealClock : public Clock {
   explicit RealClock(std::function<void()> before_wait = {}) : before_wait_(std::move(before_wait)) {}
   // Sleeps n ticks of the 18.2 Hz clock.
   void wait_ticks(int n) override;
+  // From the system clock, in the local time zone (TZ).
+  CalendarDate today() override;
 
  private:
   std::function<void()> before_wait_;
@@ -67,8 +69,8 @@ class LpPrinter : public Printer {
   std::vector<std::string> arguments_;
 };
 
-// Starts another program in place of this one with execv, without arguments, in the same
-// working directory (the drive root).
+// Starts another program in place of this one with execv, without arguments, in the
+// drive's root folder (which need not be the working directory vortalux started in).
 class ExecProgramReplacer : public ProgramReplacer {
  public:
   ExecProgramReplacer(RealFileSystem& fs, Screen& screen) : fs_(fs), screen_(screen) {}

@@ -62,6 +62,14 @@ bool is_read_only(const std::string& host, const struct stat& st) {
   return faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
+// A folder is read-only likewise: by its mode bits for everyone, or for this process when
+// it may not write it. A new file is not made in it and none is deleted or renamed there.
+bool folder_read_only(const std::string& host) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return false;  // the operation itself will say what is wrong
+  return is_read_only(host, st);
+}
+
 std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
 bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
@@ -328,6 +336,7 @@ struct RealFileSystem::Resolved {
   bool entry_found = false;  // the last component names an entry of its directory
   bool exists = false;       // ... and that entry can be examined (not a dangling link)
   std::string host;          // the entry's host path, a new name in upper case when missing
+  std::string dir;           // the host path of the folder that holds it
   struct stat st {};
 };
 
@@ -373,6 +382,7 @@ RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
     dir = join(dir, *name);
   }
   std::optional<std::string> name = find_entry(dir, parts.back());
+  r.dir = dir.empty() ? "/" : dir;
   r.entry_found = name.has_value();
   r.host = join(dir, name ? *name : dos_upper(parts.back()));
   r.exists = r.entry_found && stat(r.host.c_str(), &r.st) == 0;
@@ -380,30 +390,40 @@ RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
 }
 
 std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) {
-  Resolved r = resolve(dos_path);
-  if (r.is_root) fail(code::path_file_access_error);
-  if (!r.parent_found) fail(code::path_not_found);
-  if (!r.exists) fail(code::file_not_found);
-  if (!S_ISREG(r.st.st_mode)) fail(code::path_file_access_error);
-  int fd = open_checked(r.host, O_RDONLY);
-  return std::make_unique<RealInputFile>(fd, buffer_size_, activity_, read_setup_);
+  int fd = naming_path(dos_path, [&] {
+    Resolved r = resolve(dos_path);
+    if (r.is_root) fail(code::path_file_access_error);
+    if (!r.parent_found) fail(code::path_not_found);
+    if (!r.exists) fail(code::file_not_found);
+    if (!S_ISREG(r.st.st_mode)) fail(code::path_file_access_error);
+    return open_checked(r.host, O_RDONLY);
+  });
+  return naming_path(std::make_unique<RealInputFile>(fd, buffer_size_, activity_, read_setup_),
+                     std::string(dos_path));
 }
 
 std::unique_ptr<OutputFile> RealFileSystem::create(std::string_view dos_path) {
-  Resolved r = resolve(dos_path);
-  if (r.is_root) fail(code::path_file_access_error);
-  if (!r.parent_found) fail(code::path_not_found);
-  // A dangling link is not followed: it could lead out of the drive.
-  if (r.entry_found && !r.exists) fail(code::path_file_access_error);
-  if (r.exists && (!S_ISREG(r.st.st_mode) || is_read_only(r.host, r.st))) {
-    fail(code::path_file_access_error);
-  }
-  if (has_nul(r.host)) fail(code::path_file_access_error);
-  int fd = open_checked(r.host, O_WRONLY | O_CREAT | O_TRUNC);
-  return std::make_unique<RealOutputFile>(fd, buffer_size_, activity_);
+  int fd = naming_path(dos_path, [&] {
+    Resolved r = resolve(dos_path);
+    if (r.is_root) fail(code::path_file_access_error);
+    if (!r.parent_found) fail(code::path_not_found);
+    // A dangling link is not followed: it could lead out of the drive.
+    if (r.entry_found && !r.exists) fail(code::path_file_access_error);
+    if (r.exists && (!S_ISREG(r.st.st_mode) || is_read_only(r.host, r.st))) {
+      fail(code::path_file_access_error);
+    }
+    if (has_nul(r.host)) fail(code::path_file_access_error);
+    if (!r.exists && folder_read_only(r.dir)) fail(code::path_file_access_error);
+    return open_checked(r.host, O_WRONLY | O_CREAT | O_TRUNC);
+  });
+  return naming_path(std::make_unique<RealOutputFile>(fd, buffer_size_, activity_), std::string(dos_path));
 }
 
 void RealFileSystem::remove(std::string_view dos_path) {
+  naming_path(dos_path, [&] { remove_unnamed(dos_path); });
+}
+
+void RealFileSystem::remove_unnamed(std::string_view dos_path) {
   Resolved r = resolve(dos_path);
   if (r.is_root) fail(code::path_file_access_error);
   if (!r.parent_found) fail(code::path_not_found);
@@ -411,15 +431,24 @@ void RealFileSystem::remove(std::string_view dos_path) {
   if (r.exists && (S_ISDIR(r.st.st_mode) || is_read_only(r.host, r.st))) {
     fail(code::path_file_access_error);
   }
+  if (folder_read_only(r.dir)) fail(code::path_file_access_error);
   if (unlink(r.host.c_str()) != 0) fail(path_error_code(errno));
 }
 
 void RealFileSystem::rename(std::string_view from, std::string_view to) {
-  Resolved f = resolve(from);
-  if (f.is_root) fail(code::path_file_access_error);
-  if (!f.parent_found) fail(code::path_not_found);
-  if (!f.exists) fail(code::file_not_found);
-  if (S_ISDIR(f.st.st_mode)) fail(code::path_file_access_error);
+  // A failure names the file to be moved while that is what fails, and the target after.
+  Resolved f = naming_path(from, [&] {
+    Resolved f = resolve(from);
+    if (f.is_root) fail(code::path_file_access_error);
+    if (!f.parent_found) fail(code::path_not_found);
+    if (!f.exists) fail(code::file_not_found);
+    if (S_ISDIR(f.st.st_mode)) fail(code::path_file_access_error);
+    return f;
+  });
+  naming_path(to, [&] { rename_to(f, to); });
+}
+
+void RealFileSystem::rename_to(const Resolved& f, std::string_view to) {
   Resolved t = resolve(to);
   if (t.is_root) fail(code::path_file_access_error);
   if (!t.parent_found) fail(code::path_not_found);
@@ -429,6 +458,7 @@ void RealFileSystem::rename(std::string_view from, std::string_view to) {
     fail(code::path_file_access_error);
   }
   if (has_nul(t.host)) fail(code::path_file_access_error);
+  if (folder_read_only(t.dir) || folder_read_only(f.dir)) fail(code::path_file_access_error);
   if (::rename(f.host.c_str(), t.host.c_str()) != 0) fail(path_error_code(errno));
 }
 
@@ -437,6 +467,24 @@ PathKind RealFileSystem::kind(std::string_view dos_path) {
   if (!r.parent_found || !r.exists) return PathKind::missing;
   if (S_ISDIR(r.st.st_mode)) return PathKind::directory;
   return is_read_only(r.host, r.st) ? PathKind::read_only_file : PathKind::file;
+}
+
+bool RealFileSystem::folder_writable(std::string_view dos_path) {
+  Resolved r = resolve(dos_path);
+  if (!r.parent_found || !r.exists || !S_ISDIR(r.st.st_mode)) return false;
+  return !folder_read_only(r.host);
+}
+
+std::string RealFileSystem::host_name(std::string_view dos_path) {
+  report(activity_);
+  std::string dir = root_;
+  bool found = true;
+  for (const std::string& part : split_dos_path(dos_path)) {
+    std::optional<std::string> name = found ? find_entry(dir, part) : std::nullopt;
+    found = name.has_value();
+    dir = join(dir, name ? *name : dos_upper(part));
+  }
+  return dir.empty() ? "/" : dir;
 }
 
 std::optional<std::string> RealFileSystem::host_path(std::string_view dos_path) {

@@ -26,6 +26,8 @@ class RealFileSystem : public FileSystem {
   void remove(std::string_view dos_path) override;
   void rename(std::string_view from, std::string_view to) override;
   PathKind kind(std::string_view dos_path) override;
+  std::string host_name(std::string_view dos_path) override;
+  bool folder_writable(std::string_view dos_path) override;
 
   // The host path of something that exists at dos_path, or nothing when a component of
   // the path is missing.
@@ -48,6 +50,8 @@ class RealFileSystem : public FileSystem {
  private:
   struct Resolved;
   Resolved resolve(std::string_view dos_path);
+  void remove_unnamed(std::string_view dos_path);
+  void rename_to(const Resolved& from, std::string_view to);
 
   std::string root_;
   size_t buffer_size_;

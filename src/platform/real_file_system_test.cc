@@ -97,6 +97,37 @@ TEST_F(RealFileSystemTest, GivesTheCodesOfEveryBackend) {
   }
 }
 
+TEST_F(RealFileSystemTest, FailuresNameTheirPath) {
+  int n = 0;
+  for (const auto& c : fs_cases::code_cases) {
+    if (c.code == 0) continue;
+    std::string root = tmp_ + "/named" + std::to_string(n++);
+    build_shared_drive(root);
+    RealFileSystem fs(root);
+    EXPECT_EQ(fs_cases::failure_path(fs, c), c.names_target ? c.to : c.path) << c.path << " " << c.to;
+  }
+}
+
+// A folder without write bits takes no new file and loses none, whoever runs the program
+// (the superuser too), as a read-only file is kept.
+TEST_F(RealFileSystemTest, ReadOnlyFoldersAreKeptWhoeverRunsTheProgram) {
+  put("BBS/BULLET1.BBS", "old");
+  put("BBS/BULLET1.$$$", "new");
+  chmod((root_ + "/BBS").c_str(), 0555);
+  RealFileSystem fs(root_);
+  EXPECT_FALSE(fs.folder_writable("\\BBS"));
+  EXPECT_TRUE(fs.folder_writable("\\"));
+  EXPECT_FALSE(fs.folder_writable("\\BBS\\BULLET1.BBS"));  // no folder
+  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\BBS\\NEW.LST"); }), code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\BBS\\BULLET1.BBS"); }), code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.rename("\\BBS\\BULLET1.$$$", "\\BBS\\BULLET1.BBS"); }),
+            code::path_file_access_error);
+  EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "old");
+  // An existing file in it can still be written in place.
+  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\BBS\\BULLET1.BBS")->close(); }), 0);
+  chmod((root_ + "/BBS").c_str(), 0755);
+}
+
 TEST_F(RealFileSystemTest, ReportsWhatAPathNames) {
   build_shared_drive(root_);
   RealFileSystem fs(root_);
@@ -346,6 +377,11 @@ TEST_F(RealFileSystemTest, HostPathsOfExistingThings) {
   EXPECT_EQ(fs.host_path("\\"), root_);
   EXPECT_FALSE(fs.host_path("\\PLUMO\\PLUMAX2.CHN"));
   EXPECT_FALSE(fs.host_path("\\NODIR\\MENU.EXE"));
+  // For messages, missing components too: as a new name would be made.
+  EXPECT_EQ(fs.host_name("\\plumo\\menu.exe"), root_ + "/Plumo/Menu.Exe");
+  EXPECT_EQ(fs.host_name("\\plumo\\nodir\\new.lst"), root_ + "/Plumo/NODIR/NEW.LST");
+  EXPECT_EQ(fs.host_name("\\"), root_);
+  EXPECT_EQ(RealFileSystem("/").host_name("\\"), "/");
 }
 
 

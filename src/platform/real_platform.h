@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -14,11 +15,15 @@
 
 namespace vortalux {
 
+// The absolute path of a host folder, or nothing when path names none.
+std::optional<std::string> host_directory(const std::string& path);
+
 class RealPlatform {
  public:
   // root: the host directory that stands for the root of the DOS drive; printer: the
-  // print queue that takes the printed copy.
-  explicit RealPlatform(std::string root, PrinterChoice printer = {});
+  // print queue that takes the printed copy; draw: whether a terminal on standard output
+  // gets the screen (--check draws none).
+  explicit RealPlatform(std::string root, PrinterChoice printer = {}, bool draw = true);
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 

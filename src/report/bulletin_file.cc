@@ -108,15 +108,6 @@ void commit_bulletin(ReportContext& ctx) {
   for (auto& file : staged) file->commit();
 }
 
-std::string export_failure_message(const ReportOutput& out, int code) {
-  const char* meaning = code == code::path_not_found           ? "path not found"
-                        : code == code::path_file_access_error ? "path/file access error"
-                        : code == code::disk_full              ? "disk full"
-                                                               : "device I/O error";
-  return "vortalux: error " + std::to_string(code) + " (" + meaning + "): cannot write " +
-         out.exports.failed_path + "; the old bulletin, web page and JSON are kept";
-}
-
 void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept {
   out.bulletin.reset();
   if (out.bulletin_temp_path.empty()) return;

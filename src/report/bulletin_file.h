@@ -18,9 +18,6 @@ void open_bulletin(ReportContext& ctx);
 void open_bulletin_files(ReportContext& ctx);
 // Closes the temporary file and renames it over the old bulletin.
 void commit_bulletin(ReportContext& ctx);
-// The stderr line of a run that failed because a web page or JSON file could not be
-// written (exports.failed_path), with the failure's code.
-std::string export_failure_message(const ReportOutput& out, int code);
 // Closes and deletes the temporary file, quietly; the old bulletin stays as it was.
 void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept;
 // Hands the printed copy collected so far (if any) to the print queue and forgets it.

@@ -29,16 +29,17 @@ void show_status_message(RunState& run, const std::string& message) {
   s.locate(3, 1);
   s.write(message);
   s.line_end();
-  s.notice(message);
+  // Off the screen the run's one line on standard error says what happened instead.
+  run.status_shown = message;
 }
 
-RunResult show_file_error(RunState& run, int c) {
+RunResult show_file_error(RunState& run, int c, std::string line) {
   const char* message = c == code::file_not_found          ? "FILE NOT FOUND!      "
                         : c == code::path_file_access_error ? "PATH/FILE ACCESS ERROR!"
                                                             : "PATH NOT FOUND!      ";
   show_status_message(run, message);
   run.platform.clock.wait_ticks(18);
-  return error_exit(run, c);
+  return error_exit(run, c, std::move(line));
 }
 
 namespace {
@@ -55,8 +56,11 @@ void close_all_files(RunState& run) {
   }
 }
 
-RunResult end_or_menu(RunState& run, int status) {
-  if (run.settings.exit_to_dos) return RunResult{status, ""};
+// message: the line for standard error; without a hand-off it goes with the result, so
+// that it is written once the platform has left the screen.
+RunResult end_or_menu(RunState& run, int status, std::string message) {
+  if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
+  if (!message.empty()) run.platform.screen.closing_line(message);
   int c = run.platform.programs.replace(menu_program);
   if (c == 0) return RunResult{0, ""};
   return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
@@ -65,17 +69,17 @@ RunResult end_or_menu(RunState& run, int status) {
 
 }  // namespace
 
-RunResult error_exit(RunState& run, int status) {
+RunResult error_exit(RunState& run, int status, std::string message) {
   close_all_files(run);
-  return end_or_menu(run, status);
+  return end_or_menu(run, status, std::move(message));
 }
 
 RunResult finish_run(RunState& run) {
   close_all_files(run);
-  if (run.settings.run_second_module) {
+  if (run.settings.run_second_module && !run.options.no_handoff) {
     if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
   }
-  return end_or_menu(run, 0);
+  return end_or_menu(run, 0, "");
 }
 
 }  // namespace vortalux

@@ -29,12 +29,13 @@ struct RunResult {
 void build_start_texts(RunState& run);
 void show_header(RunState& run);
 // The file error display for 53, 75 and 76, ending in the common error exit.
-RunResult show_file_error(RunState& run, int code);
+RunResult show_file_error(RunState& run, int code, std::string message = {});
 // The common error exit: closes every open file (a bulletin being written is discarded,
 // the old one stays; the copy printed until then goes to the print queue), then ends the
-// program or starts the menu program. status is the
-// exit status when the program ends.
-RunResult error_exit(RunState& run, int status);
+// program or starts the menu program. status is the exit status when the program ends;
+// message the line for standard error, written after the screen is left and before the
+// menu program is started.
+RunResult error_exit(RunState& run, int status, std::string message = {});
 // The normal end: the second module, or as the common error exit does.
 RunResult finish_run(RunState& run);
 // Two beeps and a message on row 3, column 1.

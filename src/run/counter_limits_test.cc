@@ -15,6 +15,7 @@
 #include "platform/fake_platform.h"
 #include "report/report.h"
 #include "run/control.h"
+#include "run/ended_with_code.h"
 #include "run/run.h"
 #include "stats/collation.h"
 #include "core/int16.h"
@@ -132,7 +133,7 @@ void expect_completed(const CollationRun& r) {
 
 void expect_error_exit(const CollationRun& r, int code) {
   EXPECT_FALSE(r.completed);
-  EXPECT_EQ(r.result, (RunResult{code, ""}));
+  EXPECT_EQ(r.result.status, code);
   EXPECT_EQ(r.bulletin(), old_bulletin);
   EXPECT_FALSE(r.fp.fs.exists("\\BBS\\BULLET1.$$$"));
 }

@@ -900,10 +900,7 @@ void expect_event_list(const std::string& bytes, const Facts& f) {
 
 // --- running the generator and the program ------------------------------------------------
 
-struct Outcome {
-  int status = -1;  // -1: ended by a signal
-  std::string out, err;
-};
+using test_programs::Outcome;
 
 class DemoBoard : public testing::Test {
  protected:
@@ -925,25 +922,13 @@ class DemoBoard : public testing::Test {
 
   // Makes the demo tree with the given settings changed and reads its facts.
   void generate(const std::vector<std::string>& sets = {}) {
-    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " +
-                      shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") + " " +
-                      shell_quoted(drive_.string());
-    for (const std::string& s : sets) cmd += " --set " + shell_quoted(s);
-    cmd += " >" + shell_quoted((top_ / "generator.log").string()) + " 2>&1";
+    std::string cmd = test_programs::demo_tree_command(drive_, sets, top_ / "generator.log");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
     facts_ = read_facts(test_json::parse(slurp(drive_ / "expected.json")));
   }
 
   Outcome run() {
-    std::string cmd = "cd " + shell_quoted(drive_.string()) + " && " + shell_quoted(binary_) + " >" +
-                      shell_quoted((top_ / "out").string()) + " 2>" + shell_quoted((top_ / "err").string()) +
-                      " </dev/null";
-    int w = std::system(cmd.c_str());
-    Outcome o;
-    if (w != -1 && WIFEXITED(w)) o.status = WEXITSTATUS(w);
-    o.out = slurp(top_ / "out");
-    o.err = slurp(top_ / "err");
-    return o;
+    return test_programs::run_command("cd " + shell_quoted(drive_.string()) + " && " + shell_quoted(binary_), top_);
   }
 
   fs::path bulletin_path() const { return drive_ / "BBS" / "BULLET1.BBS"; }
@@ -1094,9 +1079,13 @@ TEST_P(DemoBoardHandOff, EndsAsTheSettingsSay) {
   EXPECT_EQ(o.status, c.status) << o.err;
   EXPECT_EQ(o.out, c.started ? std::string(c.started) + " started: vortalux handed over\n" : std::string());
   if (c.message) {
-    EXPECT_EQ(o.err, std::string(c.message) + "\n");
-  } else {
+    EXPECT_NE(o.err.find(std::string(c.message) + "\n"), std::string::npos) << o.err;
+  } else if (c.completes) {
     EXPECT_EQ(o.err, "");
+  } else {
+    // A run that does not complete says why in one line, before any hand-off.
+    EXPECT_EQ(o.err.rfind("vortalux: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("; the old bulletin is kept\n"), std::string::npos) << o.err;
   }
   std::string bulletin = slurp(bulletin_path());
   if (c.completes) {
@@ -1140,9 +1129,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandOffCase{"NoCallsWithoutExitToDos", with(no_calls, {"exit_to_dos=0", "run_second_module=1"}), nullptr,
                     false, 0, "MENU.EXE", nullptr},
         HandOffCase{"PeriodBeforeTheLogWithExitToDos", with(before_log, {"exit_to_dos=1"}), nullptr, false, 1,
-                    nullptr, "START DATE PRIOR TO ACTIVITY LOG!"},
+                    nullptr, "the period lies wholly before the log; the old bulletin is kept"},
         HandOffCase{"PeriodBeforeTheLogWithoutExitToDos", with(before_log, {"exit_to_dos=0"}), nullptr, false, 0,
-                    "MENU.EXE", "START DATE PRIOR TO ACTIVITY LOG!"},
+                    "MENU.EXE", "the period lies wholly before the log; the old bulletin is kept"},
         HandOffCase{"FailureInTheReportWithExitToDos", {"exit_to_dos=1"}, cut_cumulative_file_short, false, 62,
                     nullptr, nullptr},
         HandOffCase{"FailureInTheReportWithoutExitToDos", {"exit_to_dos=0", "run_second_module=1"},

@@ -225,7 +225,8 @@ TEST_F(EndToEnd, AMissingActivityLogIsReportedOnStandardError) {
   EXPECT_EQ(o.status, 53);
   EXPECT_EQ(started(), std::nullopt);
   EXPECT_EQ(o.out, "");
-  EXPECT_NE(o.err.find("FILE NOT FOUND!"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err, "vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG is " + (drive_ / "BBS/ACTIVITY.LOG").string() +
+                       "; the old bulletin is kept\n");
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 }
 
@@ -280,10 +281,14 @@ TEST_F(EndToEnd, TheHeaderInARealTerminal) {
   std::vector<std::string> rows;
   std::stringstream ps(pane);
   for (std::string r; std::getline(ps, r);) rows.push_back(r);
-  // The 25 rows stand at the bottom of the 30-row pane, moved up by one at the hand-off
-  // so that the cursor is left on the last row below them.
-  ASSERT_GE(rows.size(), 6u) << pane;
-  rows.erase(rows.begin(), rows.begin() + 4);
+  // The 25 rows stand at the bottom of the 30-row pane, moved up at the hand-off by the
+  // row the cursor is left on below them and by the rows of the line that says why the
+  // run did not complete (no parameter file here).
+  size_t title_row = 0;
+  while (title_row < rows.size() && rows[title_row].find("[VORTALUX!") == std::string::npos) ++title_row;
+  ASSERT_LT(title_row + 1, rows.size()) << pane;
+  EXPECT_LT(title_row, 4u) << pane;
+  rows.erase(rows.begin(), rows.begin() + static_cast<long>(title_row));
   Coloured title = parse_sgr_row(rows[0]);
   ASSERT_GE(title.text.size(), 76u) << rows[0];
   EXPECT_EQ(title.text.substr(0, 15), "[VORTALUX! 1.0m");

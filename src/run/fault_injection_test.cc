@@ -15,6 +15,7 @@
 #include "platform/failure.h"
 #include "platform/fake_platform.h"
 #include "run/control.h"
+#include "run/ended_with_code.h"
 #include "run/run.h"
 
 namespace vortalux {
@@ -360,7 +361,12 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     ASSERT_EQ(r.failed.op, ops[i].op) << what;
     if (end != End::completed && result.status == 0 && unneeded_log_read(r, ops[i])) continue;
     expect_kept_to_its_files(r, end == End::completed, what);
-    EXPECT_EQ(result.message, "") << what;
+    // A completed run is silent; one that does not complete says why in one line.
+    if (end == End::completed) {
+      EXPECT_EQ(result.message, "") << what;
+    } else if (result.status == c) {
+      EXPECT_TRUE(ended_with_code(result, c)) << what;
+    }
     switch (end) {
       case End::completed:
         ++tolerated;
@@ -385,7 +391,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
         EXPECT_EQ(result.status, c) << what;
         EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
         EXPECT_EQ(r.fp.sound.beeps, 2) << what;
-        EXPECT_EQ(r.fp.screen.notices, std::vector<std::string>{message}) << what;
+        EXPECT_TRUE(r.fp.screen.notices.empty()) << what;  // the run's own line says it
         EXPECT_EQ(r.fp.screen.row_text(3).substr(0, message.size()), message) << what;
         EXPECT_EQ(r.fp.clock.waited, std::vector<int>{18}) << what;
         break;
@@ -487,7 +493,7 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
     DriveRun r;
     r.fp.fs.free_bytes = before + size / 2;
     const std::string what = "room for " + std::to_string(before + size / 2) + " bytes";
-    EXPECT_EQ(r.go(), (RunResult{code::disk_full, ""})) << what;
+    EXPECT_TRUE(ended_with_code(r.go(), code::disk_full)) << what;
     expect_kept_to_its_files(r, false, what);
     if (testing::Test::HasFailure()) return;
   }
@@ -589,7 +595,7 @@ TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
   for (int c : {code::illegal_argument, code::file_not_found, code::disk_full, code::path_file_access_error}) {
     PrinterRun r(DriveOptions{}, [c](FakePlatform& fp) { fp.printer.probe_failure = c; });
     const std::string what = "code " + std::to_string(c);
-    EXPECT_EQ(r.result, (RunResult{c, ""})) << what;
+    EXPECT_TRUE(ended_with_code(r.result, c)) << what;
     EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
     EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
     EXPECT_EQ(r.fp.printer.jobs, 0) << what;

@@ -1,38 +1,50 @@
-// The program: one run over the drive whose root is the current directory.
-#include <unistd.h>
-
+// The program: one run over the drive whose root is the working directory or -C DIR.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
-#include "platform/failure.h"
 #include "platform/real_platform.h"
+#include "run/check.h"
 #include "run/options.h"
+#include "run/parameters.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
   vortalux::CommandLine command = vortalux::parse_command_line(argc, argv);
+  if (!command.exit_now) {
+    // The option values are checked before anything is drawn: --set values, the period
+    // from today's date, the drive folder.
+    // The period is fixed here, from one reading of the clock, as the two dates it names.
+    vortalux::Settings scratch;
+    std::string problem = vortalux::apply_options(scratch, command.options, vortalux::RealClock().today());
+    if (problem.empty() && !command.options.period.empty()) {
+      command.options.period = scratch.period_start + "-" + scratch.period_end;
+    }
+    std::string dir = command.options.drive.empty() ? "." : command.options.drive;
+    std::optional<std::string> root = vortalux::host_directory(dir);
+    if (problem.empty() && !root) problem = "--drive " + dir + ": no such folder";
+    if (!problem.empty()) command = vortalux::usage_error(problem);
+    else command.options.drive = *root;
+  }
   if (command.exit_now) {
     std::fputs(command.out.c_str(), stdout);
     std::fputs(command.err.c_str(), stderr);
     return command.status;
   }
 
-  char* cwd = getcwd(nullptr, 0);
-  if (!cwd) {
-    std::fprintf(stderr, "vortalux: cannot determine the current directory: %s\n",
-                 std::strerror(errno));
-    return vortalux::code::path_not_found;
+  if (command.options.check) {
+    vortalux::RealPlatform platform(command.options.drive, {}, /*draw=*/false);
+    vortalux::CheckResult r = vortalux::check(platform.platform(), command.options);
+    std::fputs(r.out.c_str(), stdout);
+    if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
+    return r.status;
   }
-  std::string root(cwd);
-  std::free(cwd);
-
   vortalux::RunResult result;
   {
     // The platform goes before the message, so that the screen is finished first.
-    vortalux::RealPlatform platform(root, vortalux::PrinterChoice{.destination = command.options.printer,
-                                                                  .raw = command.options.printer_raw});
+    vortalux::RealPlatform platform(command.options.drive,
+                                    vortalux::PrinterChoice{.destination = command.options.printer,
+                                                            .raw = command.options.printer_raw});
     result = vortalux::run(platform.platform(), command.options);
   }
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());

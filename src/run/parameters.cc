@@ -1,50 +1,107 @@
 #include "run/parameters.h"
 
 #include "core/item_reader.h"
+#include "platform/failure.h"
+#include "run/period.h"
+#include "run/setting_items.h"
 
 namespace vortalux {
 
-void read_parameters(RunState& run) {
+namespace {
+
+// Whether the whole text is one decimal number as a number item writes it: blanks, a
+// sign, digits with a point, an exponent. A number item of the file that is no number
+// reads as 0; on the command line that is taken for a mistake.
+bool is_number_text(std::string_view t) {
+  size_t i = 0, n = t.size();
+  while (i < n && t[i] == ' ') ++i;
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t e = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++e;
+    if (e == 0) return false;
+  }
+  while (i < n && t[i] == ' ') ++i;
+  return i == n;
+}
+
+}  // namespace
+
+void read_parameter_file(FileSystem& fs, Settings& s, int* items_read) {
+  if (items_read) *items_read = 0;
   // The file is a few hundred bytes: it is read whole and closed before any item is taken.
   // A Ctrl-Z byte ends it, as in every DOS text file; a last text item without a line end
   // is accepted like a last number item.
-  ItemReader in(read_whole_file(run.platform.fs, "\\PLUMO\\QZ.PRM"));
+  ItemReader in(read_whole_file(fs, parameter_file));
   // Each setting is assigned as soon as its item is read, so that a failure leaves the
   // earlier ones in place.
-  Settings& s = run.settings;
-  s.period_start = in.read_text();
-  s.period_end = in.read_text();
-  s.bbs_path = in.read_text();
-  s.bulletin_number = in.read_text();
-  s.sysop_name = in.read_text();
-  s.high_category_label = in.read_text();
-  s.show_details = in.read_number();
-  s.exit_to_dos = in.read_number();
-  s.show_quotes = in.read_number();
-  s.header_line_count = in.read_number();
-  s.has_download_filter = in.read_number();
-  s.run_second_module = in.read_number();
-  if (s.header_line_count != 0) s.header_line_1 = in.read_text();
-  if (s.header_line_count > 1) s.header_line_2 = in.read_text();
-  s.excluded_user_count = in.read_number();
-  s.high_category = in.read_number();
-  s.show_high_caller = in.read_number();
-  s.show_high_writer = in.read_number();
-  s.show_high_uploader = in.read_number();
-  s.show_high_downloader = in.read_number();
-  s.show_high_dropper = in.read_number();
-  s.show_dropper_list = in.read_number();
-  s.dropper_threshold = in.read_number();
-  s.show_system_stats = in.read_number();
-  s.show_call_breakdown = in.read_number();
-  s.show_popular_files = in.read_number();
-  s.show_bulletin_stats = in.read_number();
-  s.bulletin_group_count = in.read_number();
-  s.limit_user_list = in.read_number();
-  s.user_list_limit = in.read_number();
-  s.show_cumulative_stats = in.read_number();
-  s.print_copy = in.read_number();
-  if (s.has_download_filter != 0) s.download_filter = in.read_text();
+  for (const SettingItem& item : setting_items()) {
+    if (!item_present(item, s)) continue;
+    try {
+      if (item.text) {
+        s.*item.text = in.read_text();
+      } else {
+        s.*item.value = in.read_number();
+      }
+    } catch (Failure& f) {
+      f.path = parameter_file;
+      f.detail = "item " + std::to_string(item.number) + ", " + item.name;
+      throw;
+    }
+    if (items_read) *items_read = item.number;
+  }
+}
+
+std::string apply_setting(Settings& s, const std::string& name, const std::string& value) {
+  const SettingItem* item = find_setting_item(name);
+  if (!item) return "--set: no setting is called '" + name + "' (the names are in the manual page)";
+  const std::string what = "--set " + name + "=" + value;
+  // The value goes through the file's own item reader, as one line of the file.
+  ItemReader in(value + "\r\n");
+  try {
+    if (item->text) {
+      std::string t = value.empty() ? std::string() : in.read_text();
+      if (!value.empty() && !in.at_end()) return what + ": more than one item (a text with a comma goes in double quotes)";
+      s.*item->text = t;
+      return {};
+    }
+    if (!is_number_text(value)) return what + ": " + name + " takes a number";
+    int16_t v = in.read_number();
+    if (!in.at_end()) return what + ": more than one item";
+    s.*item->value = v;
+    return {};
+  } catch (const Failure& f) {
+    if (f.code == code::overflow) return what + ": outside -32768..32767";
+    return what + ": not a value of the parameter file";
+  }
+}
+
+std::string apply_options(Settings& s, const RunOptions& o, CalendarDate today) {
+  for (const auto& [name, value] : o.sets) {
+    if (std::string e = apply_setting(s, name, value); !e.empty()) return e;
+  }
+  if (!o.period.empty()) {
+    PeriodChoice p = choose_period(o.period, today);
+    if (!p.error.empty()) return p.error;
+    s.period_start = p.start;
+    s.period_end = p.end;
+  }
+  return {};
+}
+
+void read_parameters(RunState& run) {
+  read_parameter_file(run.platform.fs, run.settings);
+  // The options were checked before the run began (a problem is a usage error then).
+  apply_options(run.settings, run.options, run.platform.clock.today());
 }
 
 }  // namespace vortalux

@@ -1,12 +1,30 @@
-// The parameter file \PLUMO\QZ.PRM read into the settings.
+// The parameter file \PLUMO\QZ.PRM read into the settings, with the command line's
+// settings and period put in place of what the file gave.
 #pragma once
 
+#include <string>
+
+#include "core/settings.h"
+#include "platform/file_system.h"
+#include "run/options.h"
 #include "run/run_state.h"
 
 namespace vortalux {
 
+inline constexpr const char* parameter_file = "\\PLUMO\\QZ.PRM";
+
 // Reads the items in their fixed order. A failure (a missing file, a file cut short, a
-// number out of range) throws; the settings read before it keep their values.
+// number out of range) throws, naming the file and the item; the settings read before it
+// keep their values.
+// items_read, when given, counts the items read so far (also when a later one fails).
+void read_parameter_file(FileSystem& fs, Settings& s, int* items_read = nullptr);
+// The file, then the options' --set values and --period dates.
 void read_parameters(RunState& run);
+
+// A --set value read as the item's kind is read from the file. Empty when it is taken
+// into s; otherwise what is wrong with it, for a usage error.
+std::string apply_setting(Settings& s, const std::string& name, const std::string& value);
+// Each --set of the options in order, then the period; the first problem's text or empty.
+std::string apply_options(Settings& s, const RunOptions& o, CalendarDate today);
 
 }  // namespace vortalux

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -345,6 +346,95 @@ TEST(ReadParameters, AFailingReadIsPassedOn) {
     EXPECT_EQ(f.code, code::path_file_access_error);
   }
   EXPECT_EQ(describe(run.settings), describe(Settings()));
+}
+
+// A failure names the file and the item it met.
+TEST(ReadParameters, AFailureNamesTheFileAndTheItem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int code;
+    std::string detail;
+  };
+  auto overflow = base_lines();
+  overflow[20] = "99999";  // dropper_threshold, item 23 (the file holds no header lines)
+  auto cut = base_lines();
+  cut.resize(11);
+  for (const Case& c : std::vector<Case>{{"a number outside the 16-bit range", overflow, code::overflow,
+                                          "item 23, dropper_threshold"},
+                                         {"cut short", cut, code::read_past_end, "item 12, run_second_module"}}) {
+    FakePlatform fp;
+    fp.fs.add_file("\\PLUMO\\QZ.PRM", join(c.lines));
+    Settings read;
+    try {
+      read_parameter_file(fp.fs, read);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, c.code) << c.what;
+      EXPECT_EQ(f.path, "\\PLUMO\\QZ.PRM") << c.what;
+      EXPECT_EQ(f.detail, c.detail) << c.what;
+    }
+  }
+}
+
+// --set reads a value as the file's item of its kind would be read.
+TEST(ApplySetting, ReadsTheValueAsTheItemsKind) {
+  struct Case {
+    std::string name, value;
+    std::string problem;  // a part of the usage error, or empty when it is taken
+    std::function<void(Settings&)> expected;
+  };
+  const std::vector<Case> cases = {
+      {"show_quotes", "0", "", [](Settings& s) { s.show_quotes = 0; }},
+      {"user_list_limit", "2.5", "", [](Settings& s) { s.user_list_limit = 2; }},  // ties to even
+      {"user_list_limit", "3.5", "", [](Settings& s) { s.user_list_limit = 4; }},
+      {"dropper_threshold", "-0.4", "", [](Settings& s) { s.dropper_threshold = 0; }},
+      {"dropper_threshold", "1E2", "", [](Settings& s) { s.dropper_threshold = 100; }},
+      {"high_category", "-32768", "", [](Settings& s) { s.high_category = -32768; }},
+      {"high_category", "32768", "outside -32768..32767", nullptr},
+      {"show_quotes", "abc", "show_quotes takes a number", nullptr},
+      {"show_quotes", "", "show_quotes takes a number", nullptr},
+      {"show_quotes", "1 2", "show_quotes takes a number", nullptr},
+      {"sysop_name", "ANN LEE ", "", [](Settings& s) { s.sysop_name = "ANN LEE "; }},  // blanks at the end kept
+      {"sysop_name", "\"LEE, ANN\"", "", [](Settings& s) { s.sysop_name = "LEE, ANN"; }},
+      {"sysop_name", "LEE, ANN", "more than one item", nullptr},
+      {"header_line_1", "", "", [](Settings& s) { s.header_line_1 = ""; }},
+      {"bbs_path", "C:\\BOARD", "", [](Settings& s) { s.bbs_path = "C:\\BOARD"; }},
+      {"period_start", "12/01/26", "", [](Settings& s) { s.period_start = "12/01/26"; }},
+      {"no_such_setting", "1", "'no_such_setting'", nullptr},
+  };
+  for (const Case& c : cases) {
+    Settings s = base_settings();
+    s.header_line_1 = "BEFORE";
+    Settings expected = s;
+    std::string problem = apply_setting(s, c.name, c.value);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "") << c.name << "=" << c.value;
+      c.expected(expected);
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << "=" << c.value << ": " << problem;
+    }
+    EXPECT_EQ(describe(s), describe(expected)) << c.name << "=" << c.value;
+  }
+}
+
+// The file is read as it stands; --set and --period replace what it gave.
+TEST(ReadParameters, TheOptionsReplaceWhatTheFileGave) {
+  FakePlatform fp;
+  fp.fs.add_file("\\PLUMO\\QZ.PRM", join(base_lines()));
+  fp.clock.date = {2027, 1, 5};
+  RunOptions o;
+  o.sets = {{"header_line_count", "2"}, {"show_quotes", "0"}, {"show_quotes", "1"}};
+  o.period = "last-month";
+  RunState run(fp.platform(), o);
+  read_parameters(run);
+  Settings expected = base_settings();
+  expected.header_line_count = 2;  // the file's own count decided which items it holds
+  expected.show_quotes = 1;        // the last --set of a name counts
+  expected.period_start = "12/01/26";
+  expected.period_end = "12/31/26";
+  EXPECT_EQ(describe(run.settings), describe(expected));
+  EXPECT_EQ(fp.fs.contents("\\PLUMO\\QZ.PRM"), join(base_lines()));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
 #include "report/report.h"
+#include "run/messages.h"
 #include "run/parameters.h"
+#include "run/period.h"
 #include "stats/collation.h"
 
 namespace vortalux {
@@ -36,11 +38,14 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
                      .scan_ahead = run.scan_ahead};
 }
 
-void run_phases(RunState& run) {
+// The phases up to the end of the scan; start and end get the period as the scan takes it.
+void read_and_scan(RunState& run, std::string& start, std::string& end) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
+  start = run.settings.period_start;
+  end = run.settings.period_end;
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
@@ -56,7 +61,6 @@ void run_phases(RunState& run) {
   ScanContext scan = scan_context(run, status);
   scan.event_sink = &run.gathered.start_feed();
   scan_activity_log(scan);
-  collate_and_report(run);
 }
 
 // The web page and the JSON, when asked for: written with the bulletin, and the user rows
@@ -101,25 +105,40 @@ void collate_and_report(RunState& run) {
   write_user_statistics(report);
 }
 
+namespace {
+
+// The line of a run that found no call: the period as the scan was given it, and what may
+// explain it.
+std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
+  std::string why = period_problem(start, end);
+  if (why.empty() && run.status_shown == start_prior_message) why = "the period lies wholly before the log";
+  return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why);
+}
+
+}  // namespace
+
 RunResult run(const Platform& platform, const RunOptions& options) {
-  RunState state(platform);
-  export_options(state, options);
+  RunState state(platform, options);
+  export_options(state, state.options);
+  // The period as read, before the end of the scan moves period_end back to the log's end.
+  std::string start, end;
   try {
-    run_phases(state);
+    read_and_scan(state, start, end);
+    collate_and_report(state);
   } catch (const Failure& f) {
     bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                       f.code == code::path_not_found;
+    const std::string& export_path = state.report_output.exports.failed_path;
+    std::string line =
+        export_path.empty() ? failure_line(state.platform.fs, f) : export_failure_line(f.code, export_path);
     if (state.handling == Handling::file_error_display && file_error) {
-      return show_file_error(state, f.code);
+      return show_file_error(state, f.code, line);
     }
-    RunResult result = error_exit(state, f.code);
-    if (!state.report_output.exports.failed_path.empty() && result.message.empty())
-      result.message = export_failure_message(state.report_output, f.code);
-    return result;
+    return error_exit(state, f.code, line);
   } catch (const QuietExit&) {
-    return error_exit(state, status_no_calls);
+    return error_exit(state, status_no_calls, no_calls_message(state, start, end));
   } catch (const std::bad_alloc&) {
-    return error_exit(state, code::table_too_large);
+    return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));
   }
   return finish_run(state);
 }

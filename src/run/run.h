@@ -3,13 +3,11 @@
 
 #include "platform/platform.h"
 #include "run/control.h"
-#include "run/options.h"
 #include "run/run_state.h"
 #include "stats/collation.h"
 
 namespace vortalux {
 
-// options: what the command line asks for besides the parameter file.
 RunResult run(const Platform& platform, const RunOptions& options = {});
 
 // The phases after the scan: the collation passes and the report, with the handlings they

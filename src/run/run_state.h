@@ -11,14 +11,16 @@
 #include "core/store.h"
 #include "logscan/scan_context.h"
 #include "report/report_context.h"
+#include "run/options.h"
 #include "stats/gathered_tally.h"
 
 namespace vortalux {
 
 struct RunState {
-  explicit RunState(const Platform& p) : platform(p) {}
+  explicit RunState(const Platform& p, RunOptions o = {}) : platform(p), options(std::move(o)) {}
 
   Platform platform;
+  RunOptions options;
   Settings settings;
   StatsStore store;
   Handling handling = Handling::common_exit;
@@ -27,6 +29,8 @@ struct RunState {
   std::string title_line;
   std::string file_rule;
   std::string screen_rule;
+  // The last message shown on the status row, for the line on standard error.
+  std::string status_shown;
 
   // The report's output: the bulletin being written, the print job, the chart labels.
   ReportOutput report_output;

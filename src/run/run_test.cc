@@ -1,4 +1,5 @@
 #include "run/run.h"
+#include "run/ended_with_code.h"
 
 #include <gtest/gtest.h>
 
@@ -161,18 +162,19 @@ TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
       build_start_texts(run);
       show_header(run);
       fp.screen.write(status_line);
-      RunResult r = show_file_error(run, c.code);
+      RunResult r = show_file_error(run, c.code, "vortalux: the line");
       // The message overwrites the start of row 3; the rest of the row stays.
       std::string row3 = status_line;
       row3.replace(0, c.message.size(), c.message);
       row3.resize(screen_cols, ' ');
       EXPECT_EQ(fp.screen.row_text(3), row3) << c.code;
       EXPECT_EQ(fp.screen.cursor_row(), 4) << c.code;
-      EXPECT_EQ(fp.screen.notices, std::vector<std::string>{c.message}) << c.code;
+      // Off the screen the run's own line stands in for the row's message.
+      EXPECT_TRUE(fp.screen.notices.empty()) << c.code;
       EXPECT_EQ(fp.sound.beeps, 2) << c.code;
       EXPECT_EQ(fp.clock.waited, std::vector<int>{18}) << c.code;
       if (exit_to_dos) {
-        EXPECT_EQ(r, (RunResult{c.code, ""}));
+        EXPECT_EQ(r, (RunResult{c.code, "vortalux: the line"}));
         EXPECT_TRUE(fp.programs.attempted.empty());
       } else {
         EXPECT_EQ(r.status, 0);
@@ -233,7 +235,7 @@ TEST_F(RunTest, ExitToDosEndsWithTheFailureCode) {
     fresh.fs.add_file("\\PLUMO\\QZ.PRM", prm(c.items));
     fresh.fs.add_dir("\\BBS");
     RunResult r = run(fresh.platform());
-    EXPECT_EQ(r, (RunResult{c.status, ""})) << c.what;
+    EXPECT_TRUE(ended_with_code(r, c.status)) << c.what;
     EXPECT_TRUE(fresh.programs.attempted.empty()) << c.what;
     EXPECT_EQ(fresh.fs.files(), std::vector<std::string>{"PLUMO\\QZ.PRM"}) << c.what;
   }
@@ -246,7 +248,8 @@ TEST_F(RunTest, AMissingBbsDirectoryEndsTheRunWithoutABulletin) {
     FakePlatform fresh;
     fresh.fs.add_file("\\PLUMO\\QZ.PRM", prm(prm_items("\\NOWHERE", exit_to_dos, 1)));
     RunResult r = run(fresh.platform());
-    EXPECT_EQ(r.message, "");
+    const std::string line = "vortalux: error 76 (path not found): \\NOWHERE; the old bulletin is kept";
+    EXPECT_EQ(exit_to_dos ? r.message : fresh.screen.closing_lines.at(0), line);
     if (exit_to_dos) {
       EXPECT_NE(r.status, 0);
       EXPECT_TRUE(fresh.programs.attempted.empty());

@@ -193,7 +193,8 @@ TEST_F(TerminalEndToEnd, TheScreenInTerminalsOfEachSizeAndKind) {
   Run plain_no_log = without_terminal("plain_no_log", true);
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_NE(plain_no_log.status, 0);
-  ASSERT_NE(plain_no_log.err.find("FILE NOT FOUND!"), std::string::npos) << plain_no_log.err;
+  ASSERT_NE(plain_no_log.err.find("vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG is "), std::string::npos)
+      << plain_no_log.err;
 
   std::vector<std::string> reference;  // the 80 x 25 run's scrollback and rows, no blank rows
   std::vector<std::string> reference_end;
@@ -204,7 +205,11 @@ TEST_F(TerminalEndToEnd, TheScreenInTerminalsOfEachSizeAndKind) {
     // The files and the ending are those of the run without a terminal.
     EXPECT_EQ(r.status, expected.status);
     EXPECT_TRUE(r.files == expected.files) << "the files differ from those of the run without a terminal";
-    EXPECT_EQ(r.err, c.reason + expected.err);
+    // The run's own line names its tree's host paths.
+    std::string want = expected.err;
+    const std::string from = std::string("/") + (c.without_log ? "plain_no_log" : "plain") + "/";
+    for (size_t at; (at = want.find(from)) != std::string::npos;) want.replace(at, from.size(), "/" + std::string(c.name) + "/");
+    EXPECT_EQ(r.err, c.reason + want);
 
     std::vector<std::string> pane = lines_of(r.pane);
     ASSERT_EQ(pane.size(), static_cast<size_t>(c.rows)) << r.pane;

@@ -2,10 +2,14 @@
 // the generator is, reading a file whole, and quoting for the shell.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // Set by the build for the run tests.
 #ifndef VORTALUX_SOURCE_DIR
@@ -29,6 +33,35 @@ inline std::string shell_quoted(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+// The command that makes the demo tree at dir with the given settings changed, its output
+// going to log.
+inline std::string demo_tree_command(const std::filesystem::path& dir, const std::vector<std::string>& sets,
+                                     const std::filesystem::path& log) {
+  std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " +
+                    shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") + " " +
+                    shell_quoted(dir.string());
+  for (const std::string& s : sets) cmd += " --set " + shell_quoted(s);
+  return cmd + " >" + shell_quoted(log.string()) + " 2>&1";
+}
+
+struct Outcome {
+  int status = -1;  // -1: ended by a signal
+  std::string out, err;
+};
+
+// Runs a shell command with no input, its standard output and error kept in files below
+// scratch and read back.
+inline Outcome run_command(const std::string& cmd, const std::filesystem::path& scratch) {
+  int w = std::system((cmd + " >" + shell_quoted((scratch / "out").string()) + " 2>" +
+                       shell_quoted((scratch / "err").string()) + " </dev/null")
+                          .c_str());
+  Outcome o;
+  if (w != -1 && WIFEXITED(w)) o.status = WEXITSTATUS(w);
+  o.out = slurp(scratch / "out");
+  o.err = slurp(scratch / "err");
+  return o;
 }
 
 }  // namespace vortalux::test_programs

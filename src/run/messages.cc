@@ -1,0 +1,87 @@
+#include "run/messages.h"
+
+#include "platform/dos_path.h"
+#include "run/parameters.h"
+
+namespace vortalux {
+
+namespace {
+
+constexpr const char* kept = "; the old bulletin is kept";
+
+// The first folder of the path that does not exist, as the path wrote it; the path itself
+// when every folder above it is there.
+std::string first_missing_folder(FileSystem& fs, const std::string& path) {
+  size_t at = 0;
+  while (true) {
+    size_t sep = path.find_first_of("\\/", at);
+    if (sep == std::string::npos) return path;
+    if (sep > 0 && path[sep - 1] != ':') {
+      std::string folder = path.substr(0, sep);
+      if (fs.kind(folder) != PathKind::directory) return folder;
+    }
+    at = sep + 1;
+  }
+}
+
+}  // namespace
+
+const char* code_meaning(int c) {
+  switch (c) {
+    case code::illegal_argument: return "illegal function call";
+    case code::overflow: return "overflow";
+    case code::table_too_large: return "out of memory";
+    case code::subscript_out_of_range: return "subscript out of range";
+    case code::division_by_zero: return "division by zero";
+    case code::device_timeout: return "device timeout";
+    case code::device_fault: return "device fault";
+    case code::out_of_paper: return "out of paper";
+    case code::file_not_found: return "file not found";
+    case code::bad_file_mode: return "bad file mode";
+    case code::device_io_error: return "device I/O error";
+    case code::disk_full: return "disk full";
+    case code::read_past_end: return "input past end of file";
+    case code::device_unavailable: return "device unavailable";
+    case code::path_file_access_error: return "path/file access error";
+    case code::path_not_found: return "path not found";
+    default: return "error";
+  }
+}
+
+std::string dos_and_host(FileSystem& fs, const std::string& dos_path) {
+  std::string host = fs.host_name(dos_path);
+  return host.empty() ? dos_path : dos_path + " is " + host;
+}
+
+std::string failure_line(FileSystem& fs, const Failure& f) {
+  std::string line = "vortalux: error " + std::to_string(f.code) + " (" + code_meaning(f.code) + ")";
+  if (f.path.empty()) return line + kept;
+  std::string path = f.code == code::path_not_found ? first_missing_folder(fs, f.path) : f.path;
+  // DOS shows its names in upper case; the program's own paths may be written otherwise.
+  line += ": " + dos_and_host(fs, dos_upper(path));
+  if (!f.detail.empty()) line += " (" + f.detail + ")";
+  bool no_parameters = f.path == parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
+  if (no_parameters) {
+    std::string root = fs.host_name("\\");
+    // Nothing has been touched yet: the board's folder is most likely elsewhere.
+    if (!root.empty()) return line + "; " + root + " is taken as the drive root: name the board's folder with --drive DIR";
+    return line + "; name the board's folder with --drive DIR";
+  }
+  return line + kept;
+}
+
+std::string export_failure_line(int code, const std::string& host_path) {
+  return "vortalux: error " + std::to_string(code) + " (" + code_meaning(code) + "): cannot write " + host_path +
+         "; the old bulletin, web page and JSON are kept";
+}
+
+std::string no_calls_line(FileSystem& fs, const std::string& start, const std::string& end,
+                          const std::string& log_path, const std::string& why) {
+  std::string host = fs.host_name(log_path);
+  std::string line = "vortalux: no calls from " + start + " to " + end + " in " + log_path;
+  if (!host.empty()) line += " (" + host + ")";
+  if (!why.empty()) line += ": " + why;
+  return line + kept;
+}
+
+}  // namespace vortalux
