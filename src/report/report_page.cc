@@ -112,19 +112,16 @@ std::string bar_chart(std::string_view id, std::string_view caption, std::string
   const double height = top + plot_h + bottom;
   double top_value = 0;
   for (const Bar& b : bars) top_value = std::max(top_value, b.height);
-  // A round scale maximum: 1, 2 or 5 times a power of ten at or above the tallest bar.
-  double scale = 1;
-  while (scale < top_value) {
-    if (scale * 2 >= top_value) {
-      scale *= 2;
-      break;
+  // Four grid steps of a whole, round size (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power
+  // of ten) that reach the tallest bar.
+  double step = 1;
+  for (double power = 1; step * 4 < top_value; power *= 10) {
+    for (double m : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
+      step = m * power;
+      if (step == static_cast<long long>(step) && step * 4 >= top_value) break;
     }
-    if (scale * 5 >= top_value) {
-      scale *= 5;
-      break;
-    }
-    scale *= 10;
   }
+  const double scale = step * 4;
   auto y_of = [&](double v) { return top + plot_h - v / scale * plot_h; };
 
   // A chart keeps a width at which its numbers can be read (wider for many bars), and
