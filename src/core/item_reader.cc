@@ -1,10 +1,13 @@
 #include "core/item_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/failure.h"
 #include "core/int16.h"
+#include "platform/bytes_input.h"
 
 namespace vortalux {
 
@@ -56,61 +59,79 @@ double decimal_value(std::string_view t) {
   return negative ? -v : v;
 }
 
-std::string read_whole_file(FileSystem& fs, std::string_view dos_path) {
-  auto file = fs.open_read(dos_path);
-  std::string data;
-  char buf[1 << 14];
-  while (size_t n = file->read(buf, sizeof buf)) data.append(buf, n);
-  return data;
-}
+namespace {
 
-ItemReader::ItemReader(std::string data, Rules rules) : data_(std::move(data)), rules_(rules) {
-  end_ = data_.size();
+constexpr char ctrl_z = 0x1A;
+
+}  // namespace
+
+ItemReader::ItemReader(InputFile& file, Rules rules)
+    : file_(file), rules_(rules), buf_(new char[piece]) {}
+
+ItemReader::ItemReader(std::string data, Rules rules)
+    : owned_data_(std::move(data)), owned_(std::make_unique<BytesInput>(owned_data_)), file_(*owned_),
+      rules_(rules),
+      buf_(new char[piece]) {}
+
+ItemReader::~ItemReader() = default;
+
+bool ItemReader::refill() {
+  if (ended_) return false;
+  pos_ = 0;
+  len_ = file_.read(buf_.get(), piece);
   if (rules_.ctrl_z_ends) {
-    size_t z = data_.find('\x1a');
-    if (z != std::string::npos) end_ = z;
+    // A Ctrl-Z ends the data: the piece ends before it and nothing more is read.
+    if (const void* z = std::memchr(buf_.get(), ctrl_z, len_)) {
+      len_ = static_cast<size_t>(static_cast<const char*>(z) - buf_.get());
+      ended_ = true;
+    }
   }
+  if (len_ == 0) ended_ = true;
+  return len_ != 0;
 }
 
 void ItemReader::skip_blanks() {
-  while (is(pos_, ' ')) ++pos_;
+  while (is(' ')) ++pos_;
 }
 
 void ItemReader::skip_blanks_and_tabs() {
-  while (is(pos_, ' ') || is(pos_, '\t')) ++pos_;
+  while (is(' ') || is('\t')) ++pos_;
 }
 
 bool ItemReader::take_line_end() {
-  if (is(pos_, '\r')) {
-    ++pos_;
-    if (is(pos_, '\n')) ++pos_;
-  } else if (is(pos_, '\n')) {
-    ++pos_;
-    if (is(pos_, '\r')) ++pos_;
-  } else {
-    return false;
-  }
-  while (is(pos_, '\n')) ++pos_;
+  if (!is('\r') && !is('\n')) return false;
+  line_end_ = static_cast<char>(peek());
+  ++pos_;
   return true;
 }
 
+void ItemReader::settle_line_end() {
+  if (line_end_ == 0) return;
+  // CR LF, LF CR, and the LFs after either.
+  if (is(line_end_ == '\r' ? '\n' : '\r')) ++pos_;
+  line_end_ = 0;
+  while (is('\n')) ++pos_;
+}
+
 void ItemReader::take_separator() {
-  if (is(pos_, ',')) {
+  if (is(',')) {
     ++pos_;
   } else {
     take_line_end();
   }
 }
 
-std::string_view ItemReader::take_unquoted(bool blank_ends) {
-  auto stops = [blank_ends](char c) {
+std::string ItemReader::take_unquoted(bool blank_ends) {
+  auto stops = [blank_ends](int c) {
     return c == ',' || c == '\r' || c == '\n' || (blank_ends && c == ' ');
   };
-  size_t start = pos_;
-  while (pos_ < end_ && pos_ - start < max_item && !stops(data_[pos_])) ++pos_;
-  std::string_view item(data_.data() + start, pos_ - start);
-  if (at_end()) return item;  // an item that runs into the end of the data is accepted
-  char c = data_[pos_];
+  std::string item;
+  int c;
+  while ((c = peek()) != end_of_data && item.size() < max_item && !stops(c)) {
+    item.push_back(static_cast<char>(c));
+    ++pos_;
+  }
+  if (c == end_of_data) return item;  // an item that runs into the end of the data is accepted
   if (c == ',') {
     ++pos_;
   } else if (c == '\r' || c == '\n') {
@@ -127,23 +148,28 @@ std::string_view ItemReader::take_unquoted(bool blank_ends) {
 }
 
 std::string ItemReader::read_text() {
+  settle_line_end();
   skip_blanks();
   if (at_end()) fail(code::read_past_end);
-  if (data_[pos_] != '"') return std::string(take_unquoted(false));
-  size_t start = ++pos_;
-  size_t close = data_.find('"', start);
-  if (close == std::string::npos || close > end_) close = end_;
+  if (!is('"')) return take_unquoted(false);
+  ++pos_;
   // A quoted text longer than an item can hold keeps its first max_item characters; the
-  // rest up to the closing quote is dropped, so the items after it stay in step. A quote
-  // left open runs to the end of the data and is accepted like any last item.
-  std::string text = data_.substr(start, std::min(close - start, max_item));
-  pos_ = close < end_ ? close + 1 : end_;
+  // rest up to the closing quote is passed over, so the items after it stay in step. A
+  // quote left open runs to the end of the data and is accepted like any last item.
+  std::string text;
+  int c;
+  while ((c = peek()) != end_of_data) {
+    ++pos_;
+    if (c == '"') break;
+    if (text.size() < max_item) text.push_back(static_cast<char>(c));
+  }
   skip_blanks_and_tabs();
   take_separator();
   return text;
 }
 
 int16_t ItemReader::read_number() {
+  settle_line_end();
   skip_blanks();
   if (at_end()) fail(code::read_past_end);
   return store16(decimal_value(take_unquoted(true)));

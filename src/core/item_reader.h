@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,6 @@ namespace vortalux {
 // sign, digits, an optional point with digits and an optional exponent. Reading stops at
 // the first character that cannot continue the number; a text without a number gives 0.
 double decimal_value(std::string_view text);
-
-// The whole file as bytes; the file is closed again before this returns.
-std::string read_whole_file(FileSystem& fs, std::string_view dos_path);
 
 class ItemReader {
  public:
@@ -32,32 +30,60 @@ class ItemReader {
     bool skip_blanks_after_cut = false;
   };
 
+  // Reads the file a piece at a time, only as far as the items asked for go: whatever
+  // follows the last of them is never read, so a file of any size takes no more memory
+  // than one piece and the items.
+  explicit ItemReader(InputFile& file) : ItemReader(file, Rules{}) {}
+  ItemReader(InputFile& file, Rules rules);
+  // The items of bytes held in memory.
   explicit ItemReader(std::string data) : ItemReader(std::move(data), Rules{}) {}
   ItemReader(std::string data, Rules rules);
+  ~ItemReader();
 
   // Each fails with code 62 when no data is left for the item (after leading blanks).
   std::string read_text();
   // Fails with code 6 when the value rounds to a number outside -32768..32767.
   int16_t read_number();
 
-  bool at_end() const { return pos_ >= end_; }
+  bool at_end() {
+    settle_line_end();
+    return peek() == end_of_data;
+  }
 
  private:
-  bool is(size_t at, char c) const { return at < end_ && data_[at] == c; }
+  static constexpr int end_of_data = -1;
+  static constexpr size_t piece = 4096;
+
+  // The next byte as 0..255, or end_of_data; reads the next piece when one is needed.
+  int peek() {
+    if (pos_ == len_ && !refill()) return end_of_data;
+    return static_cast<unsigned char>(buf_[pos_]);
+  }
+  bool refill();
+  bool is(char c) { return peek() == static_cast<unsigned char>(c); }
   void skip_blanks();
   void skip_blanks_and_tabs();
-  // Consumes CR, LF, CR LF or LF CR and any LFs right after it; false when none is there.
+  // Consumes a CR or LF that begins a line end; false when none is there. The rest of
+  // the line end (the LF after a CR or the CR after an LF, then any LFs) is passed over
+  // when the next item is asked for, so that the last item's line end reads nothing
+  // beyond it.
   bool take_line_end();
+  void settle_line_end();
   // Consumes one comma or one line end when one is next.
   void take_separator();
   // Runs over an unquoted item up to one of the stop bytes or max_item characters, and
   // consumes what ends it.
-  std::string_view take_unquoted(bool blank_ends);
+  std::string take_unquoted(bool blank_ends);
 
-  std::string data_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
+  std::string owned_data_;  // the bytes in memory, for the second constructor
+  std::unique_ptr<InputFile> owned_;
+  InputFile& file_;
   Rules rules_;
+  std::unique_ptr<char[]> buf_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool ended_ = false;  // the file gave nothing more, or a Ctrl-Z ended the data
+  char line_end_ = 0;   // the CR or LF that began a line end not yet passed over
 };
 
 }  // namespace vortalux

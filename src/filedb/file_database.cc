@@ -10,6 +10,7 @@
 #include "platform/text_reader.h"
 #include "core/gap_sort.h"
 #include "core/handling.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -60,8 +61,8 @@ class RecordReader {
   bool window_at_end_ = false;
 };
 
-// One pass over the records. `on_file` gets every record that holds a file, with the
-// bytes of the record from its length byte on (`avail` of them).
+// One pass over the records. `on_file` gets every record that holds a file, with its
+// position and the bytes of the record from its length byte on (`avail` of them).
 //
 // Record positions are held in 64 bits, so records beyond byte 33,554,432 (where a
 // single-precision position stops being exact) are read at their true positions.
@@ -77,7 +78,7 @@ void visit_records(InputFile& file, OnFile on_file) {
     if (length == 0) continue;
     if (avail < 2) fail(code::illegal_argument);  // a length byte with no name after it
     if (rec[1] == 0) continue;
-    on_file(rec, avail);
+    on_file(p, rec, avail);
   }
 }
 
@@ -94,8 +95,12 @@ std::unique_ptr<InputFile> open_database(FileSystem& fs, const std::string& bbs_
 }
 
 // Counts come from one byte, so the number text is the sign blank and 1 to 3 digits.
+// HF.DAT is bulletin text in the bulletin's own layout, copied into it as it stands and
+// shown by whatever reads it: its names are shown as the bulletin shows names, with '?'
+// for a control byte. Nothing is lost by that, since a name cut to 18 characters and
+// padded with dashes is no way to find a file anyway.
 std::string rank_line(const std::string& name, int16_t count) {
-  std::string field = (name + " " + std::string(17, '-')).substr(0, 18);
+  std::string field = (shown_text(name) + " " + std::string(17, '-')).substr(0, 18);
   std::string number = "    " + std::to_string(static_cast<int>(count));
   return std::string(19, ' ') + field + " downloaded " + number.substr(number.size() - 3) +
          " times";
@@ -127,35 +132,55 @@ void read_file_database(FileSystem& fs, const std::string& bbs_path, const std::
   // is the same.
   long long n = 0;
   if (auto file = open_database(fs, bbs_path)) {
-    visit_records(*file, [&](const char*, size_t) { ++n; });
+    visit_records(*file, [&](uint64_t, const char*, size_t) { ++n; });
   }
 
-  Table<std::string> names;
+  // The ranking moves each file's name with its count, and only the first ten names are
+  // ever used: each file is ranked by its record's position instead of its name, so that
+  // the tables hold ten bytes per file whatever the names, and the ten names are read
+  // from their records after the ranking.
+  Table<uint64_t> records;
   Table<int16_t> counts;
-  names.create(n);
+  records.create(n);
   counts.create(n);
 
   // The second pass decides what is ranked: a database that grew since the count has
   // its extra files ranked too (the tables grow), one that shrank ranks what is left.
   long long i = 0;
-  if (auto file = open_database(fs, bbs_path)) {
-    visit_records(*file, [&](const char* rec, size_t avail) {
+  std::unique_ptr<InputFile> file = open_database(fs, bbs_path);
+  if (file) {
+    visit_records(*file, [&](uint64_t p, const char* rec, size_t avail) {
       if (avail <= count_offset) fail(code::illegal_argument);  // no count byte
       ++i;
-      if (i > names.upper()) {
-        names.grow_to(i);
+      if (i > records.upper()) {
+        records.grow_to(i);
         counts.grow_to(i);
       }
-      auto length = static_cast<uint8_t>(rec[0]);
-      // A name that runs past the end of the file is cut there.
-      names[i].assign(rec + 1, std::min<size_t>(length, avail - 1));
+      records[i] = p;
       counts[i] = static_cast<uint8_t>(rec[count_offset]);
     });
   }
   n = i;
 
-  rank_files(names, counts, n);
-  write_popular_files(fs, file_rule, names, counts, n);
+  gap_sort_descending(records, counts, n);
+  // The names of the ranks that are written, from the file the second pass read, which
+  // is still open: the same records, read again at once. A name that runs past the end
+  // of the file is cut there, as the pass would have cut it.
+  Table<std::string> names;
+  const long long ranked = std::min<long long>(n, 10);
+  names.create(ranked);
+  for (long long r = 1; r <= ranked; ++r) {
+    char rec[visit_span];
+    file->seek(records[r]);
+    size_t avail = 0;
+    while (size_t got = file->read(rec + avail, visit_span - avail)) avail += got;
+    if (avail == 0) continue;  // the file was cut since: no name is left to show
+    auto length = static_cast<uint8_t>(rec[0]);
+    names[r].assign(rec + 1, std::min<size_t>(length, avail - 1));
+  }
+  file.reset();
+  records.release();
+  write_popular_files(fs, file_rule, names, counts, ranked);
   names.release();
   counts.release();
 }

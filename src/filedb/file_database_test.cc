@@ -2,12 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/fake_platform.h"
 #include "platform/failure.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The heap this test program holds, and the most it held since the last reset: every
+// allocation through new is counted.
+namespace heap {
+std::atomic<size_t> live{0};
+std::atomic<size_t> peak{0};
+void* take(size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (!p) throw std::bad_alloc();
+  size_t now = live += malloc_usable_size(p);
+  size_t was = peak.load();
+  while (now > was && !peak.compare_exchange_weak(was, now)) {
+  }
+  return p;
+}
+void give(void* p) noexcept {
+  if (!p) return;
+  live -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace heap
+
+void* operator new(size_t n) { return heap::take(n); }
+void* operator new[](size_t n) { return heap::take(n); }
+void operator delete(void* p) noexcept { heap::give(p); }
+void operator delete[](void* p) noexcept { heap::give(p); }
+void operator delete(void* p, size_t) noexcept { heap::give(p); }
+void operator delete[](void* p, size_t) noexcept { heap::give(p); }
+#define VORTALUX_COUNTS_HEAP 1
+#endif
 
 namespace vortalux {
 namespace {
@@ -345,6 +384,92 @@ TEST(ReadFileDatabase, TheSecondPassDecidesWhatIsRanked) {
     EXPECT_EQ(opens, 2);
     EXPECT_EQ(t.rank_lines(), c.ranked);
   }
+}
+
+// A database made as it is read, too large to be worth holding: `files` records whose
+// names are 140 characters, each with the count k % 256 for record k.
+class MadeDatabase : public InputFile {
+ public:
+  explicit MadeDatabase(uint64_t files) : size_(164 + 162 * files) {}
+  static constexpr size_t name_length = 140;
+  static std::string name(uint64_t k) {
+    std::string n = "F" + std::to_string(k);
+    return n + std::string(name_length - n.size(), 'N');
+  }
+  size_t read(char* buf, size_t n) override {
+    size_t k = static_cast<size_t>(std::min<uint64_t>(n, size_ - pos_));
+    for (size_t i = 0; i < k; ++i) buf[i] = byte(pos_ + i);
+    pos_ += k;
+    return k;
+  }
+  void seek(uint64_t offset) override { pos_ = std::min(offset, size_); }
+  uint64_t size() override { return size_; }
+
+ private:
+  char byte(uint64_t at) {
+    if (at < 164) return 'H';
+    const uint64_t k = (at - 164) / 162, j = (at - 164) % 162;
+    if (j != record_) {
+      record_ = k;
+      name_ = name(k);
+    }
+    if (j == 0) return static_cast<char>(name_length);
+    if (j <= name_length) return name_[j - 1];
+    if (j == 146) return static_cast<char>(k % 256);
+    return filler;
+  }
+  uint64_t size_;
+  uint64_t pos_ = 0;
+  uint64_t record_ = ~uint64_t{0};
+  std::string name_;
+};
+
+class MadeDatabaseDrive : public MemoryFileSystem {
+ public:
+  explicit MadeDatabaseDrive(uint64_t files) : files_(files) {
+    add_dir("\\PLUMO");
+    add_dir("\\BBS");
+  }
+  std::unique_ptr<InputFile> open_read(std::string_view dos_path) override {
+    if (dos_path == db_path) return std::make_unique<MadeDatabase>(files_);
+    return MemoryFileSystem::open_read(dos_path);
+  }
+
+ private:
+  uint64_t files_;
+};
+
+TEST(ReadFileDatabase, HoldsTenBytesPerFileWhateverTheNames) {
+#ifndef VORTALUX_COUNTS_HEAP
+  GTEST_SKIP() << "the heap is counted only with the GNU C library";
+#else
+  // 16 MB of records with names longer than their records' share of the bytes: the
+  // ranking holds each file's count and position, the window of the reader and the ten
+  // names it writes, not the names of all files.
+  constexpr uint64_t files = 100000;
+  MadeDatabaseDrive fs(files);
+  const size_t before = heap::live;
+  heap::peak = before;
+  read_file_database(fs, "\\BBS", file_rule);
+  const size_t held = heap::peak - before;
+  EXPECT_LE(held, (size_t{5} << 20) / 4 + 12 * files) << held << " bytes held";
+
+  // The ranks are those of the whole names ranked by the gap sort.
+  Table<std::string> names;
+  Table<int16_t> counts;
+  names.create(files);
+  counts.create(files);
+  for (uint64_t k = 0; k < files; ++k) {
+    names[static_cast<long long>(k + 1)] = MadeDatabase::name(k);
+    counts[static_cast<long long>(k + 1)] = static_cast<int16_t>(k % 256);
+  }
+  rank_files(names, counts, files);
+  std::string expected = hf_head();
+  for (long long r = 1; r <= 10; ++r) {
+    expected += rank_line(names[r].substr(0, 18), std::to_string(counts[r])) + "\r\n";
+  }
+  EXPECT_EQ(fs.contents(hf_path), expected + hf_tail());
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "logscan/log_dates.h"
 #include "platform/failure.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -90,7 +91,8 @@ void end_scan(ScanContext& ctx, ScanState& scan, ScanEnd how) {
   // The log ran out before period_end: the period ends on the last date seen. In calendar
   // order, so that a log ending in an earlier month moves it back as well.
   if (how == ScanEnd::log_ran_out && log_ended_before(scan.at.current_date, period_end)) {
-    period_end = scan.at.current_date;
+    // The log's date stands in the bulletin's header in place of the sysop's.
+    period_end = shown_text(scan.at.current_date);
   }
   scan.log.reset();
   scan.events.close();

@@ -8,6 +8,7 @@
 #include "logscan/calendar.h"
 #include "logscan/event_lines.h"
 #include "platform/text_reader.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -70,8 +71,8 @@ void Progress::show(const LineState& at) {
   shown = true;
   date = at.current_date;
   name = at.display_name;
-  display.set_text(date_field, date);
-  display.set_text(name_field, name);
+  display.set_text(date_field, shown_text(date));
+  display.set_text(name_field, shown_text(name));
 }
 
 void KeptProgress::show(const LineState& at) {
@@ -90,8 +91,8 @@ void KeptProgress::show_on(Progress& p) const {
   }
   std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
             [](const Date* a, const Date* b) { return a->seq < b->seq; });
-  for (size_t k = 0; k < n; ++k) p.display.set_text(p.date_field, order[k]->text);
-  p.display.set_text(p.name_field, name);
+  for (size_t k = 0; k < n; ++k) p.display.set_text(p.date_field, shown_text(order[k]->text));
+  p.display.set_text(p.name_field, shown_text(name));
   p.shown = true;
   p.date = order[n - 1]->text;
   p.name = name;

@@ -1,6 +1,7 @@
 #include "logscan/scan_ahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -13,30 +14,18 @@
 #include <vector>
 
 #include "core/int16.h"
+#include "platform/bytes_input.h"
+#include "platform/cpus.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vortalux {
 
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
-
-// Reads from a text in memory.
-class TextInput : public InputFile {
- public:
-  explicit TextInput(std::string_view bytes) : bytes_(bytes) {}
-  size_t read(char* buf, size_t n) override {
-    size_t k = std::min(n, bytes_.size() - pos_);
-    if (k != 0) std::memcpy(buf, bytes_.data() + pos_, k);
-    pos_ += k;
-    return k;
-  }
-  void seek(uint64_t offset) override { pos_ = std::min<uint64_t>(offset, bytes_.size()); }
-  uint64_t size() override { return bytes_.size(); }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
-};
 
 // Appends to a text in memory.
 class TextOutput : public OutputFile {
@@ -77,7 +66,7 @@ void scan_stretch(const ScanContext& ctx, const PeriodBounds& bounds, const Line
   sc.at = before ? *before : LineState::unknown_start();
   sc.closed_days = &w.days;
   sc.events.open(std::make_unique<TextOutput>(w.events));
-  TextInput input(w.bytes);
+  BytesInput input(w.bytes);
   TextReader reader(input, std::min<size_t>(w.bytes.size() + 1, 1 << 16));
   LineScanner scanner(ctx, sc, bounds, nullptr, ctx.settings.show_details != 0 ? &w.progress : nullptr);
   std::string_view line;
@@ -144,6 +133,7 @@ class StretchCutter {
         after_cut_(rest.after_cut),
         log_done_(rest.ended) {
     settle_head();
+    restart_search(0);
   }
 
   // The next stretch, or null when the log is done. The first goes on from the lines
@@ -157,7 +147,9 @@ class StretchCutter {
  private:
   void settle_head();
   bool read_more();
-  size_t find_boundary(size_t from) const;
+  size_t find_boundary();
+  // A new search for the next stretch's end, from `from` in the pending bytes.
+  void restart_search(size_t from) { search_ = BoundarySearch{BoundarySearch::first_cr, from, 0}; }
   size_t last_line_start() const;
 
   InputFile& log_;
@@ -171,10 +163,17 @@ class StretchCutter {
   bool after_cut_;
   bool log_done_;
   std::exception_ptr read_failure_;
-  bool first_ = true;
   bool cut_done_ = false;
   // Whether the pending bytes begin at a line that starts afresh.
   bool pending_afresh_ = false;
+  // Where the search for the next stretch's end stands: looking for the first CR from
+  // `at`, for the start of a line from `at`, or for the end of the line at `line` from `at`.
+  struct BoundarySearch {
+    enum Seek { first_cr, line_start, line_end } seek;
+    size_t at;
+    size_t line;
+  };
+  BoundarySearch search_;
 };
 
 // Passes over what ends the last line where the pending bytes begin.
@@ -217,21 +216,71 @@ bool StretchCutter::read_more() {
   return n != 0;
 }
 
-// The start of the first line at or after `from` that starts afresh, or npos when the
-// pending bytes end first.
-size_t StretchCutter::find_boundary(size_t from) const {
+// The first byte from `at` on that is neither CR nor LF, or size. Runs of empty lines are
+// passed over 16 bytes at a time.
+size_t skip_line_ends(const char* p, size_t at, size_t size) {
+  auto line_end = [](char c) { return c == '\r' || c == '\n'; };
+  // Most lines that follow a line end hold text at once, or after one LF.
+  for (int k = 0; k < 2; ++k, ++at) {
+    if (at == size || !line_end(p[at])) return at;
+  }
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const unsigned ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (ends != 0xFFFF) return at + static_cast<size_t>(std::countr_one(ends));
+  }
+#endif
+  while (at < size && line_end(p[at])) ++at;
+  return at;
+}
+
+// The start of the first line after the first CR at or after the search's start that
+// starts afresh, or npos when the pending bytes end first. The search goes on where it
+// stopped the last time, so that no byte is searched twice while a stretch grows.
+//
+// A line begins after a CR and the LFs right after it and ends at the next CR. So every
+// line that begins in a run of CRs and LFs after a CR is empty, and the first other byte
+// after such a run begins a line: the runs are passed over whole.
+size_t StretchCutter::find_boundary() {
   const char* p = pending_.data();
   const size_t size = pending_.size();
+  BoundarySearch& b = search_;
+  if (b.at > size) return npos;
   for (;;) {
-    const void* cr = from < size ? std::memchr(p + from, '\r', size - from) : nullptr;
-    if (!cr) return npos;
-    size_t s = static_cast<size_t>(static_cast<const char*>(cr) - p) + 1;
-    while (s < size && p[s] == '\n') ++s;
-    const void* end = s < size ? std::memchr(p + s, '\r', size - s) : nullptr;
-    if (!end) return npos;
-    const size_t e = static_cast<size_t>(static_cast<const char*>(end) - p);
-    if (starts_afresh(std::string_view(p + s, e - s))) return s;
-    from = e;
+    switch (b.seek) {
+      case BoundarySearch::first_cr: {
+        const void* cr = std::memchr(p + b.at, '\r', size - b.at);
+        if (!cr) {
+          b.at = size;
+          return npos;
+        }
+        b.at = static_cast<size_t>(static_cast<const char*>(cr) - p) + 1;
+        b.seek = BoundarySearch::line_start;
+        break;
+      }
+      case BoundarySearch::line_start:
+        b.at = skip_line_ends(p, b.at, size);
+        if (b.at == size) return npos;
+        b.line = b.at;
+        b.seek = BoundarySearch::line_end;
+        break;
+      case BoundarySearch::line_end: {
+        const void* end = std::memchr(p + b.at, '\r', size - b.at);
+        if (!end) {
+          b.at = size;
+          return npos;
+        }
+        const size_t e = static_cast<size_t>(static_cast<const char*>(end) - p);
+        if (starts_afresh(std::string_view(p + b.line, e - b.line))) return b.line;
+        b.at = e + 1;
+        b.seek = BoundarySearch::line_start;
+        break;
+      }
+    }
   }
 }
 
@@ -257,7 +306,7 @@ std::unique_ptr<Stretch> StretchCutter::next() {
   bool cut_line = false;
   bool at_afresh = false;
   for (;;) {
-    if (pending_.size() >= stretch_bytes_) at = find_boundary(first_ ? 0 : stretch_bytes_);
+    if (pending_.size() >= stretch_bytes_) at = find_boundary();
     if (at != npos) {
       at_afresh = true;
       break;
@@ -288,7 +337,8 @@ std::unique_ptr<Stretch> StretchCutter::next() {
     }
   }
   pending_afresh_ = at_afresh;
-  first_ = false;
+  // The next stretch holds at least stretch_bytes_ bytes.
+  restart_search(stretch_bytes_);
   return w;
 }
 
@@ -402,7 +452,9 @@ class StretchQueue {
 
 unsigned worker_count(const ScanAheadOptions& options) {
   if (options.workers >= 0) return static_cast<unsigned>(options.workers);
-  const unsigned cores = std::thread::hardware_concurrency();
+  // The processors this process may use, not those of the machine: under `taskset -c 0`
+  // the scan has no other processor to run on.
+  const unsigned cores = usable_cpu_count();
   return cores < 2 ? 0 : std::min(cores - 1, 4u);
 }
 

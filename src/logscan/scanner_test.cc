@@ -706,43 +706,70 @@ std::string random_log(std::mt19937& rng) {
   return log;
 }
 
+// Scans the log line after line and in stretches of many sizes on other threads, and
+// expects the same event list, counts, days, period and progress display of each.
+void expect_stretches_give_the_whole(const std::string& log, int round) {
+  const bool filter = round % 3 == 0, excluded = round % 4 == 0, details = round % 2 == 1;
+  const std::string start = round % 5 == 0 ? "10/05/87" : "09/01/87";
+  const std::string end = round % 7 == 0 ? "10/20/87" : round % 7 == 1 ? "12/31/87" : "06/30/88";
+  auto run = [&](int workers, size_t stretch, size_t longest) {
+    auto s = std::make_unique<Scan>();
+    s->period(start, end);
+    if (filter) s->settings.download_filter = "B";
+    if (excluded) s->exclude({"ODD GUY", "AL"}, 2);
+    s->settings.show_details = details ? 1 : 0;
+    s->ctx.scan_ahead.workers = workers;
+    s->ctx.scan_ahead.stretch_bytes = stretch;
+    s->ctx.scan_ahead.longest_stretch = longest;
+    s->scan_raw(log);
+    return s;
+  };
+  auto whole = run(0, 1, 1);
+  // Stretches of about one call up to many, and some that end without a log-on line.
+  const std::pair<size_t, size_t> sizes[] = {{1, 1 << 20}, {200, 1 << 20}, {1500, 1 << 20}, {9000, 1 << 20}, {1, 300}, {700, 2000}};
+  for (auto [stretch, longest] : sizes) {
+    SCOPED_TRACE(std::to_string(stretch) + " " + std::to_string(longest));
+    auto parts = run(3, stretch, longest);
+    EXPECT_EQ(whole->quiet, parts->quiet);
+    EXPECT_EQ(whole->fp.fs.contents("\\PLUMO\\LOG3.LST"), parts->fp.fs.contents("\\PLUMO\\LOG3.LST"));
+    EXPECT_EQ(whole->settings.period_end, parts->settings.period_end);
+    EXPECT_TRUE(whole->totals == parts->totals);
+    // The progress display as the last lines leave it.
+    EXPECT_EQ(whole->fp.screen.row_text(3), parts->fp.screen.row_text(3));
+    EXPECT_EQ(whole->fp.screen.cursor_row(), parts->fp.screen.cursor_row());
+    EXPECT_EQ(whole->fp.screen.cursor_col(), parts->fp.screen.cursor_col());
+  }
+}
+
 TEST(Scanner, StretchesScannedAheadGiveTheScanOfTheWhole) {
-  // The same log scanned line after line and in stretches of many sizes on other threads
-  // must give the same event list, counts, days and period.
   std::mt19937 rng(5);
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    const std::string log = random_log(rng);
-    const bool filter = round % 3 == 0, excluded = round % 4 == 0, details = round % 2 == 1;
-    const std::string start = round % 5 == 0 ? "10/05/87" : "09/01/87";
-    const std::string end = round % 7 == 0 ? "10/20/87" : round % 7 == 1 ? "12/31/87" : "06/30/88";
-    auto run = [&](int workers, size_t stretch, size_t longest) {
-      auto s = std::make_unique<Scan>();
-      s->period(start, end);
-      if (filter) s->settings.download_filter = "B";
-      if (excluded) s->exclude({"ODD GUY", "AL"}, 2);
-      s->settings.show_details = details ? 1 : 0;
-      s->ctx.scan_ahead.workers = workers;
-      s->ctx.scan_ahead.stretch_bytes = stretch;
-      s->ctx.scan_ahead.longest_stretch = longest;
-      s->scan_raw(log);
-      return s;
-    };
-    auto whole = run(0, 1, 1);
-    // Stretches of about one call up to many, and some that end without a log-on line.
-    const std::pair<size_t, size_t> sizes[] = {{1, 1 << 20}, {200, 1 << 20}, {1500, 1 << 20}, {9000, 1 << 20}, {1, 300}, {700, 2000}};
-    for (auto [stretch, longest] : sizes) {
-      SCOPED_TRACE(std::to_string(stretch) + " " + std::to_string(longest));
-      auto parts = run(3, stretch, longest);
-      EXPECT_EQ(whole->quiet, parts->quiet);
-      EXPECT_EQ(whole->fp.fs.contents("\\PLUMO\\LOG3.LST"), parts->fp.fs.contents("\\PLUMO\\LOG3.LST"));
-      EXPECT_EQ(whole->settings.period_end, parts->settings.period_end);
-      EXPECT_TRUE(whole->totals == parts->totals);
-      // The progress display as the last lines leave it.
-      EXPECT_EQ(whole->fp.screen.row_text(3), parts->fp.screen.row_text(3));
-      EXPECT_EQ(whole->fp.screen.cursor_row(), parts->fp.screen.cursor_row());
-      EXPECT_EQ(whole->fp.screen.cursor_col(), parts->fp.screen.cursor_col());
+    expect_stretches_give_the_whole(random_log(rng), round);
+  }
+}
+
+TEST(Scanner, StretchesGiveTheWholeAcrossLongRunsOfEmptyLines) {
+  // Runs of empty lines longer than a stretch, in the forms a line end can take, at line
+  // starts and in the middle of lines, so that stretches are cut inside them and a
+  // log-on line follows them directly or after a few LFs.
+  const std::string runs[] = {"\r\n", "\r", "\r\n\n", "\n\r"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    std::string log = random_log(rng);
+    for (int k = 0; k < 4; ++k) {
+      size_t at = static_cast<size_t>(rng() % log.size());
+      if (k % 2 == 0) {
+        size_t line = log.find("\r\n", at);
+        at = line == std::string::npos ? log.size() : line + 2;
+      }
+      std::string run;
+      const std::string& unit = runs[rng() % 4];
+      for (size_t n = 500 + rng() % 6000; n > 0; --n) run += unit;
+      log.insert(at, run);
     }
+    expect_stretches_give_the_whole(log, round);
   }
 }
 

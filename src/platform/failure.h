@@ -54,6 +54,15 @@ struct QuietExit : std::exception {
 
 [[noreturn]] inline void fail(int c) { throw Failure(c); }
 
+// A file read on past the point where it now ends: it shrank (rotated, truncated) while
+// it was read, below the `read` bytes read of it. Code 62; the file system names the file.
+[[noreturn]] inline void fail_shrunk(unsigned long long size, unsigned long long read) {
+  Failure f(code::read_past_end);
+  f.detail = "it shrank to " + std::to_string(size) + " bytes while it was read, " + std::to_string(read) +
+             " bytes read";
+  throw f;
+}
+
 // Runs op(); a Failure that comes out of it without a path gets dos_path.
 template <class Op>
 decltype(auto) naming_path(std::string_view dos_path, Op&& op) {

@@ -14,13 +14,23 @@ class MemoryInputFile : public InputFile {
       : fs_(fs), path_(std::move(path)), data_(std::move(data)) {}
   size_t read(char* buf, size_t n) override {
     fs_.check(FsOp::read, path_);
-    if (pos_ >= data_->size()) return 0;
+    if (pos_ >= data_->size()) {
+      // As on a real drive: a file that now ends before what was read of it shrank.
+      // A seek past the end is no shrinking: only a position that reads reached counts.
+      if (pos_ > data_->size() && read_since_seek_) fail_shrunk(data_->size(), pos_);
+      return 0;
+    }
+    read_since_seek_ = true;
     size_t k = std::min(n, data_->size() - static_cast<size_t>(pos_));
+    if (fs_.read_piece != 0) k = std::min(k, fs_.read_piece);
     std::memcpy(buf, data_->data() + pos_, k);
     pos_ += k;
     return k;
   }
-  void seek(uint64_t offset) override { pos_ = offset; }
+  void seek(uint64_t offset) override {
+    pos_ = offset;
+    read_since_seek_ = false;
+  }
   uint64_t size() override { return data_->size(); }
 
  private:
@@ -28,6 +38,7 @@ class MemoryInputFile : public InputFile {
   std::string path_;
   std::shared_ptr<std::string> data_;
   uint64_t pos_ = 0;
+  bool read_since_seek_ = false;
 };
 
 class MemoryOutputFile : public OutputFile {
@@ -212,6 +223,12 @@ void MemoryFileSystem::add_file(std::string_view dos_path, std::string contents,
   f.name = parts.back();
   f.read_only = read_only;
   f.data = std::make_shared<std::string>(std::move(contents));
+}
+
+void MemoryFileSystem::truncate(std::string_view dos_path, size_t size) {
+  Node* n = find(split_dos_path(dos_path));
+  if (!n || n->dir) fail(code::file_not_found);
+  if (size < n->data->size()) n->data->resize(size);
 }
 
 std::optional<std::string> MemoryFileSystem::contents(std::string_view dos_path) const {

@@ -29,6 +29,9 @@ class MemoryFileSystem : public FileSystem {
   // Test set-up. Directories above a file are created as needed; names keep their case.
   void add_file(std::string_view dos_path, std::string contents, bool read_only = false);
   void add_dir(std::string_view dos_path);
+  // Cuts a file to size bytes in place, as the board does when it rotates its log: files
+  // open for reading see it at their next read.
+  void truncate(std::string_view dos_path, size_t size);
   std::optional<std::string> contents(std::string_view dos_path) const;
   bool exists(std::string_view dos_path) const;
   // Every file as "DIR\NAME" with the case it was stored with, in sorted order.
@@ -40,6 +43,9 @@ class MemoryFileSystem : public FileSystem {
   std::function<int(FsOp, std::string_view)> fault;
   // Bytes that can still be written before writes fail with code 61; negative: no limit.
   long long free_bytes = -1;
+  // The most bytes one read gives (0: as many as asked), so that a test can act between
+  // the reads of a file.
+  size_t read_piece = 0;
 
  private:
   struct Node {

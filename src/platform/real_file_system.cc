@@ -149,6 +149,7 @@ class RealInputFile : public InputFile {
       if (ahead_) {
         report(activity_);
         ReadAhead::Taken t = ahead_->take(out + done, n - done);
+        if (t.bytes != 0) read_since_seek_ = true;
         offset_ += t.bytes;
         done += t.bytes;
         streak_ += t.bytes;
@@ -165,13 +166,19 @@ class RealInputFile : public InputFile {
       if (n - done >= cap_) {
         // A large request goes straight into the caller's memory.
         size_t r = read_some(out + done, n - done);
-        if (r == 0) break;
+        if (r == 0) {
+          check_not_shrunk();
+          break;
+        }
         offset_ += r;
         done += r;
         streak_ += r;
       } else {
         size_t r = read_some(buf_.get(), cap_);
-        if (r == 0) break;
+        if (r == 0) {
+          check_not_shrunk();
+          break;
+        }
         end_ = r;
       }
     }
@@ -180,6 +187,7 @@ class RealInputFile : public InputFile {
 
   void seek(uint64_t offset) override {
     streak_ = 0;
+    read_since_seek_ = false;
     if (ahead_) {
       // Back where the reader is, so that a failed seek leaves the file as it was.
       ahead_.reset();
@@ -204,8 +212,23 @@ class RealInputFile : public InputFile {
     report(activity_);
     for (;;) {
       ssize_t r = setup_->read ? setup_->read(fd_, to, n) : ::read(fd_, to, n);
+      if (r > 0) read_since_seek_ = true;
       if (r >= 0) return static_cast<size_t>(r);
       if (errno != EINTR) fail(code::device_io_error);
+    }
+  }
+
+  // At a read that gave nothing, with the descriptor at offset_: a file that now ends
+  // before that shrank while it was read, and what the reader has is not the file's data
+  // up to its end. One test per end of file, none per read; the read-ahead thread stops
+  // at the end of the file, so its reads end here too.
+  void check_not_shrunk() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) fail(code::device_io_error);
+    // After a seek past the end nothing was read there: only a position that reads
+    // reached counts.
+    if (read_since_seek_ && static_cast<uint64_t>(st.st_size) < offset_) {
+      fail_shrunk(static_cast<uint64_t>(st.st_size), offset_);
     }
   }
 
@@ -239,6 +262,7 @@ class RealInputFile : public InputFile {
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t streak_ = 0;  // bytes given in a row since the open or the last seek
+  bool read_since_seek_ = false;  // a read gave bytes since the open or the last seek
 };
 
 class RealOutputFile : public OutputFile {

@@ -666,22 +666,45 @@ TEST_F(ReadAheadTest, AFileThatGrowsWhileRead) {
 }
 
 TEST_F(ReadAheadTest, AFileThatShrinksWhileRead) {
+  // A file cut below what was read of it ends the reading with 62 and a message that
+  // names it; one cut at or above that is read up to its new end. With the thread, what
+  // it read before the cut counts as read, and how far it got depends on the timing.
   std::string data = pattern(1000, 4);
   constexpr size_t read_before = 200;
-  for (size_t cut_to : {0, 150, 250, 300, 900}) {
-    put("DATA.BIN", data);
-    auto f = fs_with(small.start_after).open_read("\\DATA.BIN");
-    char buf[50];
-    for (size_t i = 0; i < read_before / sizeof buf; ++i) ASSERT_EQ(f->read(buf, sizeof buf), 50u);
-    ASSERT_EQ(truncate((root_ + "/DATA.BIN").c_str(), static_cast<off_t>(cut_to)), 0);
-    std::string label = "cut to " + std::to_string(cut_to);
-    std::string got = data.substr(0, read_before) + read_rest(*f, 50, label);
-    // What was read ahead before the cut may still come, nothing else beyond it.
-    EXPECT_EQ(got, data.substr(0, got.size())) << label;
-    EXPECT_GE(got.size(), std::max(cut_to, read_before)) << label;
-    EXPECT_LE(got.size(), std::max(cut_to, read_before + small.buffers * small.buffer_size))
-        << label;
-    EXPECT_EQ(f->read(buf, sizeof buf), 0u) << label;
+  enum Outcome { shrank, ends, either };
+  struct Case {
+    size_t cut_to;
+    Outcome plain, ahead;
+  } cases[] = {{0, shrank, shrank},     {150, shrank, shrank}, {199, shrank, shrank},
+               {200, ends, either},     {250, ends, either},   {300, ends, either},
+               {900, ends, ends}};
+  for (const auto& c : cases) {
+    for (size_t start_after : {small.start_after, never}) {
+      std::string label = "cut to " + std::to_string(c.cut_to) + (start_after == never ? " plain" : "");
+      put("DATA.BIN", data);
+      auto f = fs_with(start_after).open_read("\\DATA.BIN");
+      char buf[50];
+      for (size_t i = 0; i < read_before / sizeof buf; ++i) ASSERT_EQ(f->read(buf, sizeof buf), 50u);
+      ASSERT_EQ(truncate((root_ + "/DATA.BIN").c_str(), static_cast<off_t>(c.cut_to)), 0);
+      std::string got = data.substr(0, read_before);
+      std::optional<Failure> failure;
+      try {
+        got += read_rest(*f, 50, label);
+      } catch (const Failure& e) {
+        failure = e;
+      }
+      Outcome expected = start_after == never ? c.plain : c.ahead;
+      if (expected != either) EXPECT_EQ(failure.has_value(), expected == shrank) << label;
+      if (failure) {
+        EXPECT_EQ(failure->code, code::read_past_end) << label;
+        EXPECT_EQ(failure->path, "\\DATA.BIN") << label;
+        EXPECT_EQ(failure->detail.find("it shrank to " + std::to_string(c.cut_to) + " bytes while it was read, "), 0u)
+            << label << ": " << failure->detail;
+      } else {
+        EXPECT_EQ(got, data.substr(0, c.cut_to)) << label;
+        EXPECT_EQ(f->read(buf, sizeof buf), 0u) << label;
+      }
+    }
   }
 }
 

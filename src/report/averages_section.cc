@@ -10,6 +10,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -122,7 +123,7 @@ void write_table(ReportContext& ctx) {
                      efficiency("Weekend",
                                 format_weekend_share(st, st.weekend_minutes, st.weekend_day_count, share_mode)) +
                      download_row(fig, " :   Ymodem-G ........", 4));
-  fig.peak_day = st.peak_day;
+  fig.peak_day = shown_text(st.peak_day);
   emit_line(ctx, "PEAK efficiency:  " + fig.peak_day + " ......" +
                      efficiency("Peak day", share(format_day_share, st.peak_day_minutes, 1)) +
                      download_row(fig, " :   Ascii ...........", 5));

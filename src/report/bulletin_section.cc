@@ -8,6 +8,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -97,7 +98,7 @@ class BulletinReadership {
       // there is no bulletin to name, so the line says so instead of naming an empty one.
       emit_centred_ruled(ctx_, "=> No bulletin in these lists was read. <=");
     } else {
-      std::string b = first_chars(most_read_bulletin_, 2);
+      std::string b = shown_text(first_chars(most_read_bulletin_, 2));
       if (b.back() == ' ') b.pop_back();
       ctx_.output.figures.most_read_bulletin = NamedCount{b, figure(most_read_count_)};
       emit_centred_ruled(ctx_, "=> Bulletin read most was " + b + ", for a total of" +
@@ -142,18 +143,20 @@ class BulletinReadership {
     bool has_right = r <= right_column_count_;
     if (!has_left && !has_right) return;
     std::string line;
+    auto& reads = ctx_.output.figures.bulletin_reads;
     if (has_left) {
+      std::string number = shown_text(left_column_[r]);
+      reads.push_back({trimmed(number), figure(left_column_counts_[r])});
       if (first_list) line = std::string(18, ' ');
-      line += "    Bulletin #" + left_column_[r] + " read" + count_field(left_column_counts_[r], 4) + " times.";
+      line += "    Bulletin #" + number + " read" + count_field(reads.back().count.value, 4) + " times.";
     }
     if (has_right) {
+      std::string number = shown_text(right_column_[r]);
+      reads.push_back({trimmed(number), figure(right_column_counts_[r])});
       line += std::string(has_left ? 8 : 40, ' ');
-      line += "Bulletin #" + right_column_[r] + " read" + count_field(right_column_counts_[r], 4) + " times";
+      line += "Bulletin #" + number + " read" + count_field(reads.back().count.value, 4) + " times";
     }
     emit_line(ctx_, line);
-    auto& reads = ctx_.output.figures.bulletin_reads;
-    if (has_left) reads.push_back({trimmed(left_column_[r]), figure(left_column_counts_[r])});
-    if (has_right) reads.push_back({trimmed(right_column_[r]), figure(right_column_counts_[r])});
     if (has_left) consider(left_column_[r], left_column_counts_[r]);
     if (has_right) consider(right_column_[r], right_column_counts_[r]);
   }

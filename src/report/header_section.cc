@@ -6,6 +6,7 @@
 #include "report/fields.h"
 #include "report/output.h"
 #include "report/report.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -108,7 +109,7 @@ void write_top_performers(ReportContext& ctx) {
   fig.performers_shown = true;
   // Each performer shown, with the label its line begins with.
   auto performer = [&](const char* role, const char* label, const High& h, bool with_other) {
-    Performer p{role, h.name, figure(static_cast<Count>(h.count)), std::nullopt};
+    Performer p{role, shown_text(h.name), figure(static_cast<Count>(h.count)), std::nullopt};
     if (with_other) p.other = figure(static_cast<Count>(h.other));
     fig.performers.push_back(p);
     return std::string(10, ' ') + label + name_field(p.name) + " " + count3(p.count.value);
@@ -155,7 +156,7 @@ void write_droppers(ReportContext& ctx) {
   fig.droppers_shown = true;
   for (long long e : order) {
     if (st.dropper_counts[e] < 0) break;
-    const NamedCount& d = fig.droppers.emplace_back(NamedCount{st.dropper_names[e], figure(st.dropper_counts[e])});
+    const NamedCount& d = fig.droppers.emplace_back(NamedCount{shown_text(st.dropper_names[e]), figure(st.dropper_counts[e])});
     emit_line(ctx, std::string(11, ' ') + name_field(d.name) + " you have DROPPED CXR" + count3(d.count.value) +
                   " times.");
   }

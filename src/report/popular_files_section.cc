@@ -8,6 +8,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -42,8 +43,8 @@ std::optional<NamedCount> rank_line_figures(std::string_view line) {
   return NamedCount{name, figure(static_cast<Count>(count))};
 }
 
-// The all-time list, copied line by line as the file database phase wrote it; its rank
-// lines are read back for the figures.
+// The all-time list, copied line by line as the file database phase wrote it (its names
+// already shown as the bulletin shows them); its rank lines are read back for the figures.
 void copy_all_time_list(ReportContext& ctx) {
   auto in = ctx.fs.open_read(popular_files_path);
   TextReader reader(*in);
@@ -60,7 +61,7 @@ void write_period_files(ReportContext& ctx) {
   auto& files = ctx.output.figures.period_files;
   long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count
                                                                  : 1 + most_other_files;
-  for (long long k = 1; k <= last; ++k) files.push_back({st.top_download_names[k], figure(st.top_download_counts[k])});
+  for (long long k = 1; k <= last; ++k) files.push_back({shown_text(st.top_download_names[k]), figure(st.top_download_counts[k])});
 
   emit_line(ctx, "   MOST popular file: " + files[0].name + " - which has been downloaded" +
                      number_text(files[0].count.value) + " times");

@@ -28,7 +28,7 @@ struct WebReport : ReportFixture {
   WebReport() {
     set_users({
         {"AL <B> & \"C\"", 9, 2, 0, 3, 1},
-        {"BEA \x8E\x94", 5, 0, 1000, 0, -3},
+        {"BEA\x1B\x8E\x94", 5, 0, 1000, 0, -3},
     });
     ctx.settings.high_category = 1;
     ctx.settings.high_category_label = "Calls";
@@ -54,7 +54,7 @@ TEST(ReportWeb, UserRowsAsTheBulletinCountsThem) {
   // The bulletin shows the last three digits of 1000 and -3 as it is; the JSON has the
   // 16-bit counts, and the negative one flagged as wrapped.
   EXPECT_NE(t.fp.fs.contents(ReportFixture::final_bulletin).value_or("").find("000"), std::string::npos);
-  EXPECT_EQ(rows[1]["name"], "BEA \u00C4\u00F6");
+  EXPECT_EQ(rows[1]["name"], "BEA?\u00C4\u00F6");  // a control byte shown as on the bulletin
   EXPECT_EQ(rows[1]["uploads"], 1000);
   EXPECT_EQ(rows[1]["drops"], -3);
   EXPECT_EQ(d["wrapped_counts"], json::array({"/users/rows/1/drops"}));
@@ -70,7 +70,7 @@ TEST(ReportWeb, PageEscapesAndConvertsTheBoardsTexts) {
   write_user_statistics(t.ctx);
   const std::string& p = t.page();
   EXPECT_NE(p.find("<td>AL &lt;B&gt; &amp; &quot;C&quot;</td>"), std::string::npos);
-  EXPECT_NE(p.find("<td>BEA \u00C4\u00F6</td>"), std::string::npos);
+  EXPECT_NE(p.find("<td>BEA?\u00C4\u00F6</td>"), std::string::npos);
   EXPECT_NE(p.find("<h1>\u2554\u2550 THE &lt;BOARD&gt; \u2550\u2557</h1>"), std::string::npos);
   EXPECT_NE(p.find("<p>line &amp; two</p>"), std::string::npos);
   EXPECT_NE(p.find(">J\u00FCRGEN &lt;&amp;&gt;</span>"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "core/int16.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -104,7 +105,7 @@ void write_system_statistics(ReportContext& ctx) {
                         {"1200", figure(st.calls_1200)},
                         {"2400", figure(st.calls_2400)},
                         {"9600", figure(st.calls_9600)}};
-  fig.busiest_day = st.busiest_day;
+  fig.busiest_day = shown_text(st.busiest_day);
   fig.busiest_day_calls = figure(st.busiest_day_calls);
 
   if (set.show_system_stats || set.show_call_breakdown) {

@@ -13,6 +13,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "stats/collation.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -112,7 +113,7 @@ void write_row(ReportContext& ctx, Output out, const UserRow& row) {
 
 void write_user_row(ReportContext& ctx, UserTable& table, long long row_number, long long user) {
   const StatsStore& st = ctx.store;
-  UserRow row{row_number,         st.user_names[user],         figure(st.user_calls[user]),
+  UserRow row{row_number,         shown_text(st.user_names[user]),         figure(st.user_calls[user]),
               figure(st.user_messages[user]), figure(st.user_uploads[user]), figure(st.user_downloads[user]),
               figure(st.user_drops[user])};
   write_row(ctx, Output::bulletin, row);

@@ -17,6 +17,7 @@
 #include "run/control.h"
 #include "run/ended_with_code.h"
 #include "run/run.h"
+#include "run/test_board_files.h"
 
 namespace vortalux {
 namespace {
@@ -26,11 +27,7 @@ const std::string file_rule(76, '-');
 constexpr const char* bulletin_path = "\\BBS\\BULLET1.BBS";
 constexpr const char* temp_path = "\\BBS\\BULLET1.$$$";
 
-std::string lines(const std::vector<std::string>& ls) {
-  std::string s;
-  for (const auto& l : ls) s += l + "\r\n";
-  return s;
-}
+std::string lines(const std::vector<std::string>& ls) { return crlf_lines(ls); }
 
 struct DriveOptions {
   int exit_to_dos = 1;
@@ -114,17 +111,7 @@ const std::string activity_log = lines({
     "10:05 Signed off NORMALLY.  Time Logged: 5 with 55 minutes remaining.",
 });
 
-std::string file_database() {
-  std::string db(164, '\0');
-  for (auto [name, count] : {std::pair<std::string, int>{"GAME.ZIP", 40}, {"NEWS.TXT", 7}, {"README.TXT", 12}}) {
-    std::string rec(162, '\0');
-    rec[0] = static_cast<char>(name.size());
-    rec.replace(1, name.size(), name);
-    rec[146] = static_cast<char>(count);
-    db += rec;
-  }
-  return db;
-}
+std::string file_database() { return file_database_of({{"GAME.ZIP", 40}, {"NEWS.TXT", 7}, {"README.TXT", 12}}); }
 
 void build_drive(FakePlatform& fp, const DriveOptions& o = {}) {
   fp.fs.add_file("\\PLUMO\\QZ.PRM", parameter_file(o));
@@ -496,6 +483,61 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
     EXPECT_TRUE(ended_with_code(r.go(), code::disk_full)) << what;
     expect_kept_to_its_files(r, false, what);
     if (testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
+  // The board rotates or truncates its log, or something cuts the event list, while the
+  // run reads it a piece at a time. A cut below what was read ends the run with 62 and
+  // a message naming the file; a cut at or beyond it is read as a shorter file.
+  constexpr size_t piece = 64;
+  const size_t list_size = clean_run().fp.fs.contents("\\PLUMO\\LOG3.LST")->size();
+  struct Case {
+    const char* file;  // the last part of its name
+    size_t cut_at_read;  // the cut comes just before this read of the file (from 1)
+    size_t cut_to;
+    int status;
+  } cases[] = {
+      {"ACTIVITY.LOG", 2, 0, code::read_past_end},
+      {"ACTIVITY.LOG", 2, piece - 1, code::read_past_end},
+      {"ACTIVITY.LOG", 9, 7 * piece, code::read_past_end},  // in the period: 8 pieces read
+      {"ACTIVITY.LOG", 9, 8 * piece - 10, code::read_past_end},
+      {"ACTIVITY.LOG", 20, 100, code::read_past_end},
+      {"ACTIVITY.LOG", 9, 8 * piece, 0},  // exactly what was read: the log ends there
+      {"ACTIVITY.LOG", 20, activity_log.size() - 200, 0},
+      {"LOG3.LST", 2, piece / 2, code::read_past_end},
+      {"LOG3.LST", 3, 0, code::read_past_end},
+      {"LOG3.LST", 3, list_size - 1, 0},  // beyond what was read: a shorter list
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.file) + " cut to " + std::to_string(c.cut_to) + " at read " +
+                             std::to_string(c.cut_at_read);
+    DriveRun r;
+    r.fp.fs.read_piece = piece;
+    size_t reads = 0;
+    r.fp.fs.fault = [&](FsOp op, std::string_view path) {
+      if (is_write(op)) r.written.emplace_back(path);
+      if (op == FsOp::read && last_name(path) == c.file && ++reads == c.cut_at_read) {
+        r.fp.fs.truncate(path, c.cut_to);
+      }
+      return 0;
+    };
+    RunResult result = r.go();
+    EXPECT_EQ(result.status, c.status) << what;
+    ASSERT_GE(reads, c.cut_at_read) << what << ": the file was read in fewer pieces";
+    if (c.status == code::read_past_end) {
+      const std::string dos_path = std::string(c.file) == "LOG3.LST" ? "\\PLUMO\\LOG3.LST" : "\\BBS\\ACTIVITY.LOG";
+      EXPECT_EQ(result.message, "vortalux: error 62 (input past end of file): " + dos_path + " (it shrank to " +
+                                    std::to_string(c.cut_to) + " bytes while it was read, " +
+                                    std::to_string((c.cut_at_read - 1) * piece) +
+                                    " bytes read); the old bulletin is kept")
+          << what;
+      // The cut file itself is not what it was, so only the bulletin is compared.
+      EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    } else {
+      EXPECT_EQ(result.message, "") << what;
+    }
   }
 }
 

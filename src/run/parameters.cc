@@ -1,5 +1,7 @@
 #include "run/parameters.h"
 
+#include <memory>
+
 #include "core/item_reader.h"
 #include "platform/failure.h"
 #include "run/period.h"
@@ -38,10 +40,12 @@ bool is_number_text(std::string_view t) {
 
 void read_parameter_file(FileSystem& fs, Settings& s, int* items_read) {
   if (items_read) *items_read = 0;
-  // The file is a few hundred bytes: it is read whole and closed before any item is taken.
-  // A Ctrl-Z byte ends it, as in every DOS text file; a last text item without a line end
-  // is accepted like a last number item.
-  ItemReader in(read_whole_file(fs, parameter_file));
+  // The file is read a piece at a time, only as far as its items go: what follows the
+  // last item (however much) is not read. A Ctrl-Z byte ends it, as in every DOS text
+  // file; a last text item without a line end is accepted like a last number item. The
+  // file is closed when the reading ends, however it ends.
+  std::unique_ptr<InputFile> file = fs.open_read(parameter_file);
+  ItemReader in(*file);
   // Each setting is assigned as soon as its item is read, so that a failure leaves the
   // earlier ones in place.
   for (const SettingItem& item : setting_items()) {

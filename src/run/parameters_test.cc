@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/dos_path.h"
 #include "platform/fake_platform.h"
 
 namespace vortalux {
@@ -346,6 +349,77 @@ TEST(ReadParameters, AFailingReadIsPassedOn) {
     EXPECT_EQ(f.code, code::path_file_access_error);
   }
   EXPECT_EQ(describe(run.settings), describe(Settings()));
+}
+
+// A parameter file of any size whose bytes are made as they are read: `head`, then
+// `fill` bytes up to `size`. Counts what was read of it.
+class MadeFile : public InputFile {
+ public:
+  MadeFile(std::string head, char fill, uint64_t size, uint64_t& given)
+      : head_(std::move(head)), fill_(fill), size_(size), given_(given) {}
+  size_t read(char* buf, size_t n) override {
+    size_t k = static_cast<size_t>(std::min<uint64_t>(n, size_ - pos_));
+    for (size_t i = 0; i < k; ++i, ++pos_) buf[i] = pos_ < head_.size() ? head_[pos_] : fill_;
+    given_ += k;
+    return k;
+  }
+  void seek(uint64_t offset) override { pos_ = std::min(offset, size_); }
+  uint64_t size() override { return size_; }
+
+ private:
+  std::string head_;
+  char fill_;
+  uint64_t size_;
+  uint64_t pos_ = 0;
+  uint64_t& given_;
+};
+
+// The fake drive, with the parameter file made by MadeFile.
+class MadeParameterFile : public MemoryFileSystem {
+ public:
+  MadeParameterFile(std::string head, char fill, uint64_t size) : head_(std::move(head)), fill_(fill), size_(size) {}
+  std::unique_ptr<InputFile> open_read(std::string_view dos_path) override {
+    if (dos_upper(dos_path) == "\\PLUMO\\QZ.PRM") return std::make_unique<MadeFile>(head_, fill_, size_, given);
+    return MemoryFileSystem::open_read(dos_path);
+  }
+  uint64_t given = 0;
+
+ private:
+  std::string head_;
+  char fill_;
+  uint64_t size_;
+};
+
+TEST(ReadParameters, AHugeFileIsReadOnlyAsFarAsItsItems) {
+  // The reader takes the file a piece at a time and stops after the last item, so what it
+  // reads (and holds) does not grow with the file.
+  constexpr uint64_t gigabyte = uint64_t{1} << 30;
+  constexpr uint64_t piece = 4096;  // what one read asks for
+  const std::string valid = join(base_lines());
+  Settings junk = Settings();  // 33 items of 255 bytes of junk: texts of it, numbers 0
+  for (std::string* t : {&junk.period_start, &junk.period_end, &junk.bbs_path, &junk.bulletin_number,
+                         &junk.sysop_name, &junk.high_category_label}) {
+    *t = std::string(255, 'x');
+  }
+  struct Case {
+    const char* what;
+    std::string head;
+    char fill;
+    Settings settings;
+    uint64_t most_read;
+  } cases[] = {
+      {"a valid file, then 1 GB of NUL bytes", valid, '\0', base_settings(), valid.size() + piece},
+      {"a valid file, then 1 GB of junk", valid, 'x', base_settings(), valid.size() + piece},
+      {"1 GB of junk", "", 'x', junk, 33 * 255 + piece},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fp;
+    MadeParameterFile fs(c.head, c.fill, gigabyte);
+    RunState run(Platform{fs, fp.screen, fp.sound, fp.clock, fp.printer, fp.programs, fp.host_files});
+    EXPECT_NO_THROW(read_parameters(run)) << c.what;
+    EXPECT_EQ(describe(run.settings), describe(c.settings)) << c.what;
+    EXPECT_LE(fs.given, c.most_read) << c.what;
+  }
 }
 
 // A failure names the file and the item it met.

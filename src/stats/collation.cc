@@ -13,6 +13,7 @@
 #include "core/gap_sort.h"
 #include "core/int16.h"
 #include "stats/name_index.h"
+#include "core/shown_text.h"
 
 namespace vortalux {
 
@@ -68,7 +69,7 @@ constexpr int bytes_row = 3, bytes_read_col = 42, bytes_left_col = 65;
 
 // "data for: " and the user's name padded or cut to 20: the second pass's label.
 std::string user_label(const std::string& name) {
-  std::string label = "data for: " + name.substr(0, 20);
+  std::string label = "data for: " + shown_text(name.substr(0, 20));
   label.resize(30, ' ');
   return label;
 }
