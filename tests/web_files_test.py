@@ -105,25 +105,22 @@ class FailedRunKeepsTheFiles(unittest.TestCase):
     def test_unwritable_target_fails_the_run_and_keeps_the_bulletin(self):
         tree = ws.make_tree()
         try:
-            ws.run_program(tree)
             bulletin = os.path.join(tree, "BBS", "BULLET1.BBS")
-            with open(bulletin, "rb") as f:
-                before = f.read()
-            os.remove(bulletin)
             with open(bulletin, "wb") as f:
                 f.write(b"old bulletin\r\n")
-            missing = os.path.join(tree, "no-such-folder", "page.html")
-            data = os.path.join(tree, "figures.json")
-            r = ws.run_program(tree, "--json", data, "--html", missing)
+            # The page can be written and is staged first; the JSON's folder is missing.
+            page = os.path.join(tree, "page.html")
+            missing = os.path.join(tree, "no-such-folder", "figures.json")
+            before = sorted(os.listdir(tree))
+            r = ws.run_program(tree, "--html", page, "--json", missing)
             self.assertEqual(r.returncode, 76, r.stderr)
             self.assertEqual(r.stderr.decode().splitlines()[-1],
                              "vortalux: error 76 (path not found): cannot write " + missing +
                              "; the old bulletin, web page and JSON are kept")
             with open(bulletin, "rb") as f:
                 self.assertEqual(f.read(), b"old bulletin\r\n")
-            self.assertFalse(os.path.exists(data))
-            self.assertEqual([n for n in os.listdir(tree) if n.endswith(".tmp")], [])
-            self.assertTrue(before)
+            # Neither the page nor its temporary file is there.
+            self.assertEqual(sorted(os.listdir(tree)), before)
         finally:
             ws.remove_tree(tree)
 

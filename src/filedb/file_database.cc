@@ -108,7 +108,8 @@ std::string rank_line(const std::string& name, int16_t count) {
 
 void write_popular_files(FileSystem& fs, const std::string& file_rule, const Table<std::string>& names,
                          const Table<int16_t>& counts, long long n) {
-  auto out = fs.create(std::string(plumo_dir) + "\\HF.DAT");
+  // Written whole under a temporary name and put in place of the old list when complete.
+  auto out = fs.replace(std::string(plumo_dir) + "\\HF.DAT");
   write_line(*out, std::string(23, ' ') + "Most Popular Files of All Time    ");
   write_line(*out, std::string(19, ' ') + std::string(39, '-'));
   // With fewer than ten files the ranks without a file get no line at all: a rank line
@@ -117,7 +118,7 @@ void write_popular_files(FileSystem& fs, const std::string& file_rule, const Tab
   write_line(*out, file_rule);
   write_line(*out, " ");
   write_line(*out, std::string(19, ' ') + "Files downloaded during reporting period");
-  out->close();
+  out->commit();
 }
 
 }  // namespace

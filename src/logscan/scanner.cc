@@ -177,8 +177,19 @@ void load_exclusion_list(ScanContext& ctx) {
 void scan_activity_log(ScanContext& ctx) {
   ScanState scan;
   scan.log = ctx.fs.open_read(ctx.settings.bbs_path + "\\activity.log");
-  scan.events.open(ctx.fs.create(event_list::create_path), ctx.event_sink);
-  ScanEnd how = run_line_loop(ctx, scan);
+  // The new list is written under a temporary name and takes the old one's place when
+  // the scan ends; a scan that fails or is stopped keeps the old list.
+  scan.events.open(ctx.fs.replace(event_list::create_path), ctx.event_sink);
+  ScanEnd how;
+  try {
+    how = run_line_loop(ctx, scan);
+  } catch (const QuietExit&) {
+    // A period wholly before the log is a scan that found nothing rather than one that
+    // failed: the list written so far (empty) takes the old one's place, as the list of a
+    // period without calls does.
+    scan.events.close();
+    throw;
+  }
   end_scan(ctx, scan, how);
 }
 

@@ -48,4 +48,10 @@ bool dos_name_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string temporary_name(std::string_view target, std::string_view token, int attempt) {
+  std::string name = dos_upper(target) + "." + std::string(token);
+  if (attempt > 1) name += "-" + std::to_string(attempt);
+  return name + std::string(temporary_suffix);
+}
+
 }  // namespace vortalux

@@ -17,4 +17,12 @@ std::vector<std::string> split_dos_path(std::string_view dos_path);
 std::string dos_upper(std::string_view name);
 bool dos_name_equal(std::string_view a, std::string_view b);
 
+// The name of the temporary file that replaces the file called `target` in the same
+// folder: the target's name in upper case, the writer's own token (the process id on the
+// host) and, from the second attempt on, the attempt's number, then ".$$$":
+// "BULLET1.BBS.4711.$$$", "BULLET1.BBS.4711-2.$$$". No target's name ends in ".$$$", so a
+// temporary file that is left behind is never taken for a target.
+std::string temporary_name(std::string_view target, std::string_view token, int attempt);
+inline constexpr std::string_view temporary_suffix = ".$$$";
+
 }  // namespace vortalux

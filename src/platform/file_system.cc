@@ -39,7 +39,27 @@ class PathNamingOutput final : public OutputFile {
   std::string path_;
 };
 
+class PathNamingReplacement final : public ReplacementFile {
+ public:
+  PathNamingReplacement(std::unique_ptr<ReplacementFile> f, std::string path)
+      : f_(std::move(f)), path_(std::move(path)) {}
+  void write(std::string_view bytes) override {
+    naming_path(path_, [&] { f_->write(bytes); });
+  }
+  void commit() override {
+    naming_path(path_, [&] { f_->commit(); });
+  }
+
+ private:
+  std::unique_ptr<ReplacementFile> f_;
+  std::string path_;
+};
+
 }  // namespace
+
+std::unique_ptr<ReplacementFile> naming_path(std::unique_ptr<ReplacementFile> file, std::string dos_path) {
+  return std::make_unique<PathNamingReplacement>(std::move(file), std::move(dos_path));
+}
 
 std::unique_ptr<InputFile> naming_path(std::unique_ptr<InputFile> file, std::string dos_path) {
   return std::make_unique<PathNamingInput>(std::move(file), std::move(dos_path));

@@ -1,5 +1,6 @@
 // The DOS drive as the program sees it: paths with backslashes and case-blind names,
-// files opened for reading (text or byte-addressed) or created for writing.
+// files opened for reading (text or byte-addressed), created for writing, or written whole
+// under a temporary name and put in place of the file they replace.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,23 @@ class OutputFile {
   virtual void close() = 0;
 };
 
+// A file written under a temporary name of its own beside the file it is to replace (its
+// target) and put in the target's place only when it is complete, so that the target is
+// at every moment either the old file whole or the new one whole, also after a power cut.
+//
+// commit() (and close(), which is the same) makes the new file durable and puts it in
+// place: the bytes written out and flushed to the disk, the file renamed over the target,
+// then the folder flushed so that the rename itself is on the disk. A failure before the
+// rename (61 for a full disk, 57 or 75 for others) leaves the target as it was; a failed
+// flush of the folder after it is no failure (the new file is in place). An object
+// destroyed uncommitted (a failed or interrupted run, or a failed commit) deletes its
+// temporary file and leaves the target untouched.
+class ReplacementFile : public OutputFile {
+ public:
+  virtual void commit() = 0;
+  void close() final { commit(); }
+};
+
 // What a path names, for checks that must not change anything.
 enum class PathKind { missing, file, read_only_file, directory };
 
@@ -45,6 +63,18 @@ class FileSystem {
   // `to` keeps its name; 75 when `from` is a directory or `to` a directory or read-only file.
   virtual void rename(std::string_view from, std::string_view to) = 0;
   virtual PathKind kind(std::string_view dos_path) = 0;
+  // Begins the replacement of the file at dos_path: creates the temporary file in the
+  // target's folder, exclusively and under a name no other file has, so that a name left
+  // by an earlier run never stands in the way. What stands at the target's name is
+  // checked first, by check_replaceable. The target need not exist; a new one gets its
+  // name in upper case, an existing one keeps its name.
+  virtual std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) = 0;
+  // What replace() would refuse for the target itself, checked without changing
+  // anything: 76 when its folder does not exist, 75 when a directory or a read-only file
+  // stands at the name (what deleting the old file would refuse). A symbolic link at the
+  // name is no obstacle: the replacement takes the place of the link, never of what it
+  // leads to.
+  virtual void check_replaceable(std::string_view dos_path) = 0;
   // The host path that dos_path stands for, for messages: the components that exist by
   // their names on the host, the rest as a new name would be made; empty where the drive
   // is not on the host.
@@ -59,5 +89,7 @@ class FileSystem {
 // The file wrapped so that a failure of its reads, writes or close names dos_path.
 std::unique_ptr<InputFile> naming_path(std::unique_ptr<InputFile> file, std::string dos_path);
 std::unique_ptr<OutputFile> naming_path(std::unique_ptr<OutputFile> file, std::string dos_path);
+// A replacement's failures name its target.
+std::unique_ptr<ReplacementFile> naming_path(std::unique_ptr<ReplacementFile> file, std::string dos_path);
 
 }  // namespace vortalux

@@ -23,14 +23,14 @@ class StagedFile {
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
-  // Writes bytes to a new temporary file beside host_path. Fails with 76 when the folder
-  // does not exist, 75 when it may not be written or the target is not a plain file, 61
+  // Writes bytes to a new temporary file of its own beside host_path. Fails with 76 when
+  // the folder does not exist, 75 when it may not be written or the target is a folder, 61
   // when the disk is full.
   virtual std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) = 0;
 };
 
-// The host's file system (real_host_files_posix.cc). Relative paths are taken from the
-// working directory.
+// The host's file system, through the replacement of host files that the drive's own
+// replacements use. Relative paths are taken from the working directory.
 class RealHostFiles final : public HostFiles {
  public:
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;

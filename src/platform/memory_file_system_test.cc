@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,101 @@ TEST(MemoryFileSystem, WritesStopAtTheFreeBytes) {
   EXPECT_EQ(fs.contents("\\PLUMO\\LOG3.LST"), "abcde");
   f->close();
   EXPECT_EQ(code_of([&] { f->write("i"); }), code::bad_file_mode);
+}
+
+// What a power cut could leave at each of the paths: every outcome as "path=contents"
+// (or "path absent"), joined by "; ".
+std::set<std::string> outcomes(const MemoryFileSystem& fs, const std::vector<std::string>& paths) {
+  std::set<std::string> out;
+  for (const auto& drive : fs.power_cut().outcomes) {
+    MemoryFileSystem after(drive);
+    std::string s;
+    for (const auto& p : paths) {
+      auto c = after.contents(p);
+      s += p + (c ? "=" + *c : " absent") + "; ";
+    }
+    out.insert(s);
+  }
+  return out;
+}
+
+// What reaches the disk: a file's data at its flush, a change of names at the flush of
+// its folder; a power cut keeps or loses everything else, each change on its own.
+TEST(MemoryFileSystem, APowerCutKeepsOrLosesWhatIsNotOnTheDisk) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> act;
+    std::set<std::string> left;  // of \D\T.DAT (old: "old") and \D\N.DAT
+  } cases[] = {
+      {"nothing done", [](MemoryFileSystem&) {}, {"T=old; N absent; "}},
+      {"a new file written, nothing flushed",
+       [](MemoryFileSystem& fs) { fs.create("\\D\\N.DAT")->write("abc"); },
+       {"T=old; N absent; ", "T=old; N=; ", "T=old; N=abc; "}},
+      {"the old file emptied and written in place: it can be left empty",
+       [](MemoryFileSystem& fs) { fs.create("\\D\\T.DAT")->write("new"); },
+       {"T=old; N absent; ", "T=; N absent; ", "T=new; N absent; "}},
+      {"an unflushed file renamed over the old one: the new name with lost data",
+       [](MemoryFileSystem& fs) {
+         fs.create("\\D\\N.DAT")->write("new");
+         fs.rename("\\D\\N.DAT", "\\D\\T.DAT");
+       },
+       {"T=old; N absent; ", "T=old; N=; ", "T=old; N=new; ", "T=; N absent; ", "T=new; N absent; "}},
+      {"the old file deleted", [](MemoryFileSystem& fs) { fs.remove("\\D\\T.DAT"); },
+       {"T=old; N absent; ", "T absent; N absent; "}},
+      {"a replacement committed", 
+       [](MemoryFileSystem& fs) {
+         auto f = fs.replace("\\D\\T.DAT");
+         f->write("new");
+         f->commit();
+       },
+       {"T=new; N absent; "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.add_file("\\D\\T.DAT", "old");
+    c.act(fs);
+    auto got = outcomes(fs, {"\\D\\T.DAT", "\\D\\N.DAT"});
+    std::set<std::string> want;
+    for (const auto& w : c.left) {
+      std::string s = w;
+      for (auto [from, to] : {std::pair<std::string, std::string>{"T=", "\\D\\T.DAT="}, {"T absent", "\\D\\T.DAT absent"},
+                              {"N=", "\\D\\N.DAT="}, {"N absent", "\\D\\N.DAT absent"}}) {
+        if (auto at = s.find(from); at != std::string::npos) s.replace(at, from.size(), to);
+      }
+      want.insert(s);
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
+// Before every operation of a replacement, a power cut leaves the old file or the new one,
+// whole; the calls that decide it are recorded in their order.
+TEST(MemoryFileSystem, AReplacementIsOldOrNewAtEveryPowerCut) {
+  MemoryFileSystem fs;
+  fs.add_file("\\D\\T.DAT", "old");
+  std::set<std::string> seen;
+  size_t cuts = 0;
+  fs.fault = [&](FsOp, std::string_view) {
+    ++cuts;
+    for (const auto& drive : fs.power_cut().outcomes) {
+      std::string t = MemoryFileSystem(drive).contents("\\D\\T.DAT").value_or("<none>");
+      seen.insert(t);
+    }
+    return 0;
+  };
+  auto f = fs.replace("\\D\\T.DAT");
+  f->write("new ");
+  f->write("text");
+  f->commit();
+  fs.fault = nullptr;
+  ++cuts;
+  for (const auto& drive : fs.power_cut().outcomes) seen.insert(MemoryFileSystem(drive).contents("\\D\\T.DAT").value_or("<none>"));
+  EXPECT_EQ(cuts, 8u);  // before create, write, write, flush, close, rename, flush folder; after
+  EXPECT_EQ(seen, (std::set<std::string>{"old", "new text"}));
+  EXPECT_EQ(fs.sync_calls, (std::vector<std::string>{"create \\D\\T.DAT.1.$$$", "flush \\D\\T.DAT.1.$$$",
+                                                     "rename \\D\\T.DAT.1.$$$ \\D\\T.DAT", "flush folder \\D"}));
+  EXPECT_EQ(fs.files(), std::vector<std::string>{"D\\T.DAT"});
 }
 
 }  // namespace

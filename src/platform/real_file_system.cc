@@ -54,6 +54,30 @@ int write_error_code(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
 }
 
+// Flushes what was written through fd (a file or a folder) to the disk: 0 when done or
+// when the file system has no such flush, 61 for a full disk, 75 for any other failure.
+int flush_to_disk(int fd) {
+  int r;
+  do {
+    r = fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return 0;
+  switch (errno) {
+    case EINVAL:
+    case ENOSYS:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return 0;
+    case ENOSPC:
+    case EDQUOT:
+      return code::disk_full;
+    default:
+      return code::path_file_access_error;
+  }
+}
+
 // DOS knows one read-only attribute; on the host a file is read-only when nobody may write
 // it by its mode bits, or when this process may not write it. The mode bits count even for
 // the superuser, so that a read-only file stays protected whoever runs the program.
@@ -296,7 +320,22 @@ class RealOutputFile : public OutputFile {
     }
   }
 
-  void close() override {
+  void close() override { close_with(false); }
+
+  // Writes out what is buffered, flushes the file's data to the disk and closes it; a
+  // failure of any of these throws, after the descriptor is closed.
+  void close_durably() { close_with(true); }
+
+  // Closes the descriptor without writing what is still buffered, for a file that is
+  // about to be deleted.
+  void abandon() noexcept {
+    if (closed_) return;
+    closed_ = true;
+    ::close(fd_);
+  }
+
+ private:
+  void close_with(bool durable) {
     if (closed_) return;
     closed_ = true;
     int failed = 0;
@@ -305,11 +344,11 @@ class RealOutputFile : public OutputFile {
     } catch (const Failure& f) {
       failed = f.code;
     }
+    if (durable && !failed) failed = flush_to_disk(fd_);
     if (::close(fd_) != 0 && !failed && errno != EINTR) failed = write_error_code(errno);
     if (failed) fail(failed);
   }
 
- private:
   // Writes the buffer out; after a failure the bytes not yet written stay in it.
   void flush() {
     size_t written = 0;
@@ -347,7 +386,126 @@ class RealOutputFile : public OutputFile {
   bool closed_ = false;
 };
 
+// What stands at a replacement's target: refused with 75 when it is a directory, a
+// read-only file or anything else than a file, as deleting it would be. A symbolic link is
+// no obstacle whatever it leads to: the rename takes the place of the link itself. `st`
+// gets what lstat gave, when the name exists.
+bool check_target(const std::string& host, struct stat& st) {
+  if (lstat(host.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;
+    fail(path_error_code(errno));
+  }
+  if (S_ISLNK(st.st_mode)) return true;
+  if (!S_ISREG(st.st_mode) || is_read_only(host, st)) fail(code::path_file_access_error);
+  return true;
+}
+
+// A file written under a temporary name in the folder held open by dir_fd and renamed over
+// its target there. The folder is held by its descriptor, so that the rename and the flush
+// of the folder reach the folder the file was created in.
+class RealReplacementFile : public ReplacementFile {
+ public:
+  RealReplacementFile(int dir_fd, std::string dir, std::string temp, std::string target, int fd,
+                      size_t buffer_size, Activity activity)
+      : dir_fd_(dir_fd),
+        dir_(std::move(dir)),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        out_(fd, buffer_size, activity),
+        activity_(std::move(activity)) {}
+
+  ~RealReplacementFile() override {
+    if (!renamed_) {
+      out_.abandon();
+      unlinkat(dir_fd_, temp_.c_str(), 0);
+    }
+    ::close(dir_fd_);
+  }
+
+  void write(std::string_view bytes) override { out_.write(bytes); }
+
+  void commit() override {
+    if (committed_) return;
+    committed_ = true;
+    out_.close_durably();
+    // What the target has become meanwhile is checked again, as for any rename.
+    struct stat st;
+    check_target(join(dir_, target_), st);
+    report(activity_);
+    if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) fail(path_error_code(errno));
+    renamed_ = true;
+    // The new file is in place for every reader now; the folder's flush only decides
+    // whether the rename is on the disk before a power cut. A failed one is not the run's
+    // failure: it would end the run as if the old file had been kept, and whatever a cut
+    // then leaves is the old file or the new one, whole.
+    flush_to_disk(dir_fd_);
+  }
+
+ private:
+  int dir_fd_;
+  std::string dir_;
+  std::string temp_;
+  std::string target_;
+  RealOutputFile out_;
+  Activity activity_;
+  bool committed_ = false;
+  bool renamed_ = false;
+};
+
+// Begins the replacement of the file `name` in the host folder `dir` ("" for "/").
+std::unique_ptr<ReplacementFile> replace_in_folder(const std::string& dir, const std::string& name,
+                                                   size_t buffer_size, Activity activity) {
+  report(activity);
+  struct stat st;
+  bool existed = check_target(join(dir, name), st);
+  // The temporary file is a new file: a folder read-only by its mode bits refuses it, also
+  // to the superuser, as it refuses any new file.
+  if (folder_read_only(dir.empty() ? "/" : dir)) fail(code::path_file_access_error);
+  int dir_fd;
+  do {
+    dir_fd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (dir_fd < 0 && errno == EINTR);
+  if (dir_fd < 0) fail(errno == ENOENT ? code::path_not_found : path_error_code(errno));
+  // A name of this process's own, created only when nothing stands at it: a file or a
+  // link left there by another run (or planted) is never opened, followed or emptied.
+  const std::string token = std::to_string(getpid());
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 1; fd < 0; ) {
+    temp = temporary_name(name, token, attempt);
+    fd = openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno == EINTR) continue;
+    if (errno == EEXIST && attempt < 1000) {
+      ++attempt;
+      continue;
+    }
+    int err = errno;
+    ::close(dir_fd);
+    fail(path_error_code(err));
+  }
+  // The new file keeps the old one's permissions (and, where this process may give them,
+  // its owner and group), as emptying the old file in place would have.
+  if (existed && S_ISREG(st.st_mode)) {
+    fchmod(fd, st.st_mode & 0777);
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not allowed: the file stays this process's own.
+    }
+  }
+  return std::make_unique<RealReplacementFile>(dir_fd, dir, std::move(temp), name, fd,
+                                               std::max<size_t>(buffer_size, 1), std::move(activity));
+}
+
 }  // namespace
+
+std::unique_ptr<ReplacementFile> replace_host_file(const std::string& host_path, size_t buffer_size) {
+  size_t slash = host_path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash);
+  std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || has_nul(host_path)) {
+    fail(code::path_file_access_error);
+  }
+  return replace_in_folder(dir, name, buffer_size, nullptr);
+}
 
 std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size) {
   return std::make_unique<RealOutputFile>(fd, std::max<size_t>(buffer_size, 1), nullptr);
@@ -484,6 +642,37 @@ void RealFileSystem::rename_to(const Resolved& f, std::string_view to) {
   if (has_nul(t.host)) fail(code::path_file_access_error);
   if (folder_read_only(t.dir) || folder_read_only(f.dir)) fail(code::path_file_access_error);
   if (::rename(f.host.c_str(), t.host.c_str()) != 0) fail(path_error_code(errno));
+}
+
+// The host folder and name of a replacement's target, after the checks every
+// replacement makes of its DOS path.
+static std::pair<std::string, std::string> split_target(const std::string& host) {
+  size_t slash = host.rfind('/');
+  return {host.substr(0, slash), host.substr(slash + 1)};
+}
+
+void RealFileSystem::check_replaceable(std::string_view dos_path) {
+  naming_path(dos_path, [&] {
+    Resolved r = resolve(dos_path);
+    if (r.is_root) fail(code::path_file_access_error);
+    if (!r.parent_found) fail(code::path_not_found);
+    if (has_nul(r.host)) fail(code::path_file_access_error);
+    struct stat st;
+    // An old file in a read-only folder could not have been deleted either.
+    if (check_target(r.host, st) && folder_read_only(r.dir)) fail(code::path_file_access_error);
+  });
+}
+
+std::unique_ptr<ReplacementFile> RealFileSystem::replace(std::string_view dos_path) {
+  auto file = naming_path(dos_path, [&] {
+    Resolved r = resolve(dos_path);
+    if (r.is_root) fail(code::path_file_access_error);
+    if (!r.parent_found) fail(code::path_not_found);
+    if (has_nul(r.host)) fail(code::path_file_access_error);
+    auto [dir, name] = split_target(r.host);
+    return replace_in_folder(dir, name, buffer_size_, activity_);
+  });
+  return naming_path(std::move(file), std::string(dos_path));
 }
 
 PathKind RealFileSystem::kind(std::string_view dos_path) {

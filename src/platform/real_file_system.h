@@ -26,6 +26,8 @@ class RealFileSystem : public FileSystem {
   void remove(std::string_view dos_path) override;
   void rename(std::string_view from, std::string_view to) override;
   PathKind kind(std::string_view dos_path) override;
+  std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) override;
+  void check_replaceable(std::string_view dos_path) override;
   std::string host_name(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;
 
@@ -59,6 +61,12 @@ class RealFileSystem : public FileSystem {
   std::shared_ptr<const std::function<void()>> activity_;
   std::shared_ptr<const ReadSetup> read_setup_;  // shared likewise
 };
+
+// The replacement of a file named by its host path, outside any drive (the file's folder
+// must exist): written under a temporary name of its own beside it and renamed over it
+// with the same checks, flushes and clean-up as the drive's replacements.
+std::unique_ptr<ReplacementFile> replace_host_file(
+    const std::string& host_path, size_t buffer_size = RealFileSystem::default_buffer_size);
 
 // An output file on a descriptor that is already open for writing, with the buffering and
 // failure codes of the files that RealFileSystem creates. Takes ownership of fd.

@@ -303,7 +303,7 @@ TEST(AveragesSection, FailureKeepsTheOldBulletin) {
     FAIL() << "no failure";
   } catch (const Failure& f) {
     failure = f.code;
-    close_report_output(parts.output, fake.fs, fake.printer);
+    close_report_output(parts.output, fake.printer);
   }
   EXPECT_EQ(failure, code::division_by_zero);
   EXPECT_EQ(fake.fs.contents("\\BBS\\BULLET1.BBS"), "OLD BULLETIN\r\n");

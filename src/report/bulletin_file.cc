@@ -6,6 +6,7 @@
 #include "report/report_page.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vortalux {
@@ -46,20 +47,9 @@ void open_bulletin(ReportContext& ctx) {
   ReportOutput& out = ctx.output;
   out.bulletin_path = bulletin_file_name(ctx.settings);
   // The old bulletin is replaced only when the new one is complete. What the deletion
-  // of the old one would have refused is refused here, before anything is written.
-  switch (ctx.fs.kind(out.bulletin_path)) {
-    case PathKind::missing:
-    case PathKind::file:
-      break;
-    case PathKind::read_only_file:
-    case PathKind::directory:
-      fail(code::path_file_access_error);
-  }
-  // The temporary name is kept only once the file exists, so that a failed creation
-  // never has the discard delete a file of that name that this run did not make.
-  std::string temp = ctx.settings.bbs_path + "\\BULLET" + ctx.settings.bulletin_number + ".$$$";
-  out.bulletin = ctx.fs.create(temp);
-  out.bulletin_temp_path = temp;
+  // of the old one would have refused (a read-only bulletin, a directory of that name)
+  // is refused by the replacement before anything is written.
+  out.bulletin = ctx.fs.replace(out.bulletin_path);
 }
 
 void open_bulletin_files(ReportContext& ctx) {
@@ -82,16 +72,15 @@ void open_bulletin_files(ReportContext& ctx) {
 void commit_bulletin(ReportContext& ctx) {
   ReportOutput& out = ctx.output;
   if (!out.bulletin) return;
-  out.bulletin->close();
-  out.bulletin.reset();
-  // The page and the JSON are written whole before anything is put in place, so a
-  // failure there keeps the old bulletin, page and JSON alike; the staged files delete
-  // themselves when the run fails.
-  std::vector<std::unique_ptr<StagedFile>> staged;
+  // The page and the JSON are written before the bulletin is put in place, so that a
+  // page or JSON whose folder is missing or refuses files fails the run with the old
+  // bulletin, page and JSON all kept. Each is put in place after the bulletin; the staged
+  // files delete themselves when the run fails before.
+  std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
   ReportOutput::Exports& ex = out.exports;
   auto stage = [&](const std::string& path, const std::string& bytes) {
     try {
-      staged.push_back(ex.files->stage(path, bytes));
+      staged.emplace_back(path, ex.files->stage(path, bytes));
     } catch (const Failure&) {
       ex.failed_path = path;
       throw;
@@ -101,22 +90,22 @@ void commit_bulletin(ReportContext& ctx) {
     if (!ex.html_path.empty()) stage(ex.html_path, report_page(out.figures));
     if (!ex.json_path.empty()) stage(ex.json_path, report_json(out.figures));
   }
-  ctx.fs.rename(out.bulletin_temp_path, out.bulletin_path);
-  out.bulletin_temp_path.clear();
-  // A rename that fails now, after the bulletin's, is as unlikely as the bulletin's own;
-  // the run then fails with the new bulletin in place.
-  for (auto& file : staged) file->commit();
+  out.bulletin->commit();
+  out.bulletin.reset();
+  for (auto& [path, file] : staged) {
+    try {
+      file->commit();
+    } catch (const Failure&) {
+      // What the disk refuses only as the file is flushed (a full disk may show here): the
+      // bulletin is in place already, and so are the files committed before this one.
+      ex.failed_path = path;
+      ex.bulletin_in_place = true;
+      throw;
+    }
+  }
 }
 
-void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept {
-  out.bulletin.reset();
-  if (out.bulletin_temp_path.empty()) return;
-  try {
-    fs.remove(out.bulletin_temp_path);
-  } catch (...) {
-  }
-  out.bulletin_temp_path.clear();
-}
+void discard_bulletin(ReportOutput& out) noexcept { out.bulletin.reset(); }
 
 bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
   if (!out.print_job) return true;
@@ -132,8 +121,8 @@ void finish_printed_copy(ReportContext& ctx) {
   if (!hand_over_printed_copy(ctx.output, ctx.printer)) ctx.settings.print_copy = 0;
 }
 
-void close_report_output(ReportOutput& out, FileSystem& fs, Printer& printer) {
-  discard_bulletin(out, fs);
+void close_report_output(ReportOutput& out, Printer& printer) {
+  discard_bulletin(out);
   hand_over_printed_copy(out, printer);
 }
 

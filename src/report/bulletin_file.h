@@ -9,17 +9,19 @@
 namespace vortalux {
 
 std::string bulletin_file_name(const Settings& s);  // bbs_path\BULLETn.BBS
-// Fails with 75 when an old bulletin is there that could not be replaced (read-only, or
-// a directory of that name); a missing old bulletin is fine. Then creates the temporary file.
+// Begins the bulletin's replacement: fails with 75 when an old bulletin is there that
+// could not be replaced (read-only, or a directory of that name); a missing old bulletin
+// is fine. Then creates the temporary file.
 void open_bulletin(ReportContext& ctx);
 // The bulletin opened as open_bulletin does, then, with print_copy, the printer probed
 // under the printer handling: the printed copy begun with a blank line, or print_copy
 // switched off when no copy can be printed. Then the collation's heading on the screen.
 void open_bulletin_files(ReportContext& ctx);
-// Closes the temporary file and renames it over the old bulletin.
+// Puts the new bulletin durably in the old one's place (ReplacementFile::commit).
 void commit_bulletin(ReportContext& ctx);
-// Closes and deletes the temporary file, quietly; the old bulletin stays as it was.
-void discard_bulletin(ReportOutput& out, FileSystem& fs) noexcept;
+// Drops the bulletin being written: its temporary file is deleted, quietly; the old
+// bulletin stays as it was.
+void discard_bulletin(ReportOutput& out) noexcept;
 // Hands the printed copy collected so far (if any) to the print queue and forgets it.
 // False when the queue refused it; out.printer_message then holds the line for standard
 // error, naming the queue and its words.
@@ -29,6 +31,6 @@ bool hand_over_printed_copy(ReportOutput& out, Printer& printer);
 void finish_printed_copy(ReportContext& ctx);
 // For the run's exits: the bulletin being written discarded, the copy printed until then
 // handed over.
-void close_report_output(ReportOutput& out, FileSystem& fs, Printer& printer);
+void close_report_output(ReportOutput& out, Printer& printer);
 
 }  // namespace vortalux

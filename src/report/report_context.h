@@ -23,10 +23,9 @@ namespace vortalux {
 // bulletin being written and hand over the printed copy collected until then.
 struct ReportOutput {
   // The bulletin being written: a temporary file beside the old bulletin, put in its
-  // place only when the report is complete.
-  std::unique_ptr<OutputFile> bulletin;
-  std::string bulletin_path;       // bbs_path\BULLETn.BBS
-  std::string bulletin_temp_path;  // bbs_path\BULLETn.$$$ while it is being written
+  // place only when the report is complete, deleted when it is dropped before.
+  std::unique_ptr<ReplacementFile> bulletin;
+  std::string bulletin_path;  // bbs_path\BULLETn.BBS
   // The printed copy, collected as the report writes it and handed to the print queue
   // whole: when the report is complete, or at an error exit as far as it got.
   std::unique_ptr<PrintJob> print_job;
@@ -42,6 +41,7 @@ struct ReportOutput {
     std::string html_path, json_path;
     HostFiles* files = nullptr;
     std::string failed_path;  // the one that could not be written, when one could not
+    bool bulletin_in_place = false;  // ... and it failed after the bulletin was put in place
     bool wanted() const { return !html_path.empty() || !json_path.empty(); }
   } exports;
 };

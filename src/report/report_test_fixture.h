@@ -52,7 +52,7 @@ struct ReportFixture {
   ReportParts parts;
   ReportContext ctx = parts.context(fp);
 
-  static constexpr const char* temp_bulletin = "\\BBS\\BULLET5.$$$";
+  static constexpr const char* temp_bulletin = "\\BBS\\BULLET5.BBS.1.$$$";
   static constexpr const char* final_bulletin = "\\BBS\\BULLET5.BBS";
 
   ReportFixture() {

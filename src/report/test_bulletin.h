@@ -12,6 +12,8 @@
 namespace vortalux {
 
 inline constexpr const char* test_bulletin_path = "\\BBS\\BULLET1.BBS";
+// Where the in-memory drive writes it until it is committed.
+inline constexpr const char* test_bulletin_temp_path = "\\BBS\\BULLET1.BBS.1.$$$";
 
 // What a report context refers to, owned here in place of the run's state.
 struct ReportParts {
@@ -36,7 +38,7 @@ struct TestBulletin {
 
   TestBulletin() {
     fake.fs.add_dir("\\BBS");
-    parts.output.bulletin = fake.fs.create(test_bulletin_path);
+    parts.output.bulletin = fake.fs.replace(test_bulletin_path);
     // The printed copy is collected while print_copy is on, as after a printer probe.
     parts.output.print_job = std::make_unique<PrintJob>(fake.fs, "\\BBS\\BULLET1.$PR");
   }
@@ -44,7 +46,11 @@ struct TestBulletin {
   // The printed copy collected so far (empty once it was handed over).
   std::string printed() const { return parts.output.print_job ? parts.output.print_job->contents() : ""; }
 
-  std::string bytes() const { return fake.fs.contents(test_bulletin_path).value_or(""); }
+  // What was written so far: the temporary file's bytes until the bulletin is committed.
+  std::string bytes() const {
+    if (auto written = fake.fs.contents(test_bulletin_temp_path)) return *written;
+    return fake.fs.contents(test_bulletin_path).value_or("");
+  }
 
   // The file's lines without their CR LF; text after the last CR LF comes last when there is any.
   std::vector<std::string> lines() const {

@@ -214,6 +214,11 @@ TEST(OpenBulletinFiles, AFailedRunKeepsTheOldBulletin) {
          t.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::close ? code::disk_full : 0; };
        },
        code::disk_full},
+      {"a full disk when its data is flushed to the disk",
+       [](Collation& t) {
+         t.fp.fs.fault = [](FsOp op, std::string_view) { return op == FsOp::flush ? code::disk_full : 0; };
+       },
+       code::disk_full},
       {"a failure when it is put in place",
        [](Collation& t) {
          t.fp.fs.fault = [](FsOp op, std::string_view) {

@@ -110,7 +110,7 @@ TEST_F(CommandLine, EveryFailingRunSaysWhyInOneLineAndCheckNamesTheProblem) {
       {"bbs_path names a missing folder", {}, missing_bbs_folder, 76,
        "vortalux: error 76 (path not found): \\BBSX is @/BBSX" + kept, "bbs_path \\BBSX is @/BBSX is not a folder"},
       {"a read-only BBS folder", {}, [](const fs::path& d) { chmod((d / "BBS").c_str(), 0555); }, 75,
-       "vortalux: error 75 (path/file access error): \\BBS\\BULLET1.$$$ is @/BBS/BULLET1.$$$" + kept,
+       "vortalux: error 75 (path/file access error): \\BBS\\BULLET1.BBS is @/BBS/BULLET1.BBS" + kept,
        "the folder \\BBS is @/BBS cannot be written"},
       {"the parameter file cut short", {},
        [](const fs::path& d) { put(d / "PLUMO/QZ.PRM", slurp(d / "PLUMO/QZ.PRM").substr(0, 60)); }, 62,

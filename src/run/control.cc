@@ -47,7 +47,7 @@ namespace {
 // Closes what the run still holds open. The bulletin is complete only when it has been
 // put in place already; anything else of it is discarded.
 void close_all_files(RunState& run) {
-  close_report_output(run.report_output, run.platform.fs, run.platform.printer);
+  close_report_output(run.report_output, run.platform.printer);
   run.platform.screen.flush();
   // A print queue's refusal is said once the screen is left, before any hand-off.
   if (!run.report_output.printer_message.empty()) {

@@ -128,14 +128,14 @@ void expect_completed(const CollationRun& r) {
   std::string b = r.bulletin();
   EXPECT_EQ(b.substr(0, 3), "\f\r\n");
   EXPECT_TRUE(b.ends_with(file_rule + "\r\n"));
-  EXPECT_FALSE(r.fp.fs.exists("\\BBS\\BULLET1.$$$"));
+  for (const auto& f : r.fp.fs.files()) EXPECT_FALSE(f.ends_with(".$$$")) << f;
 }
 
 void expect_error_exit(const CollationRun& r, int code) {
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(r.result.status, code);
   EXPECT_EQ(r.bulletin(), old_bulletin);
-  EXPECT_FALSE(r.fp.fs.exists("\\BBS\\BULLET1.$$$"));
+  for (const auto& f : r.fp.fs.files()) EXPECT_FALSE(f.ends_with(".$$$")) << f;
 }
 
 std::string caller(int k) {

@@ -955,7 +955,7 @@ class DemoBoard : public testing::Test {
     std::string title;
     std::vector<std::string> lines = bulletin_lines(title);
     expect_bulletin(lines, ExpectedBulletin(facts_, title).lines());
-    EXPECT_FALSE(fs::exists(drive_ / "BBS" / "BULLET1.$$$"));
+    EXPECT_FALSE(test_programs::temporary_file_in(drive_ / "BBS"));
     expect_event_list(slurp(drive_ / "PLUMO" / "LOG3.LST"), facts_);
     std::vector<std::string> hf;
     EXPECT_TRUE(split_crlf(slurp(drive_ / "PLUMO" / "HF.DAT"), hf));
@@ -1095,7 +1095,7 @@ TEST_P(DemoBoardHandOff, EndsAsTheSettingsSay) {
   } else {
     EXPECT_EQ(bulletin, old_bulletin) << "a run that fails keeps the old bulletin";
   }
-  EXPECT_FALSE(fs::exists(drive_ / "BBS" / "BULLET1.$$$"));
+  EXPECT_FALSE(test_programs::temporary_file_in(drive_ / "BBS"));
 }
 
 void remove_second_module(const fs::path& drive) { fs::remove(drive / "PLUMO" / "PLUMAX2.CHN"); }

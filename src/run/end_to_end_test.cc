@@ -255,7 +255,9 @@ TEST_F(EndToEnd, ACompletedRunHandsOver) {
     std::string bulletin = slurp(drive_ / "BBS" / "BULLET1.BBS");
     EXPECT_EQ(bulletin.substr(0, 1), "\f") << what << ": the new bulletin is in place";
     EXPECT_NE(bulletin.find("JOHN SMITH"), std::string::npos) << what;
-    EXPECT_FALSE(fs::exists(drive_ / "BBS" / "BULLET1.$$$")) << what;
+    for (const auto& e : fs::directory_iterator(drive_ / "BBS")) {
+      EXPECT_FALSE(e.path().string().ends_with(".$$$")) << what << ": " << e.path();
+    }
     EXPECT_TRUE(fs::exists(drive_ / "PLUMO" / "LOG3.LST")) << what;
     EXPECT_TRUE(fs::exists(drive_ / "PLUMO" / "HF.DAT")) << what;
   }

@@ -2,7 +2,7 @@
 // the printer fails. The clean run's file operations are recorded first; then each of
 // them fails in turn with each code, and every run must end as the error handling in
 // force at that operation says, write nowhere but \PLUMO and the BBS directory, keep the
-// old bulletin unless the run completed, and leave no temporary bulletin behind.
+// old bulletin unless the run completed, and leave no temporary file behind.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,7 +25,6 @@ namespace {
 const std::string old_bulletin = "OLD BULLETIN, KEPT BYTE FOR BYTE\r\n\x1a";
 const std::string file_rule(76, '-');
 constexpr const char* bulletin_path = "\\BBS\\BULLET1.BBS";
-constexpr const char* temp_path = "\\BBS\\BULLET1.$$$";
 
 std::string lines(const std::vector<std::string>& ls) { return crlf_lines(ls); }
 
@@ -130,12 +129,25 @@ struct Op {
   std::string path;
 };
 
+// The last name of the path; for a temporary file, the name of the file it replaces.
 std::string last_name(std::string_view path) {
   auto parts = split_dos_path(path);
-  return parts.empty() ? std::string() : dos_upper(parts.back());
+  std::string name = parts.empty() ? std::string() : dos_upper(parts.back());
+  if (name.ends_with(".1.$$$")) name.resize(name.size() - 6);
+  return name;
 }
 
-bool is_write(FsOp op) { return op == FsOp::create || op == FsOp::write || op == FsOp::remove || op == FsOp::rename; }
+bool temp_file_left(const MemoryFileSystem& fs) {
+  for (const auto& f : fs.files()) {
+    if (f.ends_with(".$$$")) return true;
+  }
+  return false;
+}
+
+bool is_write(FsOp op) {
+  return op == FsOp::create || op == FsOp::write || op == FsOp::remove || op == FsOp::rename ||
+         op == FsOp::flush || op == FsOp::flush_folder;
+}
 
 std::map<std::string, std::string> snapshot(const MemoryFileSystem& fs) {
   std::map<std::string, std::string> m;
@@ -176,11 +188,12 @@ struct DriveRun {
   RunResult result;
 };
 
-// What every run must keep to, however it ended.
+// What every run must keep to, however it ended. completed: the new bulletin is in place.
 void expect_kept_to_its_files(const DriveRun& r, bool completed, const std::string& what) {
   for (const auto& path : r.written) {
     auto parts = split_dos_path(path);
-    bool allowed = parts.size() == 2 && (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
+    bool folder = parts.size() == 1;  // a flushed folder
+    bool allowed = (parts.size() == 2 || folder) && (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
     EXPECT_TRUE(allowed) << what << ": wrote " << path;
   }
   auto after = snapshot(r.fp.fs);
@@ -194,7 +207,7 @@ void expect_kept_to_its_files(const DriveRun& r, bool completed, const std::stri
     bool known = r.before.count(name) || upper == "PLUMO\\HF.DAT" || upper == "PLUMO\\LOG3.LST";
     EXPECT_TRUE(known) << what << ": left " << name;
   }
-  EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+  EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
   auto bulletin = r.fp.fs.contents(bulletin_path);
   ASSERT_TRUE(bulletin.has_value()) << what;
   if (completed) {
@@ -247,13 +260,15 @@ TEST(FaultInjection, TheCleanRunCompletesAndTouchesEveryFile) {
   } wants[] = {
       {FsOp::open_read, "QZ.PRM"},       {FsOp::read, "QZ.PRM"},         {FsOp::open_read, "FILEINFO.DAT"},
       {FsOp::read, "FILEINFO.DAT"},      {FsOp::create, "HF.DAT"},       {FsOp::write, "HF.DAT"},
-      {FsOp::close, "HF.DAT"},           {FsOp::open_read, "DELOG3.LST"}, {FsOp::read, "DELOG3.LST"},
-      {FsOp::remove, "LOG3.LST"},        {FsOp::open_read, "ACTIVITY.LOG"}, {FsOp::read, "ACTIVITY.LOG"},
-      {FsOp::create, "LOG3.LST"},        {FsOp::write, "LOG3.LST"},      {FsOp::close, "LOG3.LST"},
-      {FsOp::open_read, "LOG3.LST"},     {FsOp::read, "LOG3.LST"},       {FsOp::create, "BULLET1.$$$"},
-      {FsOp::write, "BULLET1.$$$"},      {FsOp::close, "BULLET1.$$$"},   {FsOp::rename, "BULLET1.$$$"},
-      {FsOp::open_read, "HF.DAT"},       {FsOp::read, "HF.DAT"},         {FsOp::open_read, "ZAVIVO.DAT"},
-      {FsOp::read, "ZAVIVO.DAT"},
+      {FsOp::flush, "HF.DAT"},           {FsOp::close, "HF.DAT"},        {FsOp::rename, "HF.DAT"},
+      {FsOp::flush_folder, "PLUMO"},     {FsOp::open_read, "DELOG3.LST"}, {FsOp::read, "DELOG3.LST"},
+      {FsOp::check, "LOG3.LST"},         {FsOp::open_read, "ACTIVITY.LOG"}, {FsOp::read, "ACTIVITY.LOG"},
+      {FsOp::create, "LOG3.LST"},        {FsOp::write, "LOG3.LST"},      {FsOp::flush, "LOG3.LST"},
+      {FsOp::close, "LOG3.LST"},         {FsOp::rename, "LOG3.LST"},     {FsOp::open_read, "LOG3.LST"},
+      {FsOp::read, "LOG3.LST"},          {FsOp::create, "BULLET1.BBS"},  {FsOp::write, "BULLET1.BBS"},
+      {FsOp::flush, "BULLET1.BBS"},      {FsOp::close, "BULLET1.BBS"},   {FsOp::rename, "BULLET1.BBS"},
+      {FsOp::flush_folder, "BBS"},       {FsOp::open_read, "HF.DAT"},    {FsOp::read, "HF.DAT"},
+      {FsOp::open_read, "ZAVIVO.DAT"},   {FsOp::read, "ZAVIVO.DAT"},
   };
   for (const auto& w : wants) EXPECT_TRUE(seen(w.op, w.name)) << static_cast<int>(w.op) << " " << w.name;
 }
@@ -266,25 +281,28 @@ enum class End {
 };
 
 // How a run whose operation i fails with code c ends, by the handling in force there:
-// the common error exit up to the exclusion list, which forgives 53, as do the deletion
-// of the old event list and the opening of the file database (a missing one is an empty
-// one); the file error display from the opening of the activity log to the end of the
-// first pass over the event list; then the bulletin handling, under which only a missing
-// cumulative file is forgiven.
+// the common error exit up to the exclusion list, which forgives 53, as do the check of
+// the old event list (where it used to be deleted) and the opening of the file database
+// (a missing one is an empty one); the file error display from the opening of the
+// activity log to the end of the first pass over the event list; then the bulletin
+// handling, under which only a missing cumulative file is forgiven. A failed flush of a
+// folder is no failure anywhere.
 End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   size_t log_opened = ops.size(), bulletin_begun = ops.size();
   for (size_t k = ops.size(); k-- > 0;) {
     if (ops[k].op == FsOp::open_read && last_name(ops[k].path) == "ACTIVITY.LOG") log_opened = k;
-    if (ops[k].op == FsOp::create && last_name(ops[k].path) == "BULLET1.$$$") bulletin_begun = k;
+    if (ops[k].op == FsOp::create && last_name(ops[k].path) == "BULLET1.BBS") bulletin_begun = k;
   }
   const Op& o = ops[i];
   const std::string name = last_name(o.path);
+  // A folder's flush that fails leaves the file renamed into place and the run going on.
+  if (o.op == FsOp::flush_folder) return End::completed;
   if (i < log_opened) {
     if (name == "QZ.PRM") return End::before_settings;
     if (c != code::file_not_found) return End::error_exit;
     if (name == "FILEINFO.DAT" && o.op == FsOp::open_read) return End::completed;
     if (name == "DELOG3.LST") return End::completed;
-    if (name == "LOG3.LST" && o.op == FsOp::remove) return End::completed;
+    if (name == "LOG3.LST" && o.op == FsOp::check) return End::completed;
     return End::error_exit;
   }
   if (i < bulletin_begun) {
@@ -320,6 +338,9 @@ const char* op_name(FsOp op) {
     case FsOp::close: return "close";
     case FsOp::remove: return "remove";
     case FsOp::rename: return "rename";
+    case FsOp::check: return "check";
+    case FsOp::flush: return "flush";
+    case FsOp::flush_folder: return "flush_folder";
   }
   return "?";
 }
@@ -356,7 +377,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     }
     switch (end) {
       case End::completed:
-        ++tolerated;
+        if (ops[i].op != FsOp::flush_folder) ++tolerated;
         EXPECT_EQ(result.status, 0) << what;
         EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
         EXPECT_EQ(r.fp.sound.beeps, 0) << what;
@@ -384,7 +405,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
         break;
       }
     }
-    if (end == End::completed && ops[i].op == FsOp::remove) {
+    if (end == End::completed && ops[i].op == FsOp::check) {
       // A missing old event list changes nothing in the report.
       EXPECT_EQ(*r.fp.fs.contents(bulletin_path), clean_bulletin()) << what;
     }
@@ -448,8 +469,9 @@ TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
       EXPECT_EQ(result, (RunResult{0, ""})) << what;
       EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
       EXPECT_EQ(r.fp.programs.started, menu_program) << what;
-      expect_kept_to_its_files(r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
-                               what);
+      expect_kept_to_its_files(
+          r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
+          what);
       if (testing::Test::HasFailure()) return;
     }
   }
@@ -468,7 +490,7 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
     sizes.fp.fs.fault = [&](FsOp op, std::string_view path) {
       long long used = unlimited - sizes.fp.fs.free_bytes;
       if (!writes.empty() && writes.back().second < 0) writes.back().second = used - writes.back().first;
-      if (op == FsOp::write && last_name(path) == "BULLET1.$$$") writes.push_back({used, -1});
+      if (op == FsOp::write && last_name(path) == "BULLET1.BBS") writes.push_back({used, -1});
       return 0;
     };
     ASSERT_EQ(sizes.go(), (RunResult{0, ""}));
@@ -534,7 +556,7 @@ TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
           << what;
       // The cut file itself is not what it was, so only the bulletin is compared.
       EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
-      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+      EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     } else {
       EXPECT_EQ(result.message, "") << what;
     }
@@ -564,7 +586,7 @@ TEST(PrinterFaults, AFailedProbeSwitchesPrintingOff) {
     EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
     EXPECT_EQ(r.fp.printer.jobs, 0) << what;
     EXPECT_TRUE(r.fp.screen.closing_lines.empty()) << what;
-    EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
   }
 }
 
@@ -593,7 +615,7 @@ TEST(PrinterFaults, ARefusedCopyLeavesTheRunCompleted) {
       });
       EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
       EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
-      EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+      EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
       EXPECT_EQ(r.fp.printer.jobs, 1) << what;
       EXPECT_EQ(r.fp.screen.closing_lines,
                 std::vector<std::string>{
@@ -620,7 +642,7 @@ TEST(PrinterFaults, AnErrorExitHandsOverWhatWasPrinted) {
     const std::string what = refused ? "refused" : "taken";
     EXPECT_EQ(r.result.status, code::read_past_end) << what;
     EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
-    EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     EXPECT_EQ(r.fp.printer.jobs, 1) << what;
     EXPECT_EQ(r.fp.printer.printed, refused ? "" : printed.substr(0, cumulative_at)) << what;
     EXPECT_EQ(r.fp.screen.closing_lines.size(), refused ? 1u : 0u) << what;
@@ -639,7 +661,7 @@ TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
     const std::string what = "code " + std::to_string(c);
     EXPECT_TRUE(ended_with_code(r.result, c)) << what;
     EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
-    EXPECT_FALSE(r.fp.fs.exists(temp_path)) << what;
+    EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     EXPECT_EQ(r.fp.printer.jobs, 0) << what;
   }
 }

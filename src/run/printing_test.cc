@@ -177,7 +177,7 @@ TEST_F(Printing, AQueueThatRefusesTheCopyNeverCostsTheBulletin) {
         EXPECT_EQ(o.err, "vortalux: print queue STAND-IN refused the printed copy (lp: stand-in refused the job after " +
                              c.reads + " bytes); printing is off\n");
         EXPECT_EQ(slurp(drive / "BBS" / "BULLET1.BBS"), bulletin);
-        EXPECT_FALSE(fs::exists(drive / "BBS" / "BULLET1.$$$"));
+        EXPECT_FALSE(test_programs::temporary_file_in(drive / "BBS"));
         EXPECT_FALSE(fs::exists(drive / "BBS" / "BULLET1.$PR"));
         if (raw) {
           const std::string got = slurp(lp_dir / "copy");

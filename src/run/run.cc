@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "core/event_list.h"
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
@@ -18,9 +19,14 @@ namespace vortalux {
 
 namespace {
 
-void delete_old_event_list(RunState& run) {
+// The old event list is no longer deleted before the scan: the scan writes the new one
+// under a temporary name and puts it in the old one's place when it ends, so that a scan
+// that fails keeps the old list. What the deletion would have refused (a read-only list,
+// a directory of that name) still ends the run here, under the handling of the deletion,
+// which forgives a 53.
+void check_old_event_list(RunState& run) {
   try {
-    run.platform.fs.remove("\\PLUMO\\LOG3.LST");
+    run.platform.fs.check_replaceable(event_list::path);
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
   }
@@ -55,7 +61,7 @@ void read_and_scan(RunState& run, std::string& start, std::string& end) {
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
-  delete_old_event_list(run);
+  check_old_event_list(run);
   run.handling = Handling::file_error_display;
   // The collation's counts are gathered from the event list's bytes as the scan writes them.
   ScanContext scan = scan_context(run, status);
@@ -128,9 +134,10 @@ RunResult run(const Platform& platform, const RunOptions& options) {
   } catch (const Failure& f) {
     bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                       f.code == code::path_not_found;
-    const std::string& export_path = state.report_output.exports.failed_path;
-    std::string line =
-        export_path.empty() ? failure_line(state.platform.fs, f) : export_failure_line(f.code, export_path);
+    const auto& exports = state.report_output.exports;
+    std::string line = exports.failed_path.empty()
+                           ? failure_line(state.platform.fs, f)
+                           : export_failure_line(f.code, exports.failed_path, exports.bulletin_in_place);
     if (state.handling == Handling::file_error_display && file_error) {
       return show_file_error(state, f.code, line);
     }

@@ -64,4 +64,12 @@ inline Outcome run_command(const std::string& cmd, const std::filesystem::path& 
   return o;
 }
 
+// Whether a temporary file of a replacement ("NAME.<pid>.$$$") is left in the folder.
+inline bool temporary_file_in(const std::filesystem::path& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().filename().string().ends_with(".$$$")) return true;
+  }
+  return false;
+}
+
 }  // namespace vortalux::test_programs
