@@ -119,6 +119,26 @@ TEST(ReportWeb, FailedStagingKeepsEveryOldFile) {
   }
 }
 
+// A file the disk refuses only as it is put in place (after the bulletin): the files put
+// in place before it stay, and the failure says which one and that the bulletin is new.
+TEST(ReportWeb, FailedCommitAfterTheBulletin) {
+  WebReport t;
+  t.fp.fs.add_file(ReportFixture::final_bulletin, "OLD");
+  t.fp.host_files.files[json_path] = "old json";
+  t.fp.host_files.failing_commit[json_path] = code::disk_full;
+  try {
+    write_user_statistics(t.ctx);
+    FAIL() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code, code::disk_full);
+  }
+  EXPECT_NE(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD");
+  EXPECT_TRUE(t.fp.host_files.files.count(page_path));
+  EXPECT_EQ(t.fp.host_files.files[json_path], "old json");
+  EXPECT_EQ(t.ctx.output.exports.failed_path, json_path);
+  EXPECT_TRUE(t.ctx.output.exports.bulletin_in_place);
+}
+
 // The figures of sections that the settings leave out are absent from the page and null
 // in the JSON; those that are shown carry the numbers of the bulletin's lines.
 TEST(ReportWeb, SectionsFollowTheSettings) {
