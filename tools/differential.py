@@ -126,6 +126,9 @@ def tree_digest(tree):
         for name in files:
             path = os.path.join(dirpath, name)
             rel = os.path.relpath(path, tree)
+            # The run lock's file holds the id of the last process that ran, never the same.
+            if rel == os.path.join("PLUMO", "VORTALUX.LCK"):
+                continue
             if os.path.islink(path):
                 out[rel] = "link:" + os.readlink(path)
             else:

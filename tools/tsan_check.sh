@@ -10,11 +10,17 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target vortalux platform_tests logscan_tests stats_tests
+cmake --build --preset tsan -j "$jobs" --target vortalux platform_tests logscan_tests stats_tests run_tests
 for t in platform_tests logscan_tests stats_tests; do
   echo "== $t under ThreadSanitizer"
   build/tsan/$t --gtest_brief=1
 done
+# The run lock and the stop signals: whole runs in the test process stopped at every file
+# operation, and real runs of the instrumented program stopped by each signal while their
+# threads scan (a race report on their standard error fails the test).
+echo "== run lock and stop signals under ThreadSanitizer"
+VORTALUX_BINARY="$PWD/build/tsan/vortalux" build/tsan/run_tests --gtest_brief=1 \
+  --gtest_filter='StopSignals*:RunLock*:FileNameSettings*:ConcurrentRuns.ASignal*'
 
 plain=build/default/vortalux
 [ -x "$plain" ] || { echo "tsan_check: build the default preset first" >&2; exit 1; }

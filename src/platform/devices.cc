@@ -2,15 +2,18 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/stop.h"
 
 namespace vortalux {
 
 void FakePrinter::probe() {
+  check_stop();
   ++probes;
   if (probe_failure) fail(probe_failure);
 }
 
 PrintOutcome FakePrinter::submit(PrintJob& job) {
+  check_stop();
   ++jobs;
   std::string text = job.contents();
   if (refusal) return PrintOutcome{false, *refusal};
@@ -19,12 +22,18 @@ PrintOutcome FakePrinter::submit(PrintJob& job) {
 }
 
 int FakeProgramReplacer::replace(std::string_view dos_path) {
+  check_stop();
   attempted.emplace_back(dos_path);
   for (const auto& [name, c] : failing) {
     if (dos_name_equal(name, dos_path)) return c;
   }
   started = std::string(dos_path);
   return 0;
+}
+
+void FakeClock::wait_ticks(int n) {
+  check_stop();
+  waited.push_back(n);
 }
 
 }  // namespace vortalux

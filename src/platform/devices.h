@@ -78,7 +78,7 @@ class FakeSound : public Sound {
 
 class FakeClock : public Clock {
  public:
-  void wait_ticks(int n) override { waited.push_back(n); }
+  void wait_ticks(int n) override;
   CalendarDate today() override { return date; }
   std::vector<int> waited;
   CalendarDate date{2026, 12, 5};

@@ -14,8 +14,9 @@ struct FakePlatform {
   FakePrinter printer;
   FakeProgramReplacer programs;
   MemoryHostFiles host_files;
+  FakeRunLock lock;
 
-  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs, host_files}; }
+  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs, lock, host_files}; }
 };
 
 }  // namespace vortalux

@@ -5,6 +5,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/stop.h"
 
 namespace vortalux {
 
@@ -146,6 +147,9 @@ void MemoryFileSystem::check(FsOp op, std::string_view path) const {
   if (fault) {
     if (int c = fault(op, path)) fail(c);
   }
+  // After the fault hook, so that a test can raise a signal there and see it taken up at
+  // this very operation.
+  check_stop();
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::find(const std::vector<std::string>& parts) {

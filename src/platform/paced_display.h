@@ -17,8 +17,14 @@ namespace vortalux {
 class PacedDisplay {
  public:
   explicit PacedDisplay(Screen& screen) : screen_(screen) {}
-  // Hands what is pending to the screen.
-  ~PacedDisplay() { flush(); }
+  // Hands what is pending to the screen. A stop signal (the screen throws Stopped) is not
+  // let out of a destructor; the run's next platform call throws it again.
+  ~PacedDisplay() {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
   PacedDisplay(const PacedDisplay&) = delete;
   PacedDisplay& operator=(const PacedDisplay&) = delete;
 

@@ -1,8 +1,11 @@
 #include "platform/read_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/stop.h"
 
 namespace vortalux {
 
@@ -54,7 +57,13 @@ ReadAhead::Taken ReadAhead::take(char* out, size_t n) {
   while (t.bytes < n) {
     if (!front_ready_) {
       std::unique_lock<std::mutex> lock(mutex_);
-      filled_.wait(lock, [&] { return ready_ > 0; });
+      // A signal cannot wake the wait, so it looks for one now and then: a stop asked for
+      // while the thread is slow to fill a buffer is taken up within a few milliseconds.
+      while (!filled_.wait_for(lock, std::chrono::milliseconds(10), [&] { return ready_ > 0; })) {
+        lock.unlock();
+        check_stop();
+        lock.lock();
+      }
       front_ready_ = true;
     }
     const Buffer& b = ring_[front_];

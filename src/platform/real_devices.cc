@@ -16,6 +16,7 @@
 
 #include "platform/code_page.h"
 #include "platform/failure.h"
+#include "platform/stop.h"
 
 extern char** environ;
 
@@ -31,6 +32,7 @@ void TerminalSound::beep() {
 }
 
 void RealClock::wait_ticks(int n) {
+  check_stop();
   if (before_wait_) before_wait_();
   if (n <= 0) return;
   struct timespec until;
@@ -39,7 +41,21 @@ void RealClock::wait_ticks(int n) {
   ns += until.tv_nsec;
   until.tv_sec += static_cast<time_t>(ns / 1'000'000'000);
   until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  // In steps of at most 50 ms, so that a stop asked for meanwhile ends the wait: the
+  // signal may have gone to another thread and not woken this one.
+  for (;;) {
+    struct timespec step;
+    clock_gettime(CLOCK_MONOTONIC, &step);
+    step.tv_nsec += 50'000'000;
+    if (step.tv_nsec >= 1'000'000'000) {
+      step.tv_nsec -= 1'000'000'000;
+      ++step.tv_sec;
+    }
+    bool last = step.tv_sec > until.tv_sec || (step.tv_sec == until.tv_sec && step.tv_nsec >= until.tv_nsec);
+    if (last) step = until;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &step, nullptr) == EINTR) check_stop();
+    check_stop();
+    if (last) return;
   }
 }
 
@@ -220,6 +236,7 @@ void LpPrinter::probe() {
 }
 
 PrintOutcome LpPrinter::submit(PrintJob& job) {
+  check_stop();
   int in[2], err[2];
   if (!make_pipe(in)) return PrintOutcome{false, "cannot make a pipe to " + program_ + ": " + std::strerror(errno)};
   if (!make_pipe(err)) {
@@ -333,6 +350,7 @@ int exec_error_code(int err) {
 }  // namespace
 
 int ExecProgramReplacer::replace(std::string_view dos_path) {
+  check_stop();
   std::optional<std::string> host = fs_.host_path(dos_path);
   if (!host) return code::file_not_found;
   struct stat st;

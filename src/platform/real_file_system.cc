@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/read_ahead.h"
+#include "platform/stop.h"
 
 namespace vortalux {
 
@@ -157,6 +158,7 @@ class RealInputFile : public InputFile {
   }
 
   size_t read(char* out, size_t n) override {
+    check_stop();
     size_t done = 0;
     while (done < n) {
       if (pos_ < end_) {
@@ -299,12 +301,13 @@ class RealOutputFile : public OutputFile {
     closed_ = true;
     try {
       flush();
-    } catch (const Failure&) {
+    } catch (...) {
     }
     ::close(fd_);
   }
 
   void write(std::string_view bytes) override {
+    check_stop();
     if (closed_) fail(code::bad_file_mode);
     if (len_ + bytes.size() <= cap_) {
       std::memcpy(buf_.get() + len_, bytes.data(), bytes.size());
@@ -336,6 +339,7 @@ class RealOutputFile : public OutputFile {
 
  private:
   void close_with(bool durable) {
+    check_stop();
     if (closed_) return;
     closed_ = true;
     int failed = 0;
@@ -541,6 +545,7 @@ void RealFileSystem::set_activity_hook(std::function<void()> hook) {
 }
 
 RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
+  check_stop();
   report(activity_);
   // split_dos_path never yields "." or ".." or a separator, so every host path built here
   // stays below the root.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/stop.h"
+
 namespace vortalux {
 
 namespace {
@@ -44,12 +46,14 @@ RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw)
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
       printer_(std::move(printer)),
-      programs_(fs_, *screen_) {
+      programs_(fs_, *screen_),
+      lock_(fs_) {
+  install_stop_handlers();
   if (terminal_) fs_.set_activity_hook([t = terminal_.get()] { t->draw_if_due(); });
 }
 
 Platform RealPlatform::platform() {
-  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_, host_files_};
+  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_, lock_, host_files_};
 }
 
 }  // namespace vortalux

@@ -1,6 +1,7 @@
 // The outside services of a run on the host: the drive below a host directory, the
 // terminal (or no screen at all when standard output is not a terminal that the screen
-// fits), the print queue and program replacement.
+// fits), the print queue, program replacement and the drive's run lock. Making one
+// installs the handlers that stop the run on SIGINT, SIGTERM and SIGHUP.
 #pragma once
 
 #include <memory>
@@ -8,9 +9,10 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/real_devices.h"
 #include "platform/host_files.h"
+#include "platform/real_devices.h"
 #include "platform/real_file_system.h"
+#include "platform/real_run_lock.h"
 #include "platform/terminal_screen.h"
 
 namespace vortalux {
@@ -38,6 +40,7 @@ class RealPlatform {
   RealClock clock_;
   LpPrinter printer_;
   ExecProgramReplacer programs_;
+  RealRunLock lock_;
   RealHostFiles host_files_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include "platform/stop.h"
+
 namespace vortalux {
 
 void ScreenModel::clear() {
@@ -34,7 +36,10 @@ void ScreenModel::next_row() {
   }
 }
 
+// The model stands behind every screen, the terminal's included, so the stop checks of the
+// screen are made here.
 void ScreenModel::write(std::string_view text) {
+  check_stop();
   if (text.empty()) return;
   if (text.size() <= static_cast<size_t>(screen_cols) &&
       col_ - 1 + static_cast<int>(text.size()) > screen_cols) {
@@ -49,6 +54,7 @@ void ScreenModel::write(std::string_view text) {
 }
 
 void ScreenModel::line_end() {
+  check_stop();
   next_row();
   ++version_;
 }

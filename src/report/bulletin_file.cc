@@ -92,6 +92,7 @@ void commit_bulletin(ReportContext& ctx) {
   }
   out.bulletin->commit();
   out.bulletin.reset();
+  out.bulletin_replaced = true;
   for (auto& [path, file] : staged) {
     try {
       file->commit();
@@ -99,7 +100,6 @@ void commit_bulletin(ReportContext& ctx) {
       // What the disk refuses only as the file is flushed (a full disk may show here): the
       // bulletin is in place already, and so are the files committed before this one.
       ex.failed_path = path;
-      ex.bulletin_in_place = true;
       throw;
     }
   }

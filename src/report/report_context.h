@@ -31,6 +31,7 @@ struct ReportOutput {
   std::unique_ptr<PrintJob> print_job;
   // The line for standard error when the queue refused the copy.
   std::string printer_message;
+  bool bulletin_replaced = false;  // the new bulletin has taken the old one's place
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
   // The figures the sections work out, kept for the web page and the JSON.
@@ -41,7 +42,6 @@ struct ReportOutput {
     std::string html_path, json_path;
     HostFiles* files = nullptr;
     std::string failed_path;  // the one that could not be written, when one could not
-    bool bulletin_in_place = false;  // ... and it failed after the bulletin was put in place
     bool wanted() const { return !html_path.empty() || !json_path.empty(); }
   } exports;
 };

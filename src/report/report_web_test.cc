@@ -136,7 +136,7 @@ TEST(ReportWeb, FailedCommitAfterTheBulletin) {
   EXPECT_TRUE(t.fp.host_files.files.count(page_path));
   EXPECT_EQ(t.fp.host_files.files[json_path], "old json");
   EXPECT_EQ(t.ctx.output.exports.failed_path, json_path);
-  EXPECT_TRUE(t.ctx.output.exports.bulletin_in_place);
+  EXPECT_TRUE(t.ctx.output.bulletin_replaced);
 }
 
 // The figures of sections that the settings leave out are absent from the page and null

@@ -1,6 +1,7 @@
 #include "run/control.h"
 
 #include "platform/failure.h"
+#include "platform/stop.h"
 #include "report/bulletin_file.h"
 
 namespace vortalux {
@@ -47,6 +48,8 @@ namespace {
 // Closes what the run still holds open. The bulletin is complete only when it has been
 // put in place already; anything else of it is discarded.
 void close_all_files(RunState& run) {
+  // A run stopped by a signal hands no printed copy over: the copy so far is dropped.
+  if (stop_signal()) run.report_output.print_job.reset();
   close_report_output(run.report_output, run.platform.printer);
   run.platform.screen.flush();
   // A print queue's refusal is said once the screen is left, before any hand-off.
@@ -56,9 +59,19 @@ void close_all_files(RunState& run) {
   }
 }
 
+RunResult stopped_result(RunState& run, int signal) {
+  return RunResult{status_stopped_base + signal,
+                   "vortalux: stopped by " + signal_name(signal) + "; " +
+                       (run.report_output.bulletin_replaced ? "the new bulletin is in place"
+                                                             : "the old bulletin is kept")};
+}
+
 // message: the line for standard error; without a hand-off it goes with the result, so
 // that it is written once the platform has left the screen.
 RunResult end_or_menu(RunState& run, int status, std::string message) {
+  // A signal that came while the run was ending (its checks are over by then) still
+  // stops it here: no other program is started.
+  if (int signal = stop_signal()) return stopped_result(run, signal);
   if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
   if (!message.empty()) run.platform.screen.closing_line(message);
   int c = run.platform.programs.replace(menu_program);
@@ -72,6 +85,11 @@ RunResult end_or_menu(RunState& run, int status, std::string message) {
 RunResult error_exit(RunState& run, int status, std::string message) {
   close_all_files(run);
   return end_or_menu(run, status, std::move(message));
+}
+
+RunResult stopped_exit(RunState& run, int signal) {
+  close_all_files(run);
+  return stopped_result(run, signal);
 }
 
 RunResult finish_run(RunState& run) {

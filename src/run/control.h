@@ -17,6 +17,12 @@ inline constexpr const char* second_module = "\\PLUMO\\PLUMAX2.CHN";
 inline constexpr int status_no_calls = 1;        // the run ended without a bulletin and without a code
 inline constexpr int status_usage = 2;           // an argument on the command line
 inline constexpr int status_handoff_failed = 3;  // the menu program could not be started
+inline constexpr int status_drive_locked = 4;    // another run holds the drive's lock
+// 128 + the signal's number: the run was stopped by SIGINT, SIGTERM or SIGHUP.
+inline constexpr int status_stopped_base = 128;
+
+// Held for the whole run, so that two runs never share the drive's files.
+inline constexpr const char* lock_file = "\\PLUMO\\VORTALUX.LCK";
 
 // How a run ended: the exit status, and a line for standard error when there is one.
 struct RunResult {
@@ -38,6 +44,10 @@ RunResult show_file_error(RunState& run, int code, std::string message = {});
 RunResult error_exit(RunState& run, int status, std::string message = {});
 // The normal end: the second module, or as the common error exit does.
 RunResult finish_run(RunState& run);
+// The end of a run stopped by a signal: every open file closed (a bulletin being written is
+// discarded, the copy printed so far dropped), no hand-off, 128 + the signal's number and a
+// line saying so.
+RunResult stopped_exit(RunState& run, int signal);
 // Two beeps and a message on row 3, column 1.
 void show_status_message(RunState& run, const std::string& message);
 

@@ -175,6 +175,8 @@ class EndToEnd : public testing::Test {
   std::vector<std::string> tree() {
     std::vector<std::string> t;
     for (const auto& e : fs::recursive_directory_iterator(drive_)) {
+      // The run lock's file stays after every run that could make it, whatever the end.
+      if (e.path().filename() == "VORTALUX.LCK") continue;
       t.push_back(fs::relative(e.path(), drive_).string() + " " + std::to_string(e.is_regular_file() ? e.file_size() : 0));
     }
     std::sort(t.begin(), t.end());

@@ -5,8 +5,10 @@
 // old bulletin unless the run completed, and leave no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
+#include <set>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/fake_platform.h"
+#include "platform/stop.h"
 #include "run/control.h"
 #include "run/ended_with_code.h"
+#include "run/parameters.h"
 #include "run/run.h"
 #include "run/test_board_files.h"
 
@@ -31,10 +35,12 @@ std::string lines(const std::vector<std::string>& ls) { return crlf_lines(ls); }
 struct DriveOptions {
   int exit_to_dos = 1;
   int show_cumulative_stats = 1;
+  std::string bbs_path = "\\BBS";
+  std::string bulletin_number = "1";
 };
 
 std::string parameter_file(const DriveOptions& o) {
-  return lines({"11/01/26", "11/30/26", "\\BBS", "1", "ELLA MARSH", "Calls",
+  return lines({"11/01/26", "11/30/26", o.bbs_path, o.bulletin_number, "ELLA MARSH", "Calls",
                 "1",  // show_details
                 std::to_string(o.exit_to_dos),
                 "0",  // show_quotes
@@ -664,6 +670,258 @@ TEST(PrinterFaults, CodesThatAreNoPrinterFailureEndTheRun) {
     EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     EXPECT_EQ(r.fp.printer.jobs, 0) << what;
   }
+}
+
+// Stop signals. The old event list and HF.DAT of the drive are the ones the run makes
+// itself, so that whenever the stop comes they must read the same afterwards: kept whole,
+// or replaced whole by the same bytes. The old bulletin differs from the new one.
+
+const char* const event_list_path = "\\PLUMO\\LOG3.LST";
+const char* const hf_path = "\\PLUMO\\HF.DAT";
+
+struct StoppedRun {
+  // The signal is raised in the file system's hook just before operation stop_op (or, with
+  // fail_code, that operation fails as well).
+  StoppedRun(int signal, size_t stop_op, const DriveOptions& o = {}, int fail_code = 0) {
+    build_drive(fp, o);
+    fp.fs.add_file(event_list_path, *clean_run().fp.fs.contents(event_list_path));
+    fp.fs.add_file(hf_path, *clean_run().fp.fs.contents(hf_path));
+    before = snapshot(fp.fs);
+    fp.fs.fault = [=, this](FsOp op, std::string_view path) {
+      if (is_write(op) && (written.empty() || written.back() != path)) written.emplace_back(path);
+      if (op_count++ != stop_op) return 0;
+      std::raise(signal);
+      return fail_code;
+    };
+    reset_stop_for_tests();
+    result = run(fp.platform());
+    reset_stop_for_tests();
+  }
+  FakePlatform fp;
+  std::map<std::string, std::string> before;
+  std::vector<std::string> written;
+  size_t op_count = 0;
+  RunResult result;
+};
+
+// The rename that puts the new bulletin in place, whatever its temporary name.
+size_t bulletin_rename_op() {
+  const auto& ops = clean_ops();
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].op == FsOp::rename && last_name(ops[i].path).starts_with("BULLET1.")) return i;
+  }
+  return ops.size();
+}
+
+void expect_stopped(const StoppedRun& r, int signal, bool replaced, const std::string& what) {
+  EXPECT_EQ(r.result.status, 128 + signal) << what;
+  EXPECT_EQ(r.result.message, "vortalux: stopped by " + signal_name(signal) + "; " +
+                                  (replaced ? "the new bulletin is in place" : "the old bulletin is kept"))
+      << what;
+  EXPECT_TRUE(r.fp.programs.attempted.empty()) << what << ": no hand-off";
+  if (!replaced) {
+    EXPECT_EQ(r.fp.printer.jobs, 0) << what << ": no printed copy is handed over";
+  }
+  EXPECT_EQ(*r.fp.fs.contents(bulletin_path), replaced ? clean_bulletin() : old_bulletin) << what;
+  auto after = snapshot(r.fp.fs);
+  for (const auto& [name, text] : r.before) {
+    std::string upper = dos_upper(name);
+    if (upper == "BBS\\BULLET1.BBS") continue;
+    EXPECT_EQ(after.count(name) ? after[name] : "<gone>", text) << what << ": " << name;
+  }
+  // Nothing left behind: no temporary file, nothing new.
+  for (const auto& [name, text] : after) EXPECT_TRUE(r.before.count(name)) << what << ": left " << name;
+  for (const auto& path : r.written) {
+    auto parts = split_dos_path(path);
+    // A file of the two folders, or one of the folders itself (flushed).
+    bool allowed = (parts.size() == 2 || parts.size() == 1) &&
+                   (dos_upper(parts[0]) == "PLUMO" || dos_upper(parts[0]) == "BBS");
+    EXPECT_TRUE(allowed) << what << ": wrote " << path;
+  }
+}
+
+class ASignalAtEveryOperation : public testing::TestWithParam<int> {};
+
+TEST_P(ASignalAtEveryOperation, StopsTheRunAndKeepsTheOldFiles) {
+  install_stop_handlers();
+  const int signal = GetParam();
+  const size_t rename_op = bulletin_rename_op();
+  ASSERT_LT(rename_op, clean_ops().size());
+  // One past the last operation: the signal comes when no file operation is left, and the
+  // end of the run still sees it.
+  for (size_t i = 0; i <= clean_ops().size(); ++i) {
+    StoppedRun r(signal, i);
+    const std::string what = signal_name(signal) + " before " +
+                             (i < clean_ops().size() ? describe(i, 0) : std::string("the end"));
+    if (i == clean_ops().size()) {
+      // No operation to raise it at: the run completes as the clean one does.
+      EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
+      continue;
+    }
+    expect_stopped(r, signal, i > rename_op, what);
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+constexpr int stop_signals[] = {
+    SIGINT, SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, ASignalAtEveryOperation, testing::ValuesIn(stop_signals),
+                         [](const testing::TestParamInfo<int>& p) { return signal_name(p.param).substr(3); });
+
+TEST(StopSignals, ASignalWhileTheRunEndsOnAFailureStartsNoOtherProgram) {
+  install_stop_handlers();
+  const auto& ops = clean_ops();
+  for (size_t i = 0; i < ops.size(); i += 3) {
+    // exit_to_dos 0: the failure alone would start the menu program.
+    StoppedRun r(SIGTERM, i, DriveOptions{.exit_to_dos = 0}, code::path_file_access_error);
+    const std::string what = describe(i, code::path_file_access_error);
+    // After the rename the bulletin is in place: a failed flush of its folder ends nothing.
+    expect_stopped(r, SIGTERM, i > bulletin_rename_op(), what);
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// The run lock, through a fake whose answer the test chooses. It is asked for before any
+// file operation.
+struct LockedRun {
+  explicit LockedRun(LockOutcome answer, const DriveOptions& o = {}) {
+    build_drive(fp, o);
+    before = snapshot(fp.fs);
+    fp.lock.answer = std::move(answer);
+    fp.fs.fault = [this](FsOp op, std::string_view path) {
+      if (fp.lock.taken.empty()) ops_before_lock.push_back(std::string(path) + " " + op_name(op));
+      ++ops;
+      paths.insert(std::string(path));
+      return 0;
+    };
+    result = run(fp.platform());
+  }
+  FakePlatform fp;
+  std::map<std::string, std::string> before;
+  std::vector<std::string> ops_before_lock;
+  size_t ops = 0;
+  std::set<std::string> paths;  // every path an operation was made on
+  RunResult result;
+};
+
+TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
+  using Kind = LockOutcome::Kind;
+  struct Case {
+    const char* what;
+    LockOutcome answer;
+    RunResult result;  // for the runs that end before a file is touched
+  } cases[] = {
+      {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {0, ""}},
+      {"no \\PLUMO folder: the run goes on as it always did", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
+      {"held by a known process",
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive"},
+       {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK, process 4321); nothing was done"}},
+      {"held, the holder not known",
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"},
+       {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK); nothing was done"}},
+  };
+  for (const auto& c : cases) {
+    LockedRun r(c.answer);
+    EXPECT_EQ(r.fp.lock.taken, std::vector<std::string>{"\\PLUMO\\VORTALUX.LCK"}) << c.what;
+    EXPECT_TRUE(r.ops_before_lock.empty()) << c.what << ": " << r.ops_before_lock.front();
+    EXPECT_EQ(r.result, c.result) << c.what;
+    if (c.result.status == 0) {
+      EXPECT_EQ(*r.fp.fs.contents(bulletin_path), clean_bulletin()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(r.ops, 0u) << c.what;
+    EXPECT_EQ(snapshot(r.fp.fs), r.before) << c.what;
+    EXPECT_TRUE(r.fp.programs.attempted.empty()) << c.what << ": no hand-off";
+    EXPECT_EQ(r.fp.screen.version(), ScreenModel().version()) << c.what << ": the screen is not drawn";
+    EXPECT_EQ(r.fp.sound.beeps, 0) << c.what;
+  }
+}
+
+TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessErrorOnceTheSettingsAreRead) {
+  // The parameter file is read (it says where the common error exit goes), nothing else.
+  for (int exit_to_dos : {1, 0}) {
+    LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {.exit_to_dos = exit_to_dos});
+    EXPECT_EQ(r.paths, std::set<std::string>{"\\PLUMO\\QZ.PRM"}) << exit_to_dos;
+    EXPECT_EQ(snapshot(r.fp.fs), r.before) << exit_to_dos;
+    if (exit_to_dos) {
+      EXPECT_EQ(r.result, (RunResult{code::path_file_access_error,
+                                     "vortalux: error 75 (path/file access error): \\PLUMO\\VORTALUX.LCK (it cannot "
+                                     "be made or locked); the old bulletin is kept"}));
+      EXPECT_TRUE(r.fp.programs.attempted.empty());
+    } else {
+      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program});
+    }
+  }
+}
+
+// A bulletin_number or bbs_path that cannot be part of a file name ends the run with 75
+// before anything is written, with a line naming the setting.
+TEST(FileNameSettings, WhatDosRefusesEndsTheRunBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::string bbs_path, bulletin_number;
+    std::string said;  // in the message after the setting's name; empty: the run completes
+  } cases[] = {
+      {"up and out of the folder", "\\BBS", "1\\..\\..\\PLUMO\\QZ",
+       "bulletin_number \"1\\..\\..\\PLUMO\\QZ\" holds the path separator '\\'"},
+      {"a slash", "\\BBS", "1/2", "bulletin_number \"1/2\" holds the path separator '/'"},
+      {"two dots", "\\BBS", "1..2", "bulletin_number \"1..2\" holds \"..\""},
+      {"ESC, BEL and DEL", "\\BBS", "1\x1b\x07\x7f", "bulletin_number \"1\\x1B\\x07\\x7F\" holds the control byte 0x1B"},
+      {"NUL", "\\BBS", std::string("1\0", 2), "bulletin_number \"1\\x00\" holds the control byte 0x00"},
+      {"a tab inside", "\\BBS", "1\t2", "bulletin_number \"1\\x092\" holds the control byte 0x09"},
+      {"a star", "\\BBS", "1*", "bulletin_number \"1*\" holds '*'"},
+      {"a question mark", "\\BBS", "?", "bulletin_number \"?\" holds '?'"},
+      {"a quote", "\\BBS", "1\"", "bulletin_number \"1\"\" holds '\"'"},
+      {"less than", "\\BBS", "<1", "bulletin_number \"<1\" holds '<'"},
+      {"greater than", "\\BBS", "1>", "bulletin_number \"1>\" holds '>'"},
+      {"a bar", "\\BBS", "1|2", "bulletin_number \"1|2\" holds '|'"},
+      {"a colon", "\\BBS", "C:1", "bulletin_number \"C:1\" holds ':'"},
+      {"a control byte in the folder", "\\BB\x1bS", "1", "bbs_path \"\\BB\\x1BS\" holds the control byte 0x1B"},
+      {"a star in the folder", "\\BBS*", "1", "bbs_path \"\\BBS*\" holds '*'"},
+      {"a colon in the folder but after a drive letter", "\\BBS:X", "1", "bbs_path \"\\BBS:X\" holds ':'"},
+      {"a number of two digits", "\\BBS", "12", ""},
+      {"no number at all", "\\BBS", "", ""},
+      {"a dash and a letter", "\\BBS", "A-B", ""},
+      {"a drive letter and a folder with dots that stays in the drive", "C:\\PLUMO\\..\\BBS", "1", ""},
+  };
+  for (const auto& c : cases) {
+    DriveRun r(DriveOptions{.bbs_path = c.bbs_path, .bulletin_number = c.bulletin_number});
+    RunResult result = r.go();
+    if (c.said.empty()) {
+      EXPECT_EQ(result, (RunResult{0, ""})) << c.what;
+      Settings s;
+      EXPECT_EQ(apply_setting(s, "bulletin_number", c.bulletin_number), "") << c.what;
+      EXPECT_EQ(apply_setting(s, "bbs_path", c.bbs_path), "") << c.what;
+      std::string name = "\\BBS\\BULLET" + c.bulletin_number + ".BBS";
+      ASSERT_TRUE(r.fp.fs.exists(name)) << c.what;
+      EXPECT_EQ(r.fp.fs.contents(name)->substr(0, 3), "\f\r\n") << c.what;
+      continue;
+    }
+    EXPECT_EQ(result.status, code::path_file_access_error) << c.what;
+    const std::string item = c.said.starts_with("bbs_path") ? "3" : "4";
+    EXPECT_EQ(result.message, "vortalux: error 75 (path/file access error): \\PLUMO\\QZ.PRM (item " + item + ", " +
+                                  c.said + ", which cannot be in a file name); the old bulletin is kept")
+        << c.what;
+    // The same value on the command line is a usage error, before the run.
+    const std::string name = item == "3" ? "bbs_path" : "bulletin_number";
+    const std::string value = item == "3" ? c.bbs_path : c.bulletin_number;
+    Settings s;
+    EXPECT_EQ(apply_setting(s, name, value), "--set " + name + "=" + value + ": " + c.said + ", which cannot be in a file name")
+        << c.what;
+    EXPECT_TRUE(r.written.empty()) << c.what << ": wrote " << r.written.front();
+    EXPECT_EQ(snapshot(r.fp.fs), r.before) << c.what;
+    EXPECT_TRUE(r.fp.programs.attempted.empty()) << c.what;
+  }
+  // With exit_to_dos 0 the common error exit starts the menu program, as for other failures.
+  DriveRun menu(DriveOptions{.exit_to_dos = 0, .bulletin_number = "1\\..\\X"});
+  EXPECT_EQ(menu.go(), (RunResult{0, ""}));
+  EXPECT_EQ(menu.fp.programs.attempted, std::vector<std::string>{menu_program});
+  EXPECT_TRUE(menu.written.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "run/parameters.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "core/item_reader.h"
@@ -36,7 +37,59 @@ bool is_number_text(std::string_view t) {
   return i == n;
 }
 
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// The value as it can be shown on a terminal: control bytes as \xHH.
+std::string shown(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    if (is_control(c)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// What in value DOS would refuse, or nothing.
+std::string refused_part(const std::string& value, bool is_path) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (is_control(c)) {
+      char hex[24];
+      std::snprintf(hex, sizeof hex, "the control byte 0x%02X", static_cast<unsigned char>(c));
+      return hex;
+    }
+    if (c == ':' && is_path && i == 1) continue;  // a drive letter
+    if (std::string_view("*?\"<>|:").find(c) != std::string_view::npos) return std::string("'") + c + "'";
+    if (!is_path && (c == '\\' || c == '/')) return std::string("the path separator '") + c + "'";
+  }
+  if (!is_path && value.find("..") != std::string::npos) return "\"..\"";
+  return "";
+}
+
 }  // namespace
+
+std::string file_name_problem(const std::string& name, const std::string& value) {
+  if (name != "bulletin_number" && name != "bbs_path") return "";
+  std::string part = refused_part(value, name == "bbs_path");
+  if (part.empty()) return "";
+  return name + " \"" + shown(value) + "\" holds " + part + ", which cannot be in a file name";
+}
+
+void check_file_name_settings(const Settings& s) {
+  for (const char* name : {"bbs_path", "bulletin_number"}) {
+    const SettingItem* item = find_setting_item(name);
+    std::string problem = file_name_problem(name, s.*item->text);
+    if (problem.empty()) continue;
+    Failure f(code::path_file_access_error, parameter_file);
+    f.detail = "item " + std::to_string(item->number) + ", " + problem;
+    throw f;
+  }
+}
 
 void read_parameter_file(FileSystem& fs, Settings& s, int* items_read) {
   if (items_read) *items_read = 0;
@@ -75,6 +128,7 @@ std::string apply_setting(Settings& s, const std::string& name, const std::strin
     if (item->text) {
       std::string t = value.empty() ? std::string() : in.read_text();
       if (!value.empty() && !in.at_end()) return what + ": more than one item (a text with a comma goes in double quotes)";
+      if (std::string problem = file_name_problem(item->name, t); !problem.empty()) return what + ": " + problem;
       s.*item->text = t;
       return {};
     }
@@ -106,6 +160,7 @@ void read_parameters(RunState& run) {
   read_parameter_file(run.platform.fs, run.settings);
   // The options were checked before the run began (a problem is a usage error then).
   apply_options(run.settings, run.options, run.platform.clock.today());
+  check_file_name_settings(run.settings);
 }
 
 }  // namespace vortalux

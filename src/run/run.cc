@@ -2,12 +2,15 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "core/event_list.h"
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
+#include "platform/stop.h"
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "run/messages.h"
@@ -44,12 +47,42 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
                      .scan_ahead = run.scan_ahead};
 }
 
+// Takes the drive's lock before anything is read or deleted. A run that finds it held ends
+// at once, before the screen is drawn, without touching a file and without a hand-off.
+// Without a \PLUMO folder no lock file can be made; the run goes on unlocked and ends on
+// the parameter file, which is in that folder, as it always has. A lock file that cannot
+// be made or opened gives `failure`, the error 75 that ends the run once the parameter
+// file has said where the common error exit goes; no other file is read first.
+// A run that only reads and reports (--check) should take the lock the same way, so that it
+// never reads the event list or HF.DAT while another run is writing them, and be refused
+// with the same status when the drive is busy.
+std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& failure) {
+  LockOutcome lock = run.platform.lock.take(lock_file);
+  switch (lock.kind) {
+    case LockOutcome::Kind::taken:
+    case LockOutcome::Kind::no_folder:
+      break;
+    case LockOutcome::Kind::held:
+      return RunResult{status_drive_locked,
+                       "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                           " (lock " + lock_file +
+                           (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                           "); nothing was done"};
+    case LockOutcome::Kind::failed:
+      failure.emplace(code::path_file_access_error, lock_file);
+      failure->detail = "it cannot be made or locked";
+      break;
+  }
+  return std::nullopt;
+}
+
 // The phases up to the end of the scan; start and end get the period as the scan takes it.
-void read_and_scan(RunState& run, std::string& start, std::string& end) {
+void read_and_scan(RunState& run, std::string& start, std::string& end, const std::optional<Failure>& lock_failure) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
+  if (lock_failure) throw *lock_failure;
   start = run.settings.period_start;
   end = run.settings.period_end;
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
@@ -128,26 +161,40 @@ RunResult run(const Platform& platform, const RunOptions& options) {
   export_options(state, state.options);
   // The period as read, before the end of the scan moves period_end back to the log's end.
   std::string start, end;
+  // Every platform call of the run looks for a stop signal from here on. Once the run is
+  // on its way out it looks no more: its failure path closes and deletes what it must,
+  // and the exit sees the signal (end_or_menu).
+  StopChecks checks;
   try {
-    read_and_scan(state, start, end);
-    collate_and_report(state);
-  } catch (const Failure& f) {
-    bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
-                      f.code == code::path_not_found;
-    const auto& exports = state.report_output.exports;
-    std::string line = exports.failed_path.empty()
-                           ? failure_line(state.platform.fs, f)
-                           : export_failure_line(f.code, exports.failed_path, exports.bulletin_in_place);
-    if (state.handling == Handling::file_error_display && file_error) {
-      return show_file_error(state, f.code, line);
+    try {
+      std::optional<Failure> lock_failure;
+      if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
+      read_and_scan(state, start, end, lock_failure);
+      collate_and_report(state);
+    } catch (const Failure& f) {
+      checks.end();
+      bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
+                        f.code == code::path_not_found;
+      const auto& exports = state.report_output.exports;
+      std::string line = exports.failed_path.empty()
+                             ? failure_line(state.platform.fs, f)
+                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced);
+      if (state.handling == Handling::file_error_display && file_error) {
+        return show_file_error(state, f.code, line);
+      }
+      return error_exit(state, f.code, line);
+    } catch (const QuietExit&) {
+      checks.end();
+      return error_exit(state, status_no_calls, no_calls_message(state, start, end));
+    } catch (const std::bad_alloc&) {
+      checks.end();
+      return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));
     }
-    return error_exit(state, f.code, line);
-  } catch (const QuietExit&) {
-    return error_exit(state, status_no_calls, no_calls_message(state, start, end));
-  } catch (const std::bad_alloc&) {
-    return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));
+    return finish_run(state);
+  } catch (const Stopped& s) {
+    checks.end();
+    return stopped_exit(state, s.signal);
   }
-  return finish_run(state);
 }
 
 }  // namespace vortalux

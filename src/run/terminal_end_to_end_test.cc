@@ -45,6 +45,8 @@ std::vector<std::string> without_blank_lines(const std::vector<std::string>& lin
 std::map<std::string, std::string> files_below(const fs::path& top) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(top)) {
+    // The run lock's file holds the id of the process that ran last, different every time.
+    if (e.path().filename() == "VORTALUX.LCK") continue;
     if (e.is_regular_file()) files[fs::relative(e.path(), top).string()] = slurp(e.path());
   }
   return files;

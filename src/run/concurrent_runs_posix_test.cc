@@ -1,0 +1,260 @@
+// Real processes on a demo board whose period holds a long stretch of plain separator
+// lines, so that a run lasts long enough for a second one to be started, or a signal to be
+// sent, while it is busy: two runs at once on the same drive, and runs stopped by SIGINT,
+// SIGTERM and SIGHUP at various moments, in the background and in a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/test_programs.h"
+
+namespace vortalux {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_programs::Outcome;
+using test_programs::shell_quoted;
+using test_programs::slurp;
+
+void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+
+const std::string old_bulletin = "AN OLD BULLETIN\r\n";
+
+class ConcurrentRuns : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* b = std::getenv("VORTALUX_BINARY");
+    if (!b || !*b) GTEST_SKIP() << "VORTALUX_BINARY is not set";
+    if (std::string(VORTALUX_PYTHON).empty()) GTEST_SKIP() << "no python3 was found when the build was configured";
+    binary_ = b;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortalux-runs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    top_ = fs::canonical(pattern);
+    drive_ = top_ / "drive";
+    std::string cmd = test_programs::demo_tree_command(drive_, {}, top_ / "generator.log");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
+    lengthen_period();
+    // The outputs of a run alone are what every run that completes must leave.
+    Outcome alone = wait_for(start());
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    for (const char* f : outputs) reference_[f] = slurp(drive_ / f);
+  }
+  void TearDown() override {
+    if (!top_.empty()) fs::remove_all(top_);
+  }
+
+  // Two million separator lines inside the period: they count for nothing, but the scan
+  // takes a good part of a second over them.
+  void lengthen_period() {
+    fs::path log = drive_ / "BBS" / "ACTIVITY.LOG";
+    std::string text = slurp(log);
+    size_t day = text.find("11/05/26");
+    ASSERT_NE(day, std::string::npos);
+    size_t at = text.rfind("\r\n", day) + 2;
+    std::string line = std::string(40, '-') + "\r\n";
+    std::ofstream out(log, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(at));
+    for (int i = 0; i < 2'000'000; ++i) out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write(text.data() + at, static_cast<std::streamsize>(text.size() - at));
+  }
+
+  // Starts vortalux in the drive; its output goes to files named after the returned id.
+  pid_t start() {
+    int n = started_++;
+    std::string out = (top_ / ("out" + std::to_string(n))).string();
+    std::string err = (top_ / ("err" + std::to_string(n))).string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || o < 0 || e < 0 || chdir(drive_.c_str()) != 0) _exit(127);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    files_[pid] = {out, err};
+    return pid;
+  }
+
+  Outcome wait_for(pid_t pid) {
+    int w = 0;
+    Outcome e;
+    if (waitpid(pid, &w, 0) == pid && WIFEXITED(w)) e.status = WEXITSTATUS(w);
+    e.out = slurp(files_[pid].first);
+    e.err = slurp(files_[pid].second);
+    return e;
+  }
+
+  // Waits until the run holds the drive's lock (its id is in the lock file), which it
+  // takes after its signal handlers are in place; false when it ended first.
+  bool wait_until_locked(pid_t pid) {
+    const std::string id = std::to_string(pid) + "\n";
+    for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
+      if (slurp(lock_file()) == id) return true;
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+      std::this_thread::sleep_for(200us);
+    }
+    return false;
+  }
+
+  fs::path lock_file() const { return drive_ / "PLUMO" / "VORTALUX.LCK"; }
+
+  // The drive as a run finds it: an old bulletin, and the event list and HF.DAT that the
+  // run makes itself.
+  void set_old_files() {
+    put(drive_ / "BBS" / "BULLET1.BBS", old_bulletin);
+    put(drive_ / "PLUMO" / "LOG3.LST", reference_["PLUMO/LOG3.LST"]);
+    put(drive_ / "PLUMO" / "HF.DAT", reference_["PLUMO/HF.DAT"]);
+  }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> n;
+    for (const auto& e : fs::recursive_directory_iterator(drive_)) n.push_back(fs::relative(e.path(), drive_).string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+
+  static constexpr const char* outputs[] = {"BBS/BULLET1.BBS", "PLUMO/LOG3.LST", "PLUMO/HF.DAT"};
+
+  std::string binary_;
+  fs::path top_, drive_;
+  int started_ = 0;
+  std::map<pid_t, std::pair<std::string, std::string>> files_;
+  std::map<std::string, std::string> reference_;
+};
+
+TEST_F(ConcurrentRuns, ASecondRunIsRefusedWhileTheFirstCompletes) {
+  for (int trial = 0; trial < 50; ++trial) {
+    const std::string what = "trial " + std::to_string(trial);
+    set_old_files();
+    pid_t first = start();
+    ASSERT_TRUE(wait_until_locked(first)) << what;
+    pid_t second = start();
+    Outcome refused = wait_for(second);
+    Outcome done = wait_for(first);
+    EXPECT_EQ(refused.status, 4) << what << ": " << refused.err;
+    EXPECT_EQ(refused.err, "vortalux: another run holds the drive " + drive_.string() +
+                               " (lock \\PLUMO\\VORTALUX.LCK, process " + std::to_string(first) +
+                               "); nothing was done\n")
+        << what;
+    EXPECT_EQ(refused.out, "") << what;
+    EXPECT_EQ(done.status, 0) << what << ": " << done.err;
+    EXPECT_EQ(done.err, "") << what;
+    for (const char* f : outputs) EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f << " differs";
+    EXPECT_FALSE(fs::exists(drive_ / "BBS" / "BULLET1.$$$")) << what;
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_TRUE(fs::exists(lock_file())) << "the lock file stays";
+}
+
+TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
+  set_old_files();
+  const std::vector<std::string> before = names();
+  int stopped = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (auto delay : {0ms, 5ms, 20ms, 60ms, 120ms, 200ms}) {
+      const std::string what = std::string(strsignal(signal)) + " after " + std::to_string(delay.count()) + " ms";
+      set_old_files();
+      pid_t pid = start();
+      ASSERT_TRUE(wait_until_locked(pid)) << what;
+      std::this_thread::sleep_for(delay);
+      kill(pid, signal);
+      Outcome e = wait_for(pid);
+      EXPECT_EQ(names(), before) << what << ": nothing left behind, nothing lost";
+      if (e.status == 0) {
+        // It was done before the signal came.
+        for (const char* f : outputs) EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f;
+        continue;
+      }
+      ++stopped;
+      EXPECT_EQ(e.status, 128 + signal) << what << ": " << e.err;
+      const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+      EXPECT_EQ(e.err, std::string("vortalux: stopped by ") + name + "; the old bulletin is kept\n") << what;
+      EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
+      EXPECT_TRUE(slurp(drive_ / "PLUMO" / "LOG3.LST") == reference_["PLUMO/LOG3.LST"]) << what;
+      EXPECT_TRUE(slurp(drive_ / "PLUMO" / "HF.DAT") == reference_["PLUMO/HF.DAT"]) << what;
+    }
+  }
+  EXPECT_GE(stopped, 9) << "most runs must still be busy when the signal comes";
+}
+
+TEST_F(ConcurrentRuns, CtrlCInATerminalLeavesItRestored) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  std::string tmux = "env -u TMUX tmux -S " + shell_quoted((top_ / "tmux").string()) + " -f /dev/null ";
+  set_old_files();
+  // The shell survives the Ctrl-C (a trap of its own) and says how vortalux ended.
+  fs::path script = top_ / "session.sh";
+  put(script, "trap 'true' INT\ncd " + shell_quoted(drive_.string()) + "\n" + shell_quoted(binary_) +
+                  "\nprintf 'ENDED %s\\n' \"$?\"\n" + tmux + "wait-for -S done\nexec cat\n");
+  std::string old_id = slurp(lock_file());
+  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 'sh " + script.string() + "'").c_str()), 0);
+  // Ctrl-C once the run holds the lock and has had a moment to draw its screen.
+  bool locked = false;
+  for (auto until = std::chrono::steady_clock::now() + 20s; !locked && std::chrono::steady_clock::now() < until;) {
+    std::string id = slurp(lock_file());
+    locked = !id.empty() && id != old_id;
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(50ms);
+  std::system((tmux + "send-keys -t 0 C-c").c_str());
+  int waited = std::system(("timeout 60 " + tmux + "wait-for done").c_str());
+  std::string pane_file = (top_ / "pane").string();
+  std::system((tmux + "capture-pane -p -e -t 0 > " + shell_quoted(pane_file)).c_str());
+  std::string cursor_file = (top_ / "cursor").string();
+  std::system((tmux + "display -p -t 0 '#{cursor_flag} #{cursor_y}' > " + shell_quoted(cursor_file)).c_str());
+  std::system((tmux + "kill-server").c_str());
+  std::string pane = slurp(pane_file);
+  ASSERT_TRUE(locked) << pane;
+  ASSERT_EQ(waited, 0) << pane;
+
+  std::vector<std::string> rows;
+  std::stringstream ps(pane);
+  for (std::string r; std::getline(ps, r);) rows.push_back(r);
+  while (!rows.empty() && rows.back().find_first_not_of(' ') == std::string::npos) rows.pop_back();
+  ASSERT_GE(rows.size(), 3u) << pane;
+  // The last lines: the stderr line, then the shell's, each in the terminal's own colours
+  // (no attribute sequence but a reset) and below every row of the screen.
+  const std::string& message = rows[rows.size() - 2];
+  const std::string& ended = rows.back();
+  auto plain = [](const std::string& row) {
+    std::string rest = row;
+    for (size_t at; (at = rest.find("\x1b[0m")) != std::string::npos;) rest.erase(at, 4);
+    for (size_t at; (at = rest.find("\x1b[39m")) != std::string::npos;) rest.erase(at, 5);
+    for (size_t at; (at = rest.find("\x1b[49m")) != std::string::npos;) rest.erase(at, 5);
+    return rest.find('\x1b') == std::string::npos;
+  };
+  EXPECT_EQ(ended, "ENDED 130") << pane;
+  EXPECT_TRUE(plain(ended)) << ended;
+  EXPECT_NE(message.find("vortalux: stopped by SIGINT; the old bulletin is kept"), std::string::npos) << pane;
+  EXPECT_TRUE(plain(message)) << message;
+  // The title row of the screen is above them.
+  size_t title = rows.size();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].find("[VORTALUX! 1.0m") != std::string::npos) title = i;
+  }
+  ASSERT_LT(title + 2, rows.size() - 2) << pane;
+  // The cursor is shown.
+  EXPECT_EQ(slurp(cursor_file).substr(0, 1), "1") << slurp(cursor_file);
+  EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin);
+  EXPECT_FALSE(fs::exists(drive_ / "BBS" / "BULLET1.$$$"));
+}
+
+}  // namespace
+}  // namespace vortalux
