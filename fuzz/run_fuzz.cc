@@ -79,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ended_itself = fp.programs.attempted.empty();
   const bool completed = handed_to_second || (ended_itself && result.status == 0);
   const bool failed = ended_itself && result.status != 0;
-  fuzz::require(result.message.empty(), "the fake hand-off cannot fail, yet there is a message");
+  // The fake hand-off cannot fail: a line comes only from a run that ended itself without
+  // completing, and such a run always says why.
+  fuzz::require(!completed || result.message.empty(), "a completed run left a message");
+  fuzz::require(!failed || result.message.rfind("vortalux: ", 0) == 0, "a failed run does not say why");
 
   bool bulletin_changed = false;
   for (const auto& f : fp.fs.files()) {

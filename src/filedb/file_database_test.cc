@@ -45,6 +45,18 @@ void operator delete(void* p) noexcept { heap::give(p); }
 void operator delete[](void* p) noexcept { heap::give(p); }
 void operator delete(void* p, size_t) noexcept { heap::give(p); }
 void operator delete[](void* p, size_t) noexcept { heap::give(p); }
+// The library's nothrow forms (temporary buffers of std::stable_partition) must come from
+// the same heap as the deletes above.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return heap::take(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { heap::give(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { heap::give(p); }
 #define VORTALUX_COUNTS_HEAP 1
 #endif
 

@@ -13,9 +13,10 @@ struct FakePlatform {
   FakeClock clock;
   FakePrinter printer;
   FakeProgramReplacer programs;
+  MemoryHostFiles host_files;
   FakeRunLock lock;
 
-  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs, lock}; }
+  Platform platform() { return Platform{fs, screen, sound, clock, printer, programs, lock, host_files}; }
 };
 
 }  // namespace vortalux

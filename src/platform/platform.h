@@ -4,6 +4,7 @@
 
 #include "platform/devices.h"
 #include "platform/file_system.h"
+#include "platform/host_files.h"
 #include "platform/run_lock.h"
 #include "platform/screen.h"
 
@@ -17,6 +18,7 @@ struct Platform {
   Printer& printer;
   ProgramReplacer& programs;
   RunLock& lock;  // one run at a time per drive
+  HostFiles& host_files;  // files at host paths outside the drive
 };
 
 }  // namespace vortalux

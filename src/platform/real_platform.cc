@@ -44,7 +44,7 @@ RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw)
 }
 
 Platform RealPlatform::platform() {
-  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_, lock_};
+  return Platform{fs_, *screen_, *sound_, clock_, printer_, programs_, lock_, host_files_};
 }
 
 }  // namespace vortalux

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/host_files.h"
 #include "platform/real_devices.h"
 #include "platform/real_file_system.h"
 #include "platform/real_run_lock.h"
@@ -47,6 +48,7 @@ class RealPlatform {
   HostPrinter printer_;
   HostProgramReplacer programs_;
   RealRunLock lock_;
+  RealHostFiles host_files_;
 };
 
 }  // namespace vortalux

@@ -2,6 +2,12 @@
 
 #include "platform/failure.h"
 #include "report/output.h"
+#include "report/report_json.h"
+#include "report/report_page.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vortalux {
 
@@ -66,9 +72,37 @@ void open_bulletin_files(ReportContext& ctx) {
 void commit_bulletin(ReportContext& ctx) {
   ReportOutput& out = ctx.output;
   if (!out.bulletin) return;
+  // The page and the JSON are written before the bulletin is put in place, so that a
+  // page or JSON whose folder is missing or refuses files fails the run with the old
+  // bulletin, page and JSON all kept. Each is put in place after the bulletin; the staged
+  // files delete themselves when the run fails before.
+  std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
+  ReportOutput::Exports& ex = out.exports;
+  auto stage = [&](const std::string& path, const std::string& bytes) {
+    try {
+      staged.emplace_back(path, ex.files->stage(path, bytes));
+    } catch (const Failure&) {
+      ex.failed_path = path;
+      throw;
+    }
+  };
+  if (ex.wanted() && ex.files) {
+    if (!ex.html_path.empty()) stage(ex.html_path, report_page(out.figures));
+    if (!ex.json_path.empty()) stage(ex.json_path, report_json(out.figures));
+  }
   out.bulletin->commit();
   out.bulletin.reset();
   out.bulletin_replaced = true;
+  for (auto& [path, file] : staged) {
+    try {
+      file->commit();
+    } catch (const Failure&) {
+      // What the disk refuses only as the file is flushed (a full disk may show here): the
+      // bulletin is in place already, and so are the files committed before this one.
+      ex.failed_path = path;
+      throw;
+    }
+  }
 }
 
 void discard_bulletin(ReportOutput& out) noexcept { out.bulletin.reset(); }

@@ -100,6 +100,7 @@ class BulletinReadership {
     } else {
       std::string b = shown_text(first_chars(most_read_bulletin_, 2));
       if (b.back() == ' ') b.pop_back();
+      ctx_.output.figures.most_read_bulletin = NamedCount{b, figure(most_read_count_)};
       emit_centred_ruled(ctx_, "=> Bulletin read most was " + b + ", for a total of" +
                                    number_text(most_read_count_) + " times. <=");
     }
@@ -108,6 +109,12 @@ class BulletinReadership {
   }
 
  private:
+  // A bulletin number as the event list keeps it, without the blank after one digit.
+  static std::string trimmed(std::string b) {
+    while (!b.empty() && b.back() == ' ') b.pop_back();
+    return b;
+  }
+
   static char left_char(int group) { return static_cast<char>('0' + 2 * group - 1); }
   static char right_char(int group) { return static_cast<char>('0' + 2 * group); }
 
@@ -136,13 +143,18 @@ class BulletinReadership {
     bool has_right = r <= right_column_count_;
     if (!has_left && !has_right) return;
     std::string line;
+    auto& reads = ctx_.output.figures.bulletin_reads;
     if (has_left) {
+      std::string number = shown_text(left_column_[r]);
+      reads.push_back({trimmed(number), figure(left_column_counts_[r])});
       if (first_list) line = std::string(18, ' ');
-      line += "    Bulletin #" + shown_text(left_column_[r]) + " read" + count_field(left_column_counts_[r], 4) + " times.";
+      line += "    Bulletin #" + number + " read" + count_field(reads.back().count.value, 4) + " times.";
     }
     if (has_right) {
+      std::string number = shown_text(right_column_[r]);
+      reads.push_back({trimmed(number), figure(right_column_counts_[r])});
       line += std::string(has_left ? 8 : 40, ' ');
-      line += "Bulletin #" + shown_text(right_column_[r]) + " read" + count_field(right_column_counts_[r], 4) + " times";
+      line += "Bulletin #" + number + " read" + count_field(reads.back().count.value, 4) + " times";
     }
     emit_line(ctx_, line);
     if (has_left) consider(left_column_[r], left_column_counts_[r]);
@@ -181,6 +193,7 @@ void write_quotation(ReportContext& ctx) {
 void write_bulletin_section(ReportContext& ctx) {
   const Settings& s = ctx.settings;
   if (!s.show_bulletin_stats || ctx.store.bulletin_read_count == 0) return;
+  ctx.output.figures.bulletins_shown = true;
 
   emit_line(ctx, " ");
   emit_line(ctx, " ");

@@ -93,11 +93,13 @@ std::vector<int> chart_row_values(int m) {
 void draw_hourly_chart(ReportContext& ctx) {
   StatsStore& st = ctx.store;
   std::vector<Column> columns;
+  auto& bars = ctx.output.figures.calls_by_hour;
   int m = 0;
   for (int h = 1; h <= 24; ++h) {
     int share = rounded_share(st.calls_by_hour[h], st.function_counts[fn::calls], 0);
     if (share > m) m = share;
     columns.push_back({st.calls_by_hour[h], share, &hourly_cells});
+    bars.push_back({st.hour_labels[h], figure(st.calls_by_hour[h]), share});
   }
   draw_rows(ctx, m, columns, {false, true});
   emit_rule(ctx);
@@ -113,11 +115,14 @@ void draw_weekday_chart(ReportContext& ctx) {
   blank_then_ruled_blank(ctx);
   period_title(ctx, "Daily call percentages over the");
   std::vector<Column> columns;
+  auto& bars = ctx.output.figures.calls_by_weekday;
+  static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   int m = 0;
   for (int d = 1; d <= 7; ++d) {
     int share = rounded_share(st.calls_by_weekday[d], st.total_calls, 0);
     if (share > m) m = share;
     columns.push_back({st.calls_by_weekday[d], share, &weekday_cells});
+    bars.push_back({days[d - 1], figure(st.calls_by_weekday[d]), share});
   }
   draw_rows(ctx, m, columns, {false, false});
   emit_rule(ctx);
@@ -132,6 +137,10 @@ void draw_functions_chart(ReportContext& ctx) {
   Count base = 0;
   for (int i = fn::bulletins_read; i <= fn::calls; ++i) add16(base, st.function_counts[i]);
   std::vector<Column> columns;
+  auto& bars = ctx.output.figures.functions;
+  // The chart's column labels; carrier drops have a column of no width and no label.
+  static constexpr const char* labels[] = {"Bulletins read", "", "Messages written", "Downloads",
+                                           "Uploads", "Online programs", "Total calls"};
   int m = 0;
   for (int i = fn::bulletins_read; i <= fn::calls; ++i) {
     int count = st.function_counts[i];
@@ -139,8 +148,9 @@ void draw_functions_chart(ReportContext& ctx) {
     // reach the top row.
     int scale_share = rounded_share(count, base, 0);
     if (scale_share > m) m = scale_share;
-    columns.push_back({count, rounded_share(count, base, 0.05),
-                       i == fn::carrier_drops ? &hidden_cells : &functions_cells});
+    int share = rounded_share(count, base, 0.05);
+    columns.push_back({count, share, i == fn::carrier_drops ? &hidden_cells : &functions_cells});
+    if (i != fn::carrier_drops) bars.push_back({labels[i - fn::bulletins_read], figure(st.function_counts[i]), share});
   }
   draw_rows(ctx, m, columns, {true, false});
   emit_rule(ctx);
@@ -154,12 +164,19 @@ void draw_transfer_chart(ReportContext& ctx, int m) {
   const Count uploads = st.function_counts[fn::uploads];
   const Count downloads = st.function_counts[fn::downloads];
   std::vector<Column> columns;
+  ReportFigures& fig = ctx.output.figures;
+  fig.transfer_chart_shown = true;
+  static constexpr const char* protocols[] = {"Imodem", "Xmodem", "Xmodem/CRC", "1K-Xmodem",
+                                              "Ymodem-G", "Ascii", "External"};
   for (int k = 1; k <= 14; k += 2) {
     int up = st.transfer_counts[k];
     int down = st.transfer_counts[k + 1];
     columns.push_back({up, uploads ? rounded_share(up, uploads, 0.05) : 0, &upload_cells, uploads == 0});
     columns.push_back(
         {down, downloads ? rounded_share(down, downloads, 0.05) : 0, &download_cells, downloads == 0});
+    const char* name = protocols[k / 2];
+    fig.transfer_uploads.push_back({name, figure(st.transfer_counts[k]), columns[columns.size() - 2].share});
+    fig.transfer_downloads.push_back({name, figure(st.transfer_counts[k + 1]), columns.back().share});
   }
   draw_rows(ctx, m, columns, {false, false});
 }

@@ -21,19 +21,54 @@ struct High {
   int other = 0;  // the uploader's downloads, the downloader's uploads
 };
 
+// The settings as they stand when the report begins: later sections switch some off.
+ReportShape report_shape(const Settings& s) {
+  ReportShape r;
+  r.bbs_path = s.bbs_path;
+  r.bulletin_number = s.bulletin_number;
+  r.sysop_name = s.sysop_name;
+  r.high_category = s.high_category;
+  r.show_quotes = s.show_quotes;
+  r.show_high_caller = s.show_high_caller;
+  r.show_high_writer = s.show_high_writer;
+  r.show_high_uploader = s.show_high_uploader;
+  r.show_high_downloader = s.show_high_downloader;
+  r.show_high_dropper = s.show_high_dropper;
+  r.show_dropper_list = s.show_dropper_list;
+  r.show_system_stats = s.show_system_stats;
+  r.show_call_breakdown = s.show_call_breakdown;
+  r.show_popular_files = s.show_popular_files;
+  r.show_bulletin_stats = s.show_bulletin_stats;
+  r.show_cumulative_stats = s.show_cumulative_stats;
+  r.limit_user_list = s.limit_user_list;
+  r.dropper_threshold = s.dropper_threshold;
+  r.bulletin_group_count = s.bulletin_group_count;
+  r.user_list_limit = s.user_list_limit;
+  return r;
+}
+
 void write_title(ReportContext& ctx) {
   const Settings& set = ctx.settings;
+  ReportFigures& fig = ctx.output.figures;
+  fig.shape = report_shape(set);
+  fig.title_line = ctx.title_line;
+  if (set.header_line_count != 0) {
+    fig.header_lines.push_back(set.header_line_1);
+    if (set.header_line_count > 1) fig.header_lines.push_back(set.header_line_2);
+  }
+  fig.period_start = set.period_start;
+  fig.period_end = set.period_end;
+
   bulletin_write(ctx, "\f\r\n");
   ctx.screen.clear();
-  emit_line_ruled(ctx, ctx.title_line);
+  emit_line_ruled(ctx, fig.title_line);
   emit_line(ctx, " ");
-  if (set.header_line_count != 0) {
-    emit_line(ctx, set.header_line_1);
-    if (set.header_line_count > 1) emit_line(ctx, set.header_line_2);
+  if (!fig.header_lines.empty()) {
+    for (const std::string& line : fig.header_lines) emit_line(ctx, line);
     emit_line(ctx, " ");
   }
-  emit_line(ctx, std::string(16, ' ') + "[ Reporting period:  " + set.period_start + " -- " +
-                set.period_end + " ]");
+  emit_line(ctx, std::string(16, ' ') + "[ Reporting period:  " + fig.period_start + " -- " +
+                fig.period_end + " ]");
 }
 
 void add_dropper(ReportContext& ctx, long long user) {
@@ -70,19 +105,28 @@ void write_top_performers(ReportContext& ctx) {
     emit_line(ctx, "      The following Users have been singled out for their outstanding");
     emit_line_ruled(ctx, std::string(13, ' ') + "performances... (depending on your point of view)");
   }
-  auto performer = [&](const char* label, const High& h) {
-    return std::string(10, ' ') + label + name_field(shown_text(h.name)) + " " + count3(h.count);
+  ReportFigures& fig = ctx.output.figures;
+  fig.performers_shown = true;
+  // Each performer shown, with the label its line begins with.
+  auto performer = [&](const char* role, const char* label, const High& h, bool with_other) {
+    Performer p{role, shown_text(h.name), figure(static_cast<Count>(h.count)), std::nullopt};
+    if (with_other) p.other = figure(static_cast<Count>(h.other));
+    fig.performers.push_back(p);
+    return std::string(10, ' ') + label + name_field(p.name) + " " + count3(p.count.value);
   };
-  if (set.show_high_caller) emit_line(ctx, performer("High Caller ....... ", caller));
-  if (set.show_high_writer && writer.count > 0) emit_line(ctx, performer("High Writer ....... ", writer));
+  if (set.show_high_caller) emit_line(ctx, performer("High Caller", "High Caller ....... ", caller, false));
+  if (set.show_high_writer && writer.count > 0)
+    emit_line(ctx, performer("High Writer", "High Writer ....... ", writer, false));
   if (set.show_high_uploader && uploader.count > 0) {
-    emit_line(ctx, performer("High Uploader ..... ", uploader) + "  (vs." + count3(uploader.other) + " D/L's)");
+    std::string line = performer("High Uploader", "High Uploader ..... ", uploader, true);
+    emit_line(ctx, line + "  (vs." + count3(fig.performers.back().other->value) + " D/L's)");
   }
   if (set.show_high_downloader && downloader.count > 0) {
-    emit_line(ctx, performer("High Downloader ... ", downloader) + "  (vs." + count3(downloader.other) +
-                  " U/L's)");
+    std::string line = performer("High Downloader", "High Downloader ... ", downloader, true);
+    emit_line(ctx, line + "  (vs." + count3(fig.performers.back().other->value) + " U/L's)");
   }
-  if (set.show_high_dropper && dropper.count > 0) emit_line(ctx, performer("High CXR Dropper .. ", dropper));
+  if (set.show_high_dropper && dropper.count > 0)
+    emit_line(ctx, performer("High CXR Dropper", "High CXR Dropper .. ", dropper, false));
   emit_rule(ctx);
   emit_line(ctx, " ");
 }
@@ -108,10 +152,13 @@ void write_droppers(ReportContext& ctx) {
   std::iota(order.begin(), order.end(), 1);
   std::stable_sort(order.begin(), order.end(),
                    [&](long long a, long long b) { return st.dropper_counts[a] > st.dropper_counts[b]; });
+  ReportFigures& fig = ctx.output.figures;
+  fig.droppers_shown = true;
   for (long long e : order) {
     if (st.dropper_counts[e] < 0) break;
-    emit_line(ctx, std::string(11, ' ') + name_field(shown_text(st.dropper_names[e])) + " you have DROPPED CXR" +
-                  count3(st.dropper_counts[e]) + " times.");
+    const NamedCount& d = fig.droppers.emplace_back(NamedCount{shown_text(st.dropper_names[e]), figure(st.dropper_counts[e])});
+    emit_line(ctx, std::string(11, ' ') + name_field(d.name) + " you have DROPPED CXR" + count3(d.count.value) +
+                  " times.");
   }
   emit_rule(ctx);
   emit_line(ctx, " ");

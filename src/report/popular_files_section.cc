@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,28 +17,62 @@ namespace {
 constexpr const char* popular_files_path = "\\PLUMO\\HF.DAT";
 constexpr long long most_other_files = 9;  // entries 2 to 10 of the period's ranking
 
-// The all-time list, copied line by line as the file database phase wrote it (its
-// names already shown as the bulletin shows them).
+// The name and count of a rank line of the all-time list ("NAME ----- downloaded  12
+// times"), or nothing for the list's other lines.
+std::optional<NamedCount> rank_line_figures(std::string_view line) {
+  constexpr std::string_view mark = " downloaded ";
+  constexpr size_t name_column = 19, name_width = 18;
+  if (line.size() < name_column + name_width + mark.size() + 3 ||
+      line.substr(name_column + name_width, mark.size()) != mark) {
+    return std::nullopt;
+  }
+  std::string name(line.substr(name_column, name_width));
+  // The name is followed by a blank and dashes up to its field's width.
+  size_t end = name.find(' ');
+  if (end != std::string::npos) name.resize(end);
+  std::string_view digits = line.substr(name_column + name_width + mark.size(), 3);
+  int count = 0;
+  bool any = false;
+  for (char c : digits) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return std::nullopt;
+    count = count * 10 + (c - '0');
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return NamedCount{name, figure(static_cast<Count>(count))};
+}
+
+// The all-time list, copied line by line as the file database phase wrote it (its names
+// already shown as the bulletin shows them); its rank lines are read back for the figures.
 void copy_all_time_list(ReportContext& ctx) {
   auto in = ctx.fs.open_read(popular_files_path);
   TextReader reader(*in);
   std::string_view line;
-  while (reader.next_line(line)) emit_line(ctx, line);
+  auto& files = ctx.output.figures.all_time_files;
+  while (reader.next_line(line)) {
+    if (auto rank = rank_line_figures(line)) files.push_back(*rank);
+    emit_line(ctx, line);
+  }
 }
 
 void write_period_files(ReportContext& ctx) {
   StatsStore& st = ctx.store;
-  emit_line(ctx, "   MOST popular file: " + shown_text(st.top_download_names[1]) + " - which has been downloaded" +
-                     number_text(st.top_download_counts[1]) + " times");
+  auto& files = ctx.output.figures.period_files;
+  long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count
+                                                                 : 1 + most_other_files;
+  for (long long k = 1; k <= last; ++k) files.push_back({shown_text(st.top_download_names[k]), figure(st.top_download_counts[k])});
+
+  emit_line(ctx, "   MOST popular file: " + files[0].name + " - which has been downloaded" +
+                     number_text(files[0].count.value) + " times");
   if (st.download_file_count == 1) return;
 
   emit_line(ctx, " ");
   emit_text(ctx, "     Other popular files: ");
-  long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count
-                                                                 : 1 + most_other_files;
   for (long long k = 2; k <= last; ++k) {
-    std::string entry = first_chars(shown_text(st.top_download_names[k]) + " ---------------", 18) +
-                        " downloaded" + count_field(st.top_download_counts[k], 4) + " times";
+    const NamedCount& f = files[static_cast<size_t>(k - 1)];
+    std::string entry = first_chars(f.name + " ---------------", 18) + " downloaded" +
+                        count_field(f.count.value, 4) + " times";
     // The first entry completes the label's line; the others stand under it.
     emit_line(ctx, k == 2 ? entry : std::string(26, ' ') + entry);
   }
@@ -57,6 +92,8 @@ std::string ratio_text(Count up, Count down) {
 void write_popular_files_section(ReportContext& ctx) {
   StatsStore& st = ctx.store;
   if (!ctx.settings.show_popular_files || st.download_file_count == 0) return;
+  ReportFigures& fig = ctx.output.figures;
+  fig.popular_files_shown = true;
 
   screen_rule_line(ctx);
   copy_all_time_list(ctx);
@@ -65,7 +102,8 @@ void write_popular_files_section(ReportContext& ctx) {
   write_period_files(ctx);
   emit_rule(ctx);
 
-  emit_centred_ruled(ctx, ratio_text(st.function_counts[fn::uploads], st.function_counts[fn::downloads]));
+  fig.ratio_text = ratio_text(st.function_counts[fn::uploads], st.function_counts[fn::downloads]);
+  emit_centred_ruled(ctx, fig.ratio_text);
 
   for (long long k = 1; k <= st.top_download_names.upper(); ++k) st.top_download_names[k].clear();
   for (long long k = 1; k <= st.top_download_counts.upper(); ++k) st.top_download_counts[k] = 0;

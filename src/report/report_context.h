@@ -10,8 +10,10 @@
 #include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "report/figures.h"
 #include "platform/devices.h"
 #include "platform/file_system.h"
+#include "platform/host_files.h"
 #include "platform/print_job.h"
 #include "platform/screen.h"
 
@@ -32,6 +34,16 @@ struct ReportOutput {
   bool bulletin_replaced = false;  // the new bulletin has taken the old one's place
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
+  // The figures the sections work out, kept for the web page and the JSON.
+  ReportFigures figures;
+  // Where the page and the JSON go, when the command line asks for them: host paths,
+  // written beside the bulletin when it is put in place.
+  struct Exports {
+    std::string html_path, json_path;
+    HostFiles* files = nullptr;
+    std::string failed_path;  // the one that could not be written, when one could not
+    bool wanted() const { return !html_path.empty() || !json_path.empty(); }
+  } exports;
 };
 
 struct ReportContext {

@@ -33,9 +33,7 @@ std::string slot_end_label(const ReportContext& ctx, int slot) {
   return slot < 24 ? ctx.store.hour_labels[slot + 1] : "24";
 }
 
-std::string average_text(const ReportContext& ctx, int count) {
-  return "Averaging " + format_average(static_cast<Count>(count), ctx.store.day_count, 1) + " calls per day";
-}
+std::string average_text(const std::string& average) { return "Averaging " + average + " calls per day"; }
 
 void write_busiest_and_quietest(ReportContext& ctx) {
   StatsStore& st = ctx.store;
@@ -48,35 +46,44 @@ void write_busiest_and_quietest(ReportContext& ctx) {
     if (st.calls_by_hour[h] > st.calls_by_hour[busiest]) busiest = h;
     if (st.calls_by_hour[h] < st.calls_by_hour[quietest]) quietest = h;
   }
-  const int most = st.calls_by_hour[busiest];
-  const int least = st.calls_by_hour[quietest];
+  ReportFigures& fig = ctx.output.figures;
+  auto frame = [&](int slot) {
+    Count calls = st.calls_by_hour[slot];
+    return HourFrame{st.hour_labels[slot], slot_end_label(ctx, slot), figure(calls),
+                     format_average(calls, st.day_count, 1)};
+  };
+  const HourFrame& most = fig.busiest_hour = frame(busiest);
+  const HourFrame& least = fig.quietest_hour = frame(quietest);
 
   emit_line(ctx, ":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
-  emit_line(ctx, ":         [ " + st.hour_labels[busiest] + ":00 to " + slot_end_label(ctx, busiest) +
-                ":00 ]         :         [ " + st.hour_labels[quietest] + ":00 to " +
-                slot_end_label(ctx, quietest) + ":00 ]          :");
+  emit_line(ctx, ":         [ " + most.from + ":00 to " + most.to + ":00 ]         :         [ " + least.from +
+                     ":00 to " + least.to + ":00 ]          :");
 
   emit_text(ctx, ":");
-  emit_text(ctx, left_column(average_text(ctx, most)) + ":");
-  std::string right = average_text(ctx, least);
+  emit_text(ctx, left_column(average_text(most.average)) + ":");
+  std::string right = average_text(least.average);
   emit_text(ctx, centring(right.size(), 36) + right);
   emit_line(ctx, std::string(6, ' ') + ":");
 
   emit_text(ctx, ":");
-  emit_text(ctx, left_column("for a total of " + plain_number_text(most) + " calls.") + ":");
-  right = "for a total of " + plain_number_text(least) + " calls. ";
+  emit_text(ctx, left_column("for a total of " + plain_number_text(most.calls.value) + " calls.") + ":");
+  right = "for a total of " + plain_number_text(least.calls.value) + " calls. ";
   emit_text(ctx, centring(right.size(), 36) + right);
   emit_line_ruled(ctx, std::string(7, ' ') + ":");
 }
 
 void write_call_breakdown(ReportContext& ctx) {
   StatsStore& st = ctx.store;
+  ReportFigures& fig = ctx.output.figures;
+  fig.speed_shares_shown = true;
   std::string line(21, ' ');
   const std::pair<const char*, Count> classes[] = {
-      {"300:", st.calls_300}, {"1200:", st.calls_1200}, {"2400:", st.calls_2400}, {"9600:", st.calls_9600}};
+      {"300", st.calls_300}, {"1200", st.calls_1200}, {"2400", st.calls_2400}, {"9600", st.calls_9600}};
   for (const auto& [label, calls] : classes) {
     // Each class's share in the nine-character form.
-    line += label + format_percent_baud(calls, st.total_calls, -1);
+    std::string share = format_percent_baud(calls, st.total_calls, -1);
+    fig.speed_shares.push_back({label, share});
+    line += std::string(label) + ":" + share;
   }
   emit_line_ruled(ctx, line);
   if (st.weekday_seen != 0) {
@@ -90,17 +97,26 @@ void write_call_breakdown(ReportContext& ctx) {
 void write_system_statistics(ReportContext& ctx) {
   const Settings& set = ctx.settings;
   StatsStore& st = ctx.store;
-  st.total_calls = wrap16(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
+  ReportFigures& fig = ctx.output.figures;
+  fig.total_calls =
+      figure_of_sum(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
+  st.total_calls = fig.total_calls.value;
+  fig.calls_by_speed = {{"300", figure(st.calls_300)},
+                        {"1200", figure(st.calls_1200)},
+                        {"2400", figure(st.calls_2400)},
+                        {"9600", figure(st.calls_9600)}};
+  fig.busiest_day = shown_text(st.busiest_day);
+  fig.busiest_day_calls = figure(st.busiest_day_calls);
 
   if (set.show_system_stats || set.show_call_breakdown) {
     emit_line(ctx, std::string(27, ' ') + "[ System  Statistics ]");
     emit_line(ctx, " ");
   }
   emit_rule(ctx);
-  emit_centred_ruled(ctx, "=> Most active day was " + shown_text(st.busiest_day) + ", with a total of" +
-                              number_text(st.busiest_day_calls) + " calls. <=");
+  emit_centred_ruled(ctx, "=> Most active day was " + fig.busiest_day + ", with a total of" +
+                              number_text(fig.busiest_day_calls.value) + " calls. <=");
   emit_line(ctx, std::string(16, ' ') + "Total calls received during reporting period");
-  emit_line_ruled(ctx, std::string(16, ' ') + "was" + number_text(st.total_calls) +
+  emit_line_ruled(ctx, std::string(16, ' ') + "was" + number_text(fig.total_calls.value) +
                            " with an hourly break-down as follows:");
 
   draw_hourly_chart(ctx);
@@ -113,9 +129,11 @@ void write_system_statistics(ReportContext& ctx) {
   st.calls_by_hour.release();
 
   if (set.show_system_stats) {
-    emit_line_ruled(ctx, "Total calls:" + five(st.total_calls) + "    300:" + five(st.calls_300) +
-                             "    1200:" + five(st.calls_1200) + "    2400:" + five(st.calls_2400) +
-                             "    9600:" + number_text(st.calls_9600));
+    fig.speed_totals_shown = true;
+    const auto& speed = fig.calls_by_speed;
+    emit_line_ruled(ctx, "Total calls:" + five(fig.total_calls.value) + "    300:" + five(speed[0].count.value) +
+                             "    1200:" + five(speed[1].count.value) + "    2400:" + five(speed[2].count.value) +
+                             "    9600:" + number_text(speed[3].count.value));
   }
   if (set.show_call_breakdown) write_call_breakdown(ctx);
   st.calls_by_weekday.release();

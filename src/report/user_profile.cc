@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "report/formatters.h"
 #include "report/number_text.h"
@@ -27,22 +28,28 @@ std::string average(const StatsStore& st, Count total) {
 void write_user_profile(ReportContext& ctx) {
   const StatsStore& st = ctx.store;
   const auto& f = st.function_counts;
+  // The averages, worked out before the first line that shows one: they all divide by the
+  // user count, so a count of 0 fails at that line as it would at any of them.
+  auto& a = ctx.output.figures.average_user;
+  const std::pair<const char*, Count> totals[] = {
+      {"calls", f[fn::calls]},         {"bulletins_read", f[fn::bulletins_read]},
+      {"messages", f[fn::messages]},   {"uploads", f[fn::uploads]},
+      {"downloads", f[fn::downloads]}, {"sysop_pages", f[fn::sysop_pages]},
+      {"time_limit_exceeded", st.time_limit_count}, {"normal_logoffs", f[fn::normal_logoffs]},
+      {"carrier_drops", f[fn::carrier_drops]}};
   emit_centred_ruled(ctx, "Profile of the Average User During the Reporting Period");
-  emit_line(ctx, "The average user on this system has called " + average(st, f[fn::calls]) +
-                     " times and they have read " + average(st, f[fn::bulletins_read]));
-  emit_line(ctx, "bulletins.  They have also written " + average(st, f[fn::messages]) +
-                     " messages.  As for files, Mr./Ms.");
-  emit_line(ctx, "User has uploaded " + average(st, f[fn::uploads]) + " files and downloaded " +
-                     average(st, f[fn::downloads]) + ".  They are talkative also");
-  emit_line(ctx, "as they have paged the SysOp " + average(st, f[fn::sysop_pages]) +
-                     " times to ask very important questions!");
+  ctx.output.figures.user_count = st.user_count;
+  for (const auto& [key, total] : totals) a.push_back({key, figure(total), average(st, total)});
+  emit_line(ctx, "The average user on this system has called " + a[0].average + " times and they have read " +
+                     a[1].average);
+  emit_line(ctx, "bulletins.  They have also written " + a[2].average + " messages.  As for files, Mr./Ms.");
+  emit_line(ctx, "User has uploaded " + a[3].average + " files and downloaded " + a[4].average +
+                     ".  They are talkative also");
+  emit_line(ctx, "as they have paged the SysOp " + a[5].average + " times to ask very important questions!");
   emit_line(ctx, "Seems they just hate to leave this wonderful board as they have exceeded");
-  emit_line(ctx, "their time limit " + average(st, st.time_limit_count) +
-                     " times.  When taking their leave, they have logged off");
-  emit_line(ctx, "normally " + average(st, f[fn::normal_logoffs]) +
-                     " times and those who had a cab to catch have dropped CXR ");
-  emit_line_ruled(ctx, average(st, f[fn::carrier_drops]) +
-                           " times.  All in all, Mr./Ms. User are nice folks and we appreciate them.");
+  emit_line(ctx, "their time limit " + a[6].average + " times.  When taking their leave, they have logged off");
+  emit_line(ctx, "normally " + a[7].average + " times and those who had a cab to catch have dropped CXR ");
+  emit_line_ruled(ctx, a[8].average + " times.  All in all, Mr./Ms. User are nice folks and we appreciate them.");
   emit_line(ctx, " ");
   emit_line_ruled(ctx, " ");
   emit_centred_ruled(ctx, "User statistics during the" + number_text(st.day_count) + " day reporting period");

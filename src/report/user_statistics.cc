@@ -94,28 +94,32 @@ std::string count3(Count v, bool dash_for_zero) {
   return f;
 }
 
-void write_row(ReportContext& ctx, Output out, long long row_number, long long user) {
-  const StatsStore& st = ctx.store;
+void write_row(ReportContext& ctx, Output out, const UserRow& row) {
   RowWriter w(ctx, out);
-  w.put(last_chars("      " + plain_number_text(static_cast<double>(row_number)) + " - ", 6));
-  w.put(shown_text(st.user_names[user]));
+  w.put(last_chars("      " + plain_number_text(static_cast<double>(row.rank)) + " - ", 6));
+  w.put(row.name);
   w.move_to(29);
-  w.put(count3(st.user_calls[user], false));
+  w.put(count3(row.calls.value, false));
   w.move_to(39);
-  w.put(count3(st.user_messages[user], true));
+  w.put(count3(row.messages.value, true));
   w.move_to(48);
-  w.put(count3(st.user_uploads[user], true));
+  w.put(count3(row.uploads.value, true));
   w.move_to(56);
-  w.put(count3(st.user_downloads[user], true));
+  w.put(count3(row.downloads.value, true));
   w.move_to(67);
-  w.put(count3(st.user_drops[user], true));
+  w.put(count3(row.drops.value, true));
   w.end_line();
 }
 
-void write_user_row(ReportContext& ctx, long long row_number, long long user) {
-  write_row(ctx, Output::bulletin, row_number, user);
-  write_row(ctx, Output::screen, row_number, user);
-  if (ctx.settings.print_copy) write_row(ctx, Output::printer, row_number, user);
+void write_user_row(ReportContext& ctx, UserTable& table, long long row_number, long long user) {
+  const StatsStore& st = ctx.store;
+  UserRow row{row_number,         shown_text(st.user_names[user]),         figure(st.user_calls[user]),
+              figure(st.user_messages[user]), figure(st.user_uploads[user]), figure(st.user_downloads[user]),
+              figure(st.user_drops[user])};
+  write_row(ctx, Output::bulletin, row);
+  write_row(ctx, Output::screen, row);
+  if (ctx.settings.print_copy) write_row(ctx, Output::printer, row);
+  if (ctx.output.figures.keep_rows) table.rows.push_back(std::move(row));
 }
 
 // The rows in falling key order from category_maximum down to 0, users with equal keys in
@@ -128,7 +132,7 @@ void write_user_row(ReportContext& ctx, long long row_number, long long user) {
 // The row counter is wider than 16 bits: the roster is not limited to 32767 users, and a
 // 16-bit counter would turn negative there, numbering the rows backwards and meeting a
 // negative limit. Only the last three digits of a row number are shown anyway.
-void write_ranking(ReportContext& ctx) {
+void write_ranking(ReportContext& ctx, UserTable& table) {
   StatsStore& st = ctx.store;
   const Count top = st.category_maximum;
   std::vector<std::pair<Count, long long>> ranked;
@@ -147,15 +151,16 @@ void write_ranking(ReportContext& ctx) {
   long long rows = 0;
   for (const auto& [key, user] : ranked) {
     ++rows;
-    write_user_row(ctx, rows, user);
+    write_user_row(ctx, table, rows, user);
     if (limited && rows == limit) return;
   }
 }
 
-void write_table(ReportContext& ctx) {
-  emit_centred_ruled(ctx, "[ " + ctx.settings.high_category_label + " selected as high category ]");
+void write_table(ReportContext& ctx, UserTable& table) {
+  table.high_category_label = ctx.settings.high_category_label;
+  emit_centred_ruled(ctx, "[ " + table.high_category_label + " selected as high category ]");
   emit_line_ruled(ctx, table_heading);
-  write_ranking(ctx);
+  write_ranking(ctx, table);
 }
 
 void add_total(Count& count, Count more) {
@@ -206,7 +211,9 @@ bool merge_cumulative_stats(ReportContext& ctx) {
 
 void write_user_statistics(ReportContext& ctx) {
   Settings& s = ctx.settings;
+  ReportFigures& fig = ctx.output.figures;
   if (s.limit_user_list) {
+    fig.listed_only = s.user_list_limit;
     emit_line(ctx, std::string(10, ' ') + "Your SysOp has elected to list ONLY the high" +
                       number_text(s.user_list_limit) + " Users.");
     emit_line(ctx, " ");
@@ -216,11 +223,11 @@ void write_user_statistics(ReportContext& ctx) {
     emit_line(ctx, " ");
   }
 
-  write_table(ctx);
+  write_table(ctx, fig.current);
   if (s.show_cumulative_stats) {
     bool merged = merge_cumulative_stats(ctx);
     s.show_cumulative_stats = 0;
-    if (merged) write_table(ctx);
+    if (merged) write_table(ctx, fig.cumulative.emplace());
   }
 
   emit_rule(ctx);

@@ -70,6 +70,12 @@ std::string failure_line(FileSystem& fs, const Failure& f) {
   return line + kept;
 }
 
+std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place) {
+  std::string line = "vortalux: error " + std::to_string(code) + " (" + code_meaning(code) + "): cannot write " + host_path;
+  if (bulletin_in_place) return line + "; the new bulletin is in place, the old " + host_path + " is kept";
+  return line + "; the old bulletin, web page and JSON are kept";
+}
+
 std::string no_calls_line(FileSystem& fs, const std::string& start, const std::string& end,
                           const std::string& log_path, const std::string& why) {
   std::string host = fs.host_name(log_path);

@@ -22,6 +22,11 @@ std::string failure_line(FileSystem& fs, const Failure& f);
 std::string no_calls_line(FileSystem& fs, const std::string& start, const std::string& end,
                           const std::string& log_path, const std::string& why);
 
+// vortalux: error 76 (path not found): cannot write /var/www/stats.html; the old bulletin,
+// web page and JSON are kept. host_path: the --html or --json file that could not be
+// written; bulletin_in_place: it failed only as it was put in place, after the bulletin.
+std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place);
+
 // "\X is /host/X", or "\X" alone where the drive has no host path.
 std::string dos_and_host(FileSystem& fs, const std::string& dos_path);
 

@@ -415,7 +415,7 @@ TEST(ReadParameters, AHugeFileIsReadOnlyAsFarAsItsItems) {
   for (const auto& c : cases) {
     FakePlatform fp;
     MadeParameterFile fs(c.head, c.fill, gigabyte);
-    RunState run(Platform{fs, fp.screen, fp.sound, fp.clock, fp.printer, fp.programs, fp.lock});
+    RunState run(Platform{fs, fp.screen, fp.sound, fp.clock, fp.printer, fp.programs, fp.lock, fp.host_files});
     EXPECT_NO_THROW(read_parameters(run)) << c.what;
     EXPECT_EQ(describe(run.settings), describe(c.settings)) << c.what;
     EXPECT_LE(fs.given, c.most_read) << c.what;

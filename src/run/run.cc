@@ -102,6 +102,16 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   scan_activity_log(scan);
 }
 
+// The web page and the JSON, when asked for: written with the bulletin, and the user rows
+// kept for them.
+void export_options(RunState& run, const RunOptions& options) {
+  auto& ex = run.report_output.exports;
+  ex.html_path = options.html;
+  ex.json_path = options.json;
+  ex.files = &run.platform.host_files;
+  run.report_output.figures.keep_rows = ex.wanted();
+}
+
 }  // namespace
 
 CollationContext collation_context(RunState& run, StatusDisplay& status) {
@@ -148,6 +158,7 @@ std::string no_calls_message(RunState& run, const std::string& start, const std:
 
 RunResult run(const Platform& platform, const RunOptions& options) {
   RunState state(platform, options);
+  export_options(state, state.options);
   // The period as read, before the end of the scan moves period_end back to the log's end.
   std::string start, end;
   // Every platform call of the run looks for a stop signal from here on. Once the run is
@@ -164,7 +175,10 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                         f.code == code::path_not_found;
-      std::string line = failure_line(state.platform.fs, f);
+      const auto& exports = state.report_output.exports;
+      std::string line = exports.failed_path.empty()
+                             ? failure_line(state.platform.fs, f)
+                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
       }

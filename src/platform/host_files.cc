@@ -1,0 +1,36 @@
+#include "platform/host_files.h"
+
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace vortalux {
+
+namespace {
+
+class MemoryStagedFile final : public StagedFile {
+ public:
+  MemoryStagedFile(MemoryHostFiles& files, std::string path, std::string bytes)
+      : files_(files), path_(std::move(path)), bytes_(std::move(bytes)) {
+    files_.staged.insert(path_);
+  }
+  ~MemoryStagedFile() override { files_.staged.erase(path_); }
+  void commit() override {
+    if (auto f = files_.failing_commit.find(path_); f != files_.failing_commit.end()) fail(f->second);
+    files_.files[path_] = bytes_;
+    files_.staged.erase(path_);
+  }
+
+ private:
+  MemoryHostFiles& files_;
+  std::string path_, bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<StagedFile> MemoryHostFiles::stage(const std::string& host_path, std::string_view bytes) {
+  if (auto f = failing_stage.find(host_path); f != failing_stage.end()) fail(f->second);
+  return std::make_unique<MemoryStagedFile>(*this, host_path, std::string(bytes));
+}
+
+}  // namespace vortalux

@@ -1,0 +1,50 @@
+// Files at host paths outside the drive (the web page and the JSON that the command line
+// asks for). A file is staged whole to a temporary file of its own beside the target and
+// put in the target's place only when committed, so the target is always either the old
+// file or the complete new one.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace vortalux {
+
+// A staged file: deleted when destroyed uncommitted.
+class StagedFile {
+ public:
+  virtual ~StagedFile() = default;
+  // Renames the temporary file over the target.
+  virtual void commit() = 0;
+};
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+  // Writes bytes to a new temporary file of its own beside host_path. Fails with 76 when
+  // the folder does not exist, 75 when it may not be written or the target is a folder, 61
+  // when the disk is full.
+  virtual std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) = 0;
+};
+
+// The host's file system, through the replacement of host files that the drive's own
+// replacements use. Relative paths are taken from the working directory.
+class RealHostFiles final : public HostFiles {
+ public:
+  std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
+};
+
+// In memory, for tests: the files by path, and paths whose staging or commit fails.
+class MemoryHostFiles final : public HostFiles {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, int> failing_stage;   // path -> failure code
+  std::map<std::string, int> failing_commit;  // path -> failure code
+  std::set<std::string> staged;               // staged and not yet committed or dropped
+
+  std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
+};
+
+}  // namespace vortalux
