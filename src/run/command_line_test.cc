@@ -37,13 +37,10 @@ bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1")
 class CommandLine : public testing::Test {
  protected:
   void SetUp() override {
-    const char* b = std::getenv("VORTALUX_BINARY");
-    if (!b || !*b) GTEST_SKIP() << "VORTALUX_BINARY is not set";
-    if (std::string(VORTALUX_PYTHON).empty()) GTEST_SKIP() << "no python3 was found when the build was configured";
-    binary_ = b;
-    std::string pattern = "/tmp/vortalux-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    top_ = fs::canonical(pattern);
+    if (std::string why = test_programs::missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
+    binary_ = test_programs::built_program();
+    top_ = test_programs::new_scratch_folder("cli", true);
+    ASSERT_FALSE(top_.empty());
     drive_ = top_ / "drive";
   }
   void TearDown() override {

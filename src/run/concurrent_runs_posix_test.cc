@@ -36,14 +36,10 @@ const std::string old_bulletin = "AN OLD BULLETIN\r\n";
 class ConcurrentRuns : public testing::Test {
  protected:
   void SetUp() override {
-    const char* b = std::getenv("VORTALUX_BINARY");
-    if (!b || !*b) GTEST_SKIP() << "VORTALUX_BINARY is not set";
-    if (std::string(VORTALUX_PYTHON).empty()) GTEST_SKIP() << "no python3 was found when the build was configured";
-    binary_ = b;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortalux-runs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    top_ = fs::canonical(pattern);
+    if (std::string why = test_programs::missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
+    binary_ = test_programs::built_program();
+    top_ = test_programs::new_scratch_folder("runs");
+    ASSERT_FALSE(top_.empty());
     drive_ = top_ / "drive";
     std::string cmd = test_programs::demo_tree_command(drive_, {}, top_ / "generator.log");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");

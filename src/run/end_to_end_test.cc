@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "run/test_programs.h"
+
 namespace vortalux {
 namespace {
 
@@ -115,14 +117,11 @@ const std::vector<std::string> activity_log = {
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    const char* b = std::getenv("VORTALUX_BINARY");
-    if (!b || !*b) GTEST_SKIP() << "VORTALUX_BINARY is not set";
-    binary_ = b;
+    if (std::string why = test_programs::missing_for_program_tests(false); !why.empty()) GTEST_SKIP() << why;
+    binary_ = test_programs::built_program();
     ASSERT_TRUE(fs::exists(binary_)) << binary_;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortalux-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    top_ = fs::canonical(pattern);
+    top_ = test_programs::new_scratch_folder("e2e");
+    ASSERT_FALSE(top_.empty());
     drive_ = top_ / "drive";
     marks_ = top_ / "marks";
     fs::create_directories(drive_ / "PLUMO");

@@ -64,14 +64,11 @@ std::string printed_copy_of(const std::string& bulletin) {
 class Printing : public testing::Test {
  protected:
   void SetUp() override {
-    const char* b = std::getenv("VORTALUX_BINARY");
-    if (!b || !*b) GTEST_SKIP() << "VORTALUX_BINARY is not set";
-    if (std::string(VORTALUX_PYTHON).empty()) GTEST_SKIP() << "no python3 was found when the build was configured";
-    binary_ = b;
+    if (std::string why = test_programs::missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
+    binary_ = test_programs::built_program();
     // /tmp rather than TMPDIR: the scheduler's socket path must stay short.
-    std::string pattern = "/tmp/vortalux-print-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    top_ = fs::canonical(pattern);
+    top_ = test_programs::new_scratch_folder("print", true);
+    ASSERT_FALSE(top_.empty());
     // The scheduler's filters run as its own user, which must reach the folders below.
     fs::permissions(top_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
     made_ = top_ / "made";

@@ -52,14 +52,10 @@ using test_programs::Outcome;
 class ReplacedFiles : public testing::Test {
  protected:
   void SetUp() override {
-    const char* b = std::getenv("VORTALUX_BINARY");
-    if (!b || !*b) GTEST_SKIP() << "VORTALUX_BINARY is not set";
-    if (std::string(VORTALUX_PYTHON).empty()) GTEST_SKIP() << "no python3 was found when the build was configured";
-    binary_ = b;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortalux-replaced-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    top_ = fs::canonical(pattern);
+    if (std::string why = test_programs::missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
+    binary_ = test_programs::built_program();
+    top_ = test_programs::new_scratch_folder("replaced");
+    ASSERT_FALSE(top_.empty());
     // One demo drive over a long period, so that the event list is many blocks long;
     // every case runs in a copy of it.
     made_ = top_ / "made";

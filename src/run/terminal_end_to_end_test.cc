@@ -81,15 +81,11 @@ const std::string dumb_terminal =
 class TerminalEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    const char* b = std::getenv("VORTALUX_BINARY");
-    if (!b || !*b) GTEST_SKIP() << "VORTALUX_BINARY is not set";
-    if (std::string(VORTALUX_PYTHON).empty()) GTEST_SKIP() << "no python3 was found when the build was configured";
+    if (std::string why = test_programs::missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed: no terminal to run in";
-    binary_ = b;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortalux-tty-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    top_ = fs::canonical(pattern);
+    binary_ = test_programs::built_program();
+    top_ = test_programs::new_scratch_folder("tty");
+    ASSERT_FALSE(top_.empty());
     std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " +
                       shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") + " " +
                       shell_quoted((top_ / "demo").string()) + " >" + shell_quoted((top_ / "generator.log").string()) + " 2>&1";

@@ -21,6 +21,27 @@
 
 namespace vortalux::test_programs {
 
+// Why the tests that run the built program (on demo trees, when needs_python) cannot run
+// here; empty when they can.
+inline std::string missing_for_program_tests(bool needs_python = true) {
+  const char* b = std::getenv("VORTALUX_BINARY");
+  if (!b || !*b) return "VORTALUX_BINARY is not set";
+  if (needs_python && std::string(VORTALUX_PYTHON).empty()) return "no python3 was found when the build was configured";
+  return "";
+}
+
+// The built program, as CTest names it.
+inline std::string built_program() { return std::getenv("VORTALUX_BINARY"); }
+
+// A new empty folder vortalux-<what>-XXXXXX below TMPDIR, or below /tmp where a short path
+// matters (a socket inside it); empty when it cannot be made.
+inline std::filesystem::path new_scratch_folder(const std::string& what, bool short_path = false) {
+  const char* tmp = short_path ? nullptr : std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortalux-" + what + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) return {};
+  return std::filesystem::canonical(pattern);
+}
+
 inline std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
