@@ -400,7 +400,7 @@ class ExpectedBulletin {
       if (f_.by_hour[h] < running) running = f_.by_hour[quietest = h];
     }
     if (busiest < 0 || quietest < 0 || busiest == 23 || quietest == 23) {
-      ADD_FAILURE() << "the demo's hours leave the frame to the implementer; pick other facts";
+      ADD_FAILURE() << "the demo's busiest or quietest hour is the last one, whose frame these checks do not model; pick other facts";
       return;
     }
     line(":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
