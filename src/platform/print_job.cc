@@ -8,8 +8,10 @@ PrintJob::PrintJob(FileSystem& fs, std::string spool_path, size_t memory_limit)
     : fs_(fs), spool_path_(std::move(spool_path)), memory_limit_(memory_limit) {}
 
 PrintJob::~PrintJob() {
+  // An unfinished spool file is the temporary file of its replacement, deleted with it; a
+  // finished one stands under the spool name and is deleted here.
   spool_.reset();
-  if (!spooled_) return;
+  if (!spool_in_place_) return;
   try {
     fs_.remove(spool_path_);
   } catch (...) {
@@ -22,9 +24,10 @@ void PrintJob::append(std::string_view bytes) {
     memory_.append(bytes);
   } else {
     if (!spool_) {
-      // The spool file's name is kept only once the file exists, so that a failed creation
-      // never has the destructor delete a file of that name that this job did not make.
-      auto file = fs_.create(spool_path_);
+      // Written like every other file of the run: under a temporary name of its own,
+      // created where nothing stands (a link planted at the spool name is never followed),
+      // and put under the spool name only when the copy is complete.
+      auto file = fs_.replace(spool_path_);
       spool_ = std::move(file);
       spooled_ = true;
       spool_->write(memory_);
@@ -41,6 +44,7 @@ void PrintJob::read(const std::function<void(std::string_view)>& take) {
   if (spool_) {
     auto file = std::move(spool_);
     file->close();
+    spool_in_place_ = true;
   }
   if (!spooled_) {
     for (size_t at = 0; at < memory_.size(); at += piece_size) {

@@ -43,6 +43,7 @@ class PrintJob {
   std::string memory_;
   std::unique_ptr<OutputFile> spool_;
   bool spooled_ = false;  // the spool file was made
+  bool spool_in_place_ = false;  // the spool file stands under its name
   bool done_ = false;     // the text has been read: the copy is complete
   uint64_t size_ = 0;
 };

@@ -50,8 +50,13 @@ TEST(PrintJob, KeptInMemoryUpToItsLimitThenSpooled) {
       for (size_t at = 0; at < text.size(); at += 1000) job.append(std::string_view(text).substr(at, 1000));
       EXPECT_EQ(job.size(), text.size());
       EXPECT_EQ(job.spooled(), c.spooled);
-      EXPECT_EQ(fs.exists(spool), c.spooled);
+      // While it is written the spool file stands under a temporary name beside its own.
+      int spool_files = 0;
+      for (const auto& f : fs.files()) spool_files += ("\\" + f).rfind(spool, 0) == 0;
+      EXPECT_EQ(spool_files, c.spooled ? 1 : 0);
+      EXPECT_FALSE(fs.exists(spool));
       std::vector<std::string> pieces = pieces_of(job);
+      EXPECT_EQ(fs.exists(spool), c.spooled);
       EXPECT_EQ(joined(pieces), text);
       for (const auto& p : pieces) EXPECT_LE(p.size(), PrintJob::piece_size);
       // The copy is complete once it has been read.
