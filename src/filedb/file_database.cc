@@ -66,8 +66,16 @@ class RecordReader {
 //
 // Record positions are held in 64 bits, so records beyond byte 33,554,432 (where a
 // single-precision position stops being exact) are read at their true positions.
+// A record that ends before the bytes the run needs of it: code 5, naming the record.
+[[noreturn]] void fail_cut_record(const std::string& path, uint64_t p, uint64_t size) {
+  fail_because(code::illegal_argument,
+               "record " + std::to_string((p - first_record) / record_size + 1) + " is cut short (" +
+                   std::to_string(size - p) + " of " + std::to_string(record_size) + " bytes)",
+               path);
+}
+
 template <class OnFile>
-void visit_records(InputFile& file, OnFile on_file) {
+void visit_records(InputFile& file, const std::string& path, OnFile on_file) {
   RecordReader reader(file);
   uint64_t size = file.size();
   for (uint64_t p = first_record; p < size; p += record_size) {
@@ -76,7 +84,7 @@ void visit_records(InputFile& file, OnFile on_file) {
     if (avail == 0) break;  // the file ended before the size it gave
     auto length = static_cast<uint8_t>(rec[0]);
     if (length == 0) continue;
-    if (avail < 2) fail(code::illegal_argument);  // a length byte with no name after it
+    if (avail < 2) fail_cut_record(path, p, size);  // a length byte with no name after it
     if (rec[1] == 0) continue;
     on_file(p, rec, avail);
   }
@@ -132,8 +140,9 @@ void read_file_database(FileSystem& fs, const std::string& bbs_path, const std::
   // limit of the old platform's tables) is ranked whole, and up to that size the result
   // is the same.
   long long n = 0;
+  const std::string database_path = bbs_path + "\\FILEINFO.DAT";
   if (auto file = open_database(fs, bbs_path)) {
-    visit_records(*file, [&](uint64_t, const char*, size_t) { ++n; });
+    visit_records(*file, database_path, [&](uint64_t, const char*, size_t) { ++n; });
   }
 
   // The ranking moves each file's name with its count, and only the first ten names are
@@ -150,8 +159,8 @@ void read_file_database(FileSystem& fs, const std::string& bbs_path, const std::
   long long i = 0;
   std::unique_ptr<InputFile> file = open_database(fs, bbs_path);
   if (file) {
-    visit_records(*file, [&](uint64_t p, const char* rec, size_t avail) {
-      if (avail <= count_offset) fail(code::illegal_argument);  // no count byte
+    visit_records(*file, database_path, [&](uint64_t p, const char* rec, size_t avail) {
+      if (avail <= count_offset) fail_cut_record(database_path, p, file->size());  // no count byte
       ++i;
       if (i > records.upper()) {
         records.grow_to(i);

@@ -21,12 +21,18 @@ PrintOutcome FakePrinter::submit(PrintJob& job) {
   return PrintOutcome{};
 }
 
+StartRefusal FakeProgramReplacer::check_start(std::string_view dos_path) {
+  for (const auto& [name, c] : failing) {
+    if (dos_name_equal(name, dos_path)) return {c, c == 53 ? "no such file" : "it cannot be started"};
+  }
+  return {};
+}
+
 int FakeProgramReplacer::replace(std::string_view dos_path) {
   check_stop();
   attempted.emplace_back(dos_path);
-  for (const auto& [name, c] : failing) {
-    if (dos_name_equal(name, dos_path)) return c;
-  }
+  refusal = check_start(dos_path);
+  if (refusal.code != 0) return refusal.code;
   started = std::string(dos_path);
   return 0;
 }

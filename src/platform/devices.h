@@ -62,12 +62,25 @@ class Printer {
   virtual std::string destination() const = 0;
 };
 
+// Why a program cannot be started: the failure code replace() returns and a few words for
+// the sysop ("no such file", "not executable", "a DOS program, not a program of this
+// host"); code 0 when nothing stands in the way.
+struct StartRefusal {
+  int code = 0;
+  std::string reason;
+};
+
 class ProgramReplacer {
  public:
   virtual ~ProgramReplacer() = default;
   // Starts the program at dos_path in place of this one. Does not return when it starts
-  // (the fake returns 0); returns the failure code when it cannot be started.
+  // (the fake returns 0); returns the failure code when it cannot be started, and leaves
+  // the reason in `refusal`.
   virtual int replace(std::string_view dos_path) = 0;
+  // What replace() would meet, found without starting anything.
+  virtual StartRefusal check_start(std::string_view dos_path) = 0;
+  // The reason of the last replace() that failed.
+  StartRefusal refusal;
 };
 
 class FakeSound : public Sound {
@@ -102,6 +115,7 @@ class FakePrinter : public Printer {
 class FakeProgramReplacer : public ProgramReplacer {
  public:
   int replace(std::string_view dos_path) override;
+  StartRefusal check_start(std::string_view dos_path) override;
   // Programs whose start fails, with the code.
   std::vector<std::pair<std::string, int>> failing;
   std::vector<std::string> attempted;

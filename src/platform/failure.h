@@ -44,7 +44,17 @@ struct Failure : std::exception {
   std::string path;
   // A few words on where in the file it failed (an item of the parameter file), or empty.
   std::string detail;
+  // What is wrong, told after the path (or alone when there is none): the item, line or
+  // record, the value and the limit ("record 311 is cut short (97 of 162 bytes)").
+  std::string cause;
 };
+
+// A failure with the code and what is wrong, naming dos_path when it is not empty.
+[[noreturn]] inline void fail_because(int c, std::string cause, std::string dos_path = {}) {
+  Failure f(c, std::move(dos_path));
+  f.cause = std::move(cause);
+  throw f;
+}
 
 // The run ends through the common error exit with no message and no code of its own
 // (for example a reporting period without any call).

@@ -33,4 +33,9 @@ std::unique_ptr<StagedFile> MemoryHostFiles::stage(const std::string& host_path,
   return std::make_unique<MemoryStagedFile>(*this, host_path, std::string(bytes));
 }
 
+int MemoryHostFiles::check_stage(const std::string& host_path) {
+  auto f = failing_stage.find(host_path);
+  return f == failing_stage.end() ? 0 : f->second;
+}
+
 }  // namespace vortalux

@@ -27,6 +27,9 @@ class HostFiles {
   // the folder does not exist, 75 when it may not be written or the target is a folder, 61
   // when the disk is full.
   virtual std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) = 0;
+  // The code stage() would fail with for what stands at host_path and its folder (76, 75),
+  // found without writing anything; 0 when nothing stands in the way.
+  virtual int check_stage(const std::string& host_path) = 0;
 };
 
 // The host's file system, through the replacement of host files that the drive's own
@@ -34,6 +37,7 @@ class HostFiles {
 class RealHostFiles final : public HostFiles {
  public:
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
+  int check_stage(const std::string& host_path) override;
 };
 
 // In memory, for tests: the files by path, and paths whose staging or commit fails.
@@ -45,6 +49,7 @@ class MemoryHostFiles final : public HostFiles {
   std::set<std::string> staged;               // staged and not yet committed or dropped
 
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
+  int check_stage(const std::string& host_path) override;
 };
 
 }  // namespace vortalux

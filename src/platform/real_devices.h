@@ -79,6 +79,9 @@ class ProcessProgramReplacer : public ProgramReplacer {
   // start it (a 16-bit DOS program on 64-bit Windows, a script), another code from the
   // system's answer otherwise.
   int replace(std::string_view dos_path) override;
+  // 53 missing, 75 a folder, a file that is no Windows program, or a DOS program (an MZ
+  // file without a Windows header).
+  StartRefusal check_start(std::string_view dos_path) override;
   // Runs just before the program is started (the run lock is given up there).
   void set_before_start(std::function<void()> f) { before_start_ = std::move(f); }
 
@@ -128,6 +131,8 @@ class ExecProgramReplacer : public ProgramReplacer {
   // 53 when the program does not exist, 75 when it is not an executable regular file, a
   // code from the system's answer when execv fails.
   int replace(std::string_view dos_path) override;
+  // 53 missing, 75 a folder, a DOS program (MZ) or a file without execute permission.
+  StartRefusal check_start(std::string_view dos_path) override;
 
  private:
   RealFileSystem& fs_;

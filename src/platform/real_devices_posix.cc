@@ -351,22 +351,44 @@ int exec_error_code(int err) {
 
 }  // namespace
 
+StartRefusal ExecProgramReplacer::check_start(std::string_view dos_path) {
+  std::optional<std::string> host = fs_.host_path(dos_path);
+  if (!host) return {code::file_not_found, "no such file"};
+  struct stat st;
+  if (stat(host->c_str(), &st) != 0) {
+    return {exec_error_code(errno), errno == ENOENT ? "no such file" : std::strerror(errno)};
+  }
+  if (!S_ISREG(st.st_mode)) return {code::path_file_access_error, S_ISDIR(st.st_mode) ? "a folder" : "not a file"};
+  // A DOS program (MZ) is no program of this host, whatever its permissions say.
+  char magic[2] = {0, 0};
+  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ssize_t got = ::read(fd, magic, 2);
+    ::close(fd);
+    if (got == 2 && magic[0] == 'M' && magic[1] == 'Z') {
+      return {code::path_file_access_error, "a DOS program, not a program of this host"};
+    }
+  }
+  if (faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return {code::path_file_access_error, "not executable"};
+  return {};
+}
+
 int ExecProgramReplacer::replace(std::string_view dos_path) {
   check_stop();
+  refusal = check_start(dos_path);
+  if (refusal.code != 0) return refusal.code;
   std::optional<std::string> host = fs_.host_path(dos_path);
-  if (!host) return code::file_not_found;
-  struct stat st;
-  if (stat(host->c_str(), &st) != 0) return code::file_not_found;
-  if (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) {
-    return code::path_file_access_error;
-  }
   screen_.flush();
   std::fflush(nullptr);
-  if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) return exec_error_code(errno);
+  if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) {
+    refusal = {exec_error_code(errno), std::strerror(errno)};
+    return refusal.code;
+  }
   // Nothing but what the run wrote to disk is handed over: no arguments.
   char* argv[] = {host->data(), nullptr};
   execv(host->c_str(), argv);
-  return exec_error_code(errno);
+  refusal = {exec_error_code(errno), errno == ENOEXEC ? "not a program of this host" : std::strerror(errno)};
+  return refusal.code;
 }
 
 std::vector<std::string> host_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -217,13 +217,44 @@ BOOL WINAPI outlive_interrupt(DWORD) { return TRUE; }
 
 }  // namespace
 
+StartRefusal ProcessProgramReplacer::check_start(std::string_view dos_path) {
+  std::optional<std::string> host = fs_.host_path(dos_path);
+  if (!host) return {code::file_not_found, "no such file"};
+  DWORD attributes = GetFileAttributesW(long_path(*host).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {code::file_not_found, "no such file"};
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {code::path_file_access_error, "a folder"};
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return {code::path_file_access_error, "not a file"};
+  // A Windows program is an MZ file whose header points to a "PE" header; an MZ file
+  // without one is a DOS program, which Windows does not start.
+  HANDLE h = CreateFileW(long_path(*host).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {code::path_file_access_error, "it cannot be read"};
+  unsigned char head[64] = {};
+  DWORD got = 0;
+  BOOL ok = ReadFile(h, head, sizeof head, &got, nullptr);
+  bool windows = false, dos = false;
+  if (ok && got == sizeof head && head[0] == 'M' && head[1] == 'Z') {
+    dos = true;
+    DWORD at = head[60] | (head[61] << 8) | (head[62] << 16) | (static_cast<DWORD>(head[63]) << 24);
+    unsigned char pe[4] = {};
+    DWORD pe_got = 0;
+    if (SetFilePointer(h, static_cast<LONG>(at), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+        ReadFile(h, pe, 4, &pe_got, nullptr) && pe_got == 4 && pe[0] == 'P' && pe[1] == 'E' && pe[2] == 0 &&
+        pe[3] == 0) {
+      windows = true;
+    }
+  }
+  CloseHandle(h);
+  if (windows) return {};
+  if (dos) return {code::path_file_access_error, "a DOS program, not a program of this host"};
+  return {code::path_file_access_error, "not a Windows program"};
+}
+
 int ProcessProgramReplacer::replace(std::string_view dos_path) {
   check_stop();
+  refusal = check_start(dos_path);
+  if (refusal.code != 0) return refusal.code;
   std::optional<std::string> host = fs_.host_path(dos_path);
-  if (!host) return code::file_not_found;
-  DWORD attributes = GetFileAttributesW(long_path(*host).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return code::file_not_found;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return code::path_file_access_error;
 
   screen_.flush();
   std::fflush(nullptr);
@@ -252,7 +283,9 @@ int ProcessProgramReplacer::replace(std::string_view dos_path) {
   if (before_start_) before_start_();
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       folder.c_str(), &startup, &process)) {
-    int c = start_error_code(GetLastError());
+    DWORD err = GetLastError();
+    int c = start_error_code(err);
+    refusal = {c, "Windows cannot start it (system error " + std::to_string(err) + ")"};
     win32::prepare_console(GetStdHandle(STD_OUTPUT_HANDLE));
     return c;
   }

@@ -1,4 +1,12 @@
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "platform/failure.h"
 
 #include "platform/host_files.h"
 #include "platform/real_file_system.h"
@@ -26,6 +34,21 @@ std::unique_ptr<StagedFile> RealHostFiles::stage(const std::string& host_path, s
   auto file = replace_host_file(host_path, 1);
   file->write(bytes);
   return std::make_unique<RealStagedFile>(std::move(file));
+}
+
+int RealHostFiles::check_stage(const std::string& host_path) {
+  namespace stdfs = std::filesystem;
+  std::error_code ec;
+  stdfs::path target = stdfs::absolute(stdfs::path(reinterpret_cast<const char8_t*>(host_path.c_str())), ec);
+  if (ec) return code::path_not_found;
+  stdfs::path folder = target.parent_path();
+  if (!stdfs::is_directory(folder, ec)) return code::path_not_found;
+  if (stdfs::is_directory(target, ec)) return code::path_file_access_error;
+#ifndef _WIN32
+  // The temporary file is made in the folder, and the target renamed over there.
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return code::path_file_access_error;
+#endif
+  return 0;
 }
 
 }  // namespace vortalux

@@ -12,7 +12,11 @@ constexpr int cr = '\r';
 constexpr int lf = '\n';
 constexpr int ctrl_z = 0x1a;
 
+constexpr const char* item_names[] = {"name", "calls", "messages", "uploads", "downloads", "carrier drops"};
+
 }  // namespace
+
+void CumulativeFile::fail_here(int c, const std::string& what) const { fail_because(c, what, cumulative_file_path); }
 
 int CumulativeFile::peek() {
   if (at_end_) return end_of_data;
@@ -39,7 +43,16 @@ int CumulativeFile::get() {
 }
 
 void CumulativeFile::begin_item() {
-  if (peek() == end_of_data) fail(code::read_past_end);
+  if (peek() != end_of_data) return;
+  // An empty line where a number belongs reads as 0 and moves every later item up one:
+  // that line, not the end, is what the sysop has to mend.
+  if (empty_line_ > 0) fail_here(code::read_past_end, "line " + std::to_string(empty_line_) + " is empty where a number belongs");
+  if (name_.empty() && item_ == 1) {
+    fail_here(code::read_past_end, "line " + std::to_string(record_line_) + " is empty where a name belongs");
+  }
+  fail_here(code::read_past_end, "record " + std::to_string(record_) + (name_.empty() ? "" : " (" + name_ + ")") +
+                                     " is cut short: the file ends at line " + std::to_string(line_) +
+                                     " where its " + item_names[item_] + " belong");
 }
 
 // An item stops after 255 characters; what follows is left for the next item, as a long
@@ -75,8 +88,14 @@ Count CumulativeFile::number_item() {
     if (c == ',' || c == ' ' || c == cr || c == lf || c == end_of_data) break;
     text += static_cast<char>(get());
   }
+  if (text.empty() && (peek() == cr || peek() == lf) && empty_line_ == 0) empty_line_ = line_;
+  long long line = line_;
   end_item();
-  return store16(decimal_value(text));
+  double value = round_even(decimal_value(text));
+  if (!(value >= -32768.0 && value <= 32767.0)) {
+    fail_here(code::overflow, "line " + std::to_string(line) + ": " + text + " is outside -32768..32767");
+  }
+  return store16(value);
 }
 
 void CumulativeFile::end_item() {
@@ -86,9 +105,11 @@ void CumulativeFile::end_item() {
     get();
   } else if (c == cr) {
     get();
+    ++line_;
     while (peek() == lf) get();
   } else if (c == lf) {
     get();
+    ++line_;
     if (peek() == cr || peek() == lf) get();
     while (peek() == lf) get();
   }
@@ -96,8 +117,16 @@ void CumulativeFile::end_item() {
 
 bool CumulativeFile::next_record(CumulativeRecord& record) {
   if (peek() == end_of_data) return false;
+  ++record_;
+  record_line_ = line_;
+  item_ = 0;
+  name_.clear();
   record.name = text_item();
-  for (Count& n : record.counts) n = number_item();
+  name_ = record.name;
+  for (Count& n : record.counts) {
+    ++item_;
+    n = number_item();
+  }
   return true;
 }
 

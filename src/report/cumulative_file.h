@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "core/store.h"
@@ -24,8 +25,11 @@ class CumulativeFile {
 
   // Reads the next record; false at the end of the data (the end of the file or a
   // Ctrl-Z), which is tested only here, before a record. A record cut short by the end
-  // of the data fails with 62, a count outside -32768..32767 with 6.
+  // of the data fails with 62, a count outside -32768..32767 with 6; either failure names
+  // the file and says where (the record, its line, an empty line that shifted the items).
   bool next_record(CumulativeRecord& record);
+  // The number of the record read last, from 1.
+  long long record_number() const { return record_; }
 
  private:
   static constexpr int end_of_data = -1;
@@ -40,7 +44,15 @@ class CumulativeFile {
 
   static constexpr size_t buffer_size = 1 << 16;
 
+  [[noreturn]] void fail_here(int code, const std::string& what) const;
+
   InputFile& file_;
+  long long line_ = 1;        // the line of the next byte
+  long long record_ = 0;      // the record being read
+  long long record_line_ = 0; // the line it begins on
+  int item_ = 0;              // its item being read, 0 (the name) to 5
+  long long empty_line_ = 0;  // the first empty line read as a number, or 0
+  std::string name_;          // the record's name, once read
   std::unique_ptr<char[]> buf_ = std::make_unique<char[]>(buffer_size);
   size_t pos_ = 0;
   size_t end_ = 0;

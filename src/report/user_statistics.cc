@@ -158,14 +158,39 @@ void write_ranking(ReportContext& ctx, UserTable& table) {
 
 void write_table(ReportContext& ctx, UserTable& table) {
   table.high_category_label = ctx.settings.high_category_label;
-  emit_centred_ruled(ctx, "[ " + table.high_category_label + " selected as high category ]");
+  const std::string heading = "[ " + table.high_category_label + " selected as high category ]";
+  try {
+    centred_text(heading);
+  } catch (const Failure& f) {
+    // The longest label whose heading still centres on the 76 columns.
+    size_t most = table.high_category_label.size();
+    while (most > 0) {
+      --most;
+      try {
+        centred_text(heading.substr(0, heading.size() - table.high_category_label.size() + most));
+        break;
+      } catch (const Failure&) {
+      }
+    }
+    fail_because(f.code, "high_category_label is " + std::to_string(table.high_category_label.size()) +
+                             " characters; at most " + std::to_string(most) + " fit the user table's heading");
+  }
+  emit_centred_ruled(ctx, heading);
   emit_line_ruled(ctx, table_heading);
   write_ranking(ctx, table);
 }
 
-void add_total(Count& count, Count more) {
+// Adds the file's count of a figure to the period's; a sum outside 16 bits ends the run,
+// naming the user, the figure and both counts.
+void add_total(Count& count, Count more, const CumulativeFile& file, const std::string& name, const char* figure) {
   int sum = count + more;
-  if (sum < -32768 || sum > 32767) fail(code::overflow);
+  if (sum < -32768 || sum > 32767) {
+    fail_because(code::overflow,
+                 "record " + std::to_string(file.record_number()) + ": the " + figure + " of " + name + " pass " +
+                     (sum > 0 ? "32767" : "-32768") + " (" + std::to_string(more) + " in the file, " +
+                     std::to_string(count) + " in the period)",
+                 cumulative_file_path);
+  }
   count = static_cast<Count>(sum);
 }
 
@@ -193,11 +218,11 @@ bool merge_cumulative_stats(ReportContext& ctx) {
     auto it = first_user.find(record.name);
     if (it == first_user.end()) continue;
     long long i = it->second;
-    add_total(st.user_calls[i], record.counts[0]);
-    add_total(st.user_messages[i], record.counts[1]);
-    add_total(st.user_uploads[i], record.counts[2]);
-    add_total(st.user_downloads[i], record.counts[3]);
-    add_total(st.user_drops[i], record.counts[4]);
+    add_total(st.user_calls[i], record.counts[0], file, record.name, "calls");
+    add_total(st.user_messages[i], record.counts[1], file, record.name, "messages");
+    add_total(st.user_uploads[i], record.counts[2], file, record.name, "uploads");
+    add_total(st.user_downloads[i], record.counts[3], file, record.name, "downloads");
+    add_total(st.user_drops[i], record.counts[4], file, record.name, "carrier drops");
   }
   find_category_maximum(ctx.store, ctx.settings.high_category);
   in.reset();

@@ -3,111 +3,96 @@
 #include <cstdio>
 #include <vector>
 
-#include "logscan/log_dates.h"
 #include "platform/failure.h"
+#include "platform/overlay_file_system.h"
+#include "platform/screen.h"
 #include "platform/text_reader.h"
 #include "run/messages.h"
 #include "run/parameters.h"
-#include "run/period.h"
+#include "run/run.h"
 #include "run/setting_items.h"
 
 namespace vortalux {
 
 namespace {
 
-// A run's line as a problem of the check: without the program's name and without what a
-// run would have kept (a check keeps everything).
-std::string as_problem(const std::string& line) {
-  std::string s = line.rfind("vortalux: ", 0) == 0 ? line.substr(10) : line;
-  const std::string kept = "; the old bulletin is kept";
-  if (s.ends_with(kept)) s.resize(s.size() - kept.size());
-  return s;
-}
+// The clock of a check: today's date from the host, and waits that take no time.
+class CheckClock final : public Clock {
+ public:
+  explicit CheckClock(Clock& below) : below_(below) {}
+  void wait_ticks(int) override {}
+  CalendarDate today() override { return below_.today(); }
 
-struct Findings {
-  std::string out;
-  std::vector<std::string> problems;
-  void note(const std::string& s) { out += s + "\n"; }
-  void problem(const std::string& s) {
-    problems.push_back("vortalux: " + s);
-    out += "problem: " + s + "\n";
+ private:
+  Clock& below_;
+};
+
+// The print queue of a check: probed as the run probes it; a copy is taken and dropped.
+class CheckPrinter final : public Printer {
+ public:
+  explicit CheckPrinter(Printer& below) : below_(below) {}
+  void probe() override { below_.probe(); }
+  PrintOutcome submit(PrintJob&) override { return {}; }
+  std::string destination() const override { return below_.destination(); }
+
+ private:
+  Printer& below_;
+};
+
+// The hand-off of a check: what starting the program would meet, and nothing started.
+class CheckReplacer final : public ProgramReplacer {
+ public:
+  explicit CheckReplacer(ProgramReplacer& below) : below_(below) {}
+  int replace(std::string_view dos_path) override {
+    refusal = below_.check_start(dos_path);
+    if (refusal.code == 0) started = std::string(dos_path);
+    return refusal.code;
   }
+  StartRefusal check_start(std::string_view dos_path) override { return below_.check_start(dos_path); }
+  std::string started;
+
+ private:
+  ProgramReplacer& below_;
+};
+
+// The web page and JSON of a check: refused as staging them would be, never written.
+class CheckHostFiles final : public HostFiles {
+ public:
+  explicit CheckHostFiles(HostFiles& below) : below_(below) {}
+  std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view) override {
+    if (int c = below_.check_stage(host_path)) fail(c);
+    return std::make_unique<Dropped>();
+  }
+  int check_stage(const std::string& host_path) override { return below_.check_stage(host_path); }
+
+ private:
+  struct Dropped final : StagedFile {
+    void commit() override {}
+  };
+  HostFiles& below_;
+};
+
+class NoSound final : public Sound {
+ public:
+  void beep() override {}
 };
 
 // read: the items of the file that were read (all of them when it was read whole).
-void list_settings(Findings& r, const Settings& s, int read) {
+void list_settings(std::string& out, const Settings& s, int read) {
   for (const SettingItem& item : setting_items()) {
     std::string value = item.number > read       ? "(not read)"
                         : item_present(item, s) ? item_value_text(item, s)
                                                 : "(not in the file)";
     char line[96];
     std::snprintf(line, sizeof line, "%2d %-22s %-42s ", item.number, item.name, item.meaning);
-    r.note(line + value);
+    out += line + value + "\n";
   }
 }
 
-// The calls of the period: log-on lines (a date line with "baud") dated in it.
-long long count_calls(InputFile& log, int start_key, int end_key) {
-  TextReader reader(log);
-  std::string_view line;
-  long long calls = 0;
-  while (reader.next_line(line)) {
-    if (!is_date_line(line) || line.find("baud") == std::string_view::npos || line.size() < 8) continue;
-    int key = calendar_key(line.substr(line.size() - 8));
-    if (key > end_key) break;
-    if (key >= start_key) ++calls;
-  }
-  return calls;
-}
-
-// Whether a file at path can be read: it opens and its first bytes come.
-std::string read_problem(FileSystem& fs, const std::string& path) {
-  try {
-    std::unique_ptr<InputFile> f = fs.open_read(path);
-    char b[1];
-    f->read(b, 1);
-    return {};
-  } catch (const Failure& f) {
-    return as_problem(failure_line(fs, f));
-  }
-}
-
-// A file the run replaces: its folder takes new files, and the file itself (when there)
-// is not read-only.
-void check_writable(Findings& r, FileSystem& fs, const std::string& folder, const std::string& file) {
-  if (!fs.folder_writable(folder)) {
-    r.problem("the folder " + dos_and_host(fs, folder) + " cannot be written (" + file + " goes there)");
-  } else if (PathKind k = fs.kind(folder + "\\" + file); k == PathKind::read_only_file || k == PathKind::directory) {
-    r.problem(dos_and_host(fs, folder + "\\" + file) + " cannot be replaced");
-  }
-}
-
-void check_drive(Findings& r, FileSystem& fs, const Settings& s, const RunOptions& o) {
-  const std::string log = s.bbs_path + "\\ACTIVITY.LOG";
-  bool bbs = fs.kind(s.bbs_path.empty() ? "\\" : s.bbs_path) == PathKind::directory;
-  if (!bbs) {
-    r.problem("bbs_path " + dos_and_host(fs, s.bbs_path) + " is not a folder");
-  } else {
-    if (std::string p = read_problem(fs, log); !p.empty()) r.problem("the activity log: " + p);
-    check_writable(r, fs, s.bbs_path, "BULLET" + s.bulletin_number + ".BBS");
-  }
-  check_writable(r, fs, "\\PLUMO", "LOG3.LST");
-  std::string period = period_problem(s.period_start, s.period_end);
-  if (!period.empty()) {
-    r.problem("the period: " + period);
-  } else if (bbs && fs.kind(log) == PathKind::file) {
-    try {
-      long long calls = count_calls(*fs.open_read(log), calendar_key(s.period_start), calendar_key(s.period_end));
-      if (calls == 0) {
-        r.problem(as_problem(no_calls_line(fs, s.period_start, s.period_end, log, "")));
-      } else {
-        r.note(std::to_string(calls) + " calls from " + s.period_start + " to " + s.period_end + " in " + log);
-      }
-    } catch (const Failure& f) {
-      r.problem("the activity log: " + as_problem(failure_line(fs, f)));
-    }
-  }
-  if (s.excluded_user_count > 0 && fs.kind("\\PLUMO\\DELOG3.LST") != PathKind::missing) {
+// Notes on what the run does quietly: names of the exclusion list beyond the count, a
+// cumulative table left out.
+void list_notes(std::string& out, FileSystem& fs, const Settings& s) {
+  if (s.excluded_user_count > 0 && fs.kind("\\PLUMO\\DELOG3.LST") == PathKind::file) {
     try {
       std::unique_ptr<InputFile> list = fs.open_read("\\PLUMO\\DELOG3.LST");
       TextReader reader(*list);
@@ -115,49 +100,69 @@ void check_drive(Findings& r, FileSystem& fs, const Settings& s, const RunOption
       long long names = 0;
       while (reader.next_line(line)) ++names;
       if (names > s.excluded_user_count) {
-        r.note("note: \\PLUMO\\DELOG3.LST holds " + std::to_string(names) + " names; only the first " +
-               std::to_string(s.excluded_user_count) + " (excluded_user_count) are left out");
+        out += "note: \\PLUMO\\DELOG3.LST holds " + std::to_string(names) + " names; only the first " +
+               std::to_string(s.excluded_user_count) + " (excluded_user_count) are left out\n";
       }
     } catch (const Failure&) {
-      // A list that cannot be read leaves nobody out; the run goes on.
+      // The run meets the same failure and says so.
     }
   }
   if (s.show_cumulative_stats != 0 && fs.kind("\\PLUMO\\ZAVIVO.DAT") == PathKind::missing) {
-    r.note("note: show_cumulative_stats is on but \\PLUMO\\ZAVIVO.DAT is missing: the cumulative table is left out");
-  }
-  if (o.no_handoff) return;
-  bool second = s.run_second_module != 0 && fs.kind(second_module) != PathKind::missing;
-  if (s.run_second_module != 0 && !second) {
-    r.note(std::string("note: ") + second_module + " is missing: the run goes on as if run_second_module were 0");
-  }
-  if (!second && s.exit_to_dos == 0 && fs.kind(menu_program) == PathKind::missing) {
-    r.problem(std::string("exit_to_dos is 0 but the menu program ") + dos_and_host(fs, menu_program) + " is missing");
+    out += "note: show_cumulative_stats is on but \\PLUMO\\ZAVIVO.DAT is missing: the cumulative table is left out\n";
   }
 }
 
 }  // namespace
 
 CheckResult check(const Platform& platform, const RunOptions& options) {
-  Findings r;
+  CheckResult result;
   Settings s;
   bool read = true;
   int items_read = 0;
   try {
     read_parameter_file(platform.fs, s, &items_read);
-  } catch (const Failure& f) {
-    r.problem(as_problem(failure_line(platform.fs, f)));
-    read = false;
+  } catch (const Failure&) {
+    read = false;  // the run below meets it and says so
   }
   apply_options(s, options, platform.clock.today());
-  list_settings(r, s, read ? 99 : items_read);
-  if (read) check_drive(r, platform.fs, s, options);
-  CheckResult result;
-  result.out = r.out;
-  result.out += r.problems.empty() ? "a run would complete\n"
-                                   : "a run would not complete: " + std::to_string(r.problems.size()) + " problem" +
-                                         (r.problems.size() == 1 ? "" : "s") + "\n";
-  for (const std::string& p : r.problems) result.message += (result.message.empty() ? "" : "\n") + p;
-  result.status = r.problems.empty() ? 0 : 1;
+  list_settings(result.out, s, read ? 99 : items_read);
+  if (read) list_notes(result.out, platform.fs, s);
+
+  // The run itself, with every write kept in memory and every device a stand-in.
+  OverlayFileSystem fs(platform.fs);
+  ScreenModel screen;
+  NoSound sound;
+  CheckClock clock(platform.clock);
+  CheckPrinter printer(platform.printer);
+  CheckReplacer programs(platform.programs);
+  FakeRunLock lock;
+  CheckHostFiles host_files(platform.host_files);
+  Platform dry{fs, screen, sound, clock, printer, programs, lock, host_files};
+  RunOptions o = options;
+  o.check = false;
+  RunEnding ending;
+  RunResult r = run(dry, o, &ending);
+
+  if (ending.completed) {
+    result.out += std::to_string(ending.calls) + " calls from " + s.period_start + " to " + s.period_end + " in " +
+                  s.bbs_path + "\\ACTIVITY.LOG\n";
+  }
+  // The lines the run would write on standard error, in the order it would.
+  std::vector<std::string> lines = screen.closing_lines;
+  if (!r.message.empty()) lines.push_back(r.message);
+  lines.insert(lines.end(), r.warnings.begin(), r.warnings.end());
+  if (ending.completed) {
+    result.out += "a run would complete";
+  } else {
+    result.out += "a run would not complete";
+  }
+  if (!programs.started.empty()) {
+    result.out += " and hand over to " + programs.started + "\n";
+  } else {
+    result.out += " and end with status " + std::to_string(r.status) + "\n";
+  }
+  for (const std::string& l : lines) result.message += (result.message.empty() ? "" : "\n") + l;
+  result.status = ending.completed && r.message.empty() ? 0 : 1;
   return result;
 }
 

@@ -101,32 +101,34 @@ TEST_F(CommandLine, EveryFailingRunSaysWhyInOneLineAndCheckNamesTheProblem) {
   const std::string kept = "; the old bulletin is kept\n";
   const std::vector<FailCase> cases = {
       {"no parameter file", {}, [](const fs::path& d) { fs::remove(d / "PLUMO/QZ.PRM"); }, 53,
-       "vortalux: error 53 (file not found): \\PLUMO\\QZ.PRM is @/PLUMO/QZ.PRM; @ is taken as the drive root: name the "
+       "vortalux: error 53 (file not found): \\PLUMO\\QZ.PRM (@/PLUMO/QZ.PRM); @ is taken as the drive root: name the "
        "board's folder with --drive DIR\n",
-       "\\PLUMO\\QZ.PRM is @/PLUMO/QZ.PRM"},
+       "\\PLUMO\\QZ.PRM (@/PLUMO/QZ.PRM)"},
       {"bbs_path names a missing folder", {}, missing_bbs_folder, 76,
-       "vortalux: error 76 (path not found): \\BBSX is @/BBSX" + kept, "bbs_path \\BBSX is @/BBSX is not a folder"},
+       "vortalux: error 76 (path not found): \\BBSX (@/BBSX)\n", "\\BBSX (@/BBSX)"},
       {"a read-only BBS folder", {}, [](const fs::path& d) { chmod((d / "BBS").c_str(), 0555); }, 75,
-       "vortalux: error 75 (path/file access error): \\BBS\\BULLET1.BBS is @/BBS/BULLET1.BBS" + kept,
-       "the folder \\BBS is @/BBS cannot be written"},
+       "vortalux: error 75 (path or file access error): \\BBS\\BULLET1.BBS (@/BBS/BULLET1.BBS)" + kept,
+       "\\BBS\\BULLET1.BBS (@/BBS/BULLET1.BBS)"},
       {"the parameter file cut short", {},
        [](const fs::path& d) { put(d / "PLUMO/QZ.PRM", slurp(d / "PLUMO/QZ.PRM").substr(0, 60)); }, 62,
-       "vortalux: error 62 (input past end of file): \\PLUMO\\QZ.PRM is @/PLUMO/QZ.PRM (item ", "error 62"},
+       "vortalux: error 62 (reading past the end of a file): \\PLUMO\\QZ.PRM (@/PLUMO/QZ.PRM) (item ", "error 62"},
       {"a number item of 99999", {"dropper_threshold=99999"}, nullptr, 6,
-       "vortalux: error 6 (overflow): \\PLUMO\\QZ.PRM is @/PLUMO/QZ.PRM (item 23, dropper_threshold)" + kept,
+       "vortalux: error 6 (overflow): \\PLUMO\\QZ.PRM (@/PLUMO/QZ.PRM) (item 23, dropper_threshold)" + kept,
        "(item 23, dropper_threshold)"},
       {"a missing activity log", {}, [](const fs::path& d) { fs::remove(d / "BBS/ACTIVITY.LOG"); }, 53,
-       "vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG is @/BBS/ACTIVITY.LOG" + kept,
-       "the activity log: error 53"},
+       "vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG (@/BBS/ACTIVITY.LOG)" + kept,
+       "error 53 (file not found): \\BBS\\ACTIVITY.LOG"},
       {"an empty log", {}, [](const fs::path& d) { put(d / "BBS/ACTIVITY.LOG", ""); }, 1,
-       "vortalux: no calls from 11/01/26 to 11/30/26 in \\BBS\\ACTIVITY.LOG (@/BBS/ACTIVITY.LOG)" + kept,
+       "vortalux: no calls from 11/01/26 to 11/30/26 in \\BBS\\ACTIVITY.LOG (@/BBS/ACTIVITY.LOG): the log is empty" +
+           kept,
        "no calls from 11/01/26 to 11/30/26"},
       {"a day nobody called", {"period_start=11/02/26", "period_end=11/02/26"},
        [](const fs::path& d) { put(d / "BBS/ACTIVITY.LOG", two_days); }, 1,
        "vortalux: no calls from 11/02/26 to 11/02/26 in \\BBS\\ACTIVITY.LOG (@/BBS/ACTIVITY.LOG)" + kept,
        "no calls from 11/02/26 to 11/02/26"},
       {"a period after the log", {"period_start=01/01/27", "period_end=01/31/27"}, nullptr, 1,
-       "vortalux: no calls from 01/01/27 to 01/31/27 in \\BBS\\ACTIVITY.LOG (@/BBS/ACTIVITY.LOG)" + kept,
+       "vortalux: no calls from 01/01/27 to 01/31/27 in \\BBS\\ACTIVITY.LOG (@/BBS/ACTIVITY.LOG): the period lies "
+       "wholly after the log's last date, 12/06/26" + kept,
        "no calls from 01/01/27 to 01/31/27"},
       {"reversed dates", {"period_start=11/30/26", "period_end=11/01/26"}, nullptr, 1,
        "vortalux: no calls from 11/30/26 to 11/01/26 in \\BBS\\ACTIVITY.LOG (@/BBS/ACTIVITY.LOG): the period ends "
@@ -145,11 +147,14 @@ TEST_F(CommandLine, EveryFailingRunSaysWhyInOneLineAndCheckNamesTheProblem) {
     ASSERT_NO_FATAL_FAILURE(generate(sets));
     put(drive_ / "BBS/BULLET1.BBS", "OLD\r\n");
     if (c.prepare) c.prepare(drive_);
-    Outcome check = run("--check");
+    // Without the file exit_to_dos is 0 and the menu would be started.
+    const std::string options = c.status == 53 && c.check.find("QZ.PRM") != std::string::npos ? "--no-handoff" : "";
+    Outcome check = run("--check " + options);
     EXPECT_EQ(check.status, 1) << check.out << check.err;
     EXPECT_NE(check.err.find(at_drive(c.check, drive_.string())), std::string::npos) << check.err;
-    // Without the file exit_to_dos is 0 and the menu would be started.
-    Outcome o = run(c.status == 53 && c.check.find("QZ.PRM") != std::string::npos ? "--no-handoff" : "");
+    Outcome o = run(options);
+    // The check foretells the run's own line.
+    EXPECT_EQ(check.err, o.err);
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_EQ(o.err.substr(0, at_drive(c.err, drive_.string()).size()), at_drive(c.err, drive_.string()));
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
@@ -165,7 +170,7 @@ TEST_F(CommandLine, WithExitToDosZeroTheLineIsWrittenBeforeTheMenuStarts) {
   Outcome o = run("");
   EXPECT_EQ(o.status, 7);
   EXPECT_EQ(o.out, "menu started in " + drive_.string() + "\n");
-  EXPECT_EQ(o.err, "vortalux: error 76 (path not found): \\BBSX is " + d("BBSX") + "; the old bulletin is kept\n");
+  EXPECT_EQ(o.err, "vortalux: error 76 (path not found): \\BBSX (" + d("BBSX") + ")\n");
   // --no-handoff ends as exit_to_dos 1 would.
   o = run("--no-handoff");
   EXPECT_EQ(o.status, 76);

@@ -59,11 +59,25 @@ void close_all_files(RunState& run) {
   }
 }
 
+// "cannot start \PLUMO\MENU.EXE (/srv/bbs/PLUMO/MENU.EXE): not executable (error 75)"
+std::string cannot_start(RunState& run, const char* program, int c) {
+  std::string reason = run.platform.programs.refusal.reason;
+  std::string host = run.platform.fs.host_name(program);
+  return std::string("cannot start ") + program + (host.empty() ? "" : " (" + host + ")") +
+         (reason.empty() ? "" : ": " + reason) + " (error " + std::to_string(c) + ")";
+}
+
 RunResult stopped_result(RunState& run, int signal) {
   return RunResult{status_stopped_base + signal,
                    "vortalux: stopped by " + signal_name(signal) + "; " +
                        (run.report_output.bulletin_replaced ? "the new bulletin is in place"
                                                              : "the old bulletin is kept")};
+}
+
+// The warnings go out before another program takes over the terminal.
+void write_warnings(RunState& run) {
+  for (const std::string& w : run.warnings) run.platform.screen.closing_line(w);
+  run.warnings.clear();
 }
 
 // message: the line for standard error; without a hand-off it goes with the result, so
@@ -72,17 +86,22 @@ RunResult end_or_menu(RunState& run, int status, std::string message) {
   // A signal that came while the run was ending (its checks are over by then) still
   // stops it here: no other program is started.
   if (int signal = stop_signal()) return stopped_result(run, signal);
-  if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
+  if (run.settings.exit_to_dos || run.options.no_handoff) {
+    return RunResult{status, std::move(message), std::move(run.warnings)};
+  }
   if (!message.empty()) run.platform.screen.closing_line(message);
+  write_warnings(run);
   int c = run.platform.programs.replace(menu_program);
   if (c == 0) return RunResult{0, ""};
-  return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
-                                              " (error " + std::to_string(c) + ")"};
+  return RunResult{status_handoff_failed,
+                   "vortalux: " + cannot_start(run, menu_program, c) + "; --no-handoff ends the run without it"};
 }
 
 }  // namespace
 
 RunResult error_exit(RunState& run, int status, std::string message) {
+  // Warnings are of completed runs: a failed run says only why it failed.
+  run.warnings.clear();
   close_all_files(run);
   return end_or_menu(run, status, std::move(message));
 }
@@ -92,10 +111,18 @@ RunResult stopped_exit(RunState& run, int signal) {
   return stopped_result(run, signal);
 }
 
+void warn(RunState& run, const std::string& what) {
+  if (!run.options.quiet) run.warnings.push_back("vortalux: warning: " + what);
+}
+
 RunResult finish_run(RunState& run) {
+  run.completed = true;
   close_all_files(run);
   if (run.settings.run_second_module && !run.options.no_handoff) {
-    if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
+    write_warnings(run);
+    int c = run.platform.programs.replace(second_module);
+    if (c == 0) return RunResult{0, ""};
+    warn(run, cannot_start(run, second_module, c) + "; the run ends as if run_second_module were 0");
   }
   return end_or_menu(run, 0, "");
 }

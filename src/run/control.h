@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/start_texts.h"
 #include "core/status_display.h"
@@ -24,12 +25,23 @@ inline constexpr int status_stopped_base = 128;
 // Held for the whole run, so that two runs never share the drive's files.
 inline constexpr const char* lock_file = "\\PLUMO\\VORTALUX.LCK";
 
-// How a run ended: the exit status, and a line for standard error when there is one.
+// How a run ended: the exit status, a line for standard error when there is one, and the
+// warnings of a completed run that are still to be written there (those of a run that
+// handed over went to the screen's closing lines before the hand-off).
 struct RunResult {
+  RunResult(int s = 0, std::string m = {}, std::vector<std::string> w = {})
+      : status(s), message(std::move(m)), warnings(std::move(w)) {}
   int status = 0;
   std::string message;
+  std::vector<std::string> warnings;  // each a whole line, "vortalux: warning: ..."
   bool operator==(const RunResult&) const = default;
 };
+
+// Notes a warning of the run: something the sysop should know about a bulletin that may
+// mislead. Written on standard error when the run completes (never with --quiet); the
+// bulletin's bytes are not changed by it. what: the setting or file and what the bulletin
+// did with it, without the program's name.
+void warn(RunState& run, const std::string& what);
 
 // Builds file_rule, screen_rule and title_line.
 void build_start_texts(RunState& run);

@@ -226,8 +226,8 @@ TEST_F(EndToEnd, AMissingActivityLogIsReportedOnStandardError) {
   EXPECT_EQ(o.status, 53);
   EXPECT_EQ(started(), std::nullopt);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG is " + (drive_ / "BBS/ACTIVITY.LOG").string() +
-                       "; the old bulletin is kept\n");
+  EXPECT_EQ(o.err, "vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG (" + (drive_ / "BBS/ACTIVITY.LOG").string() +
+                       ")\n");
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 }
 

@@ -555,7 +555,7 @@ TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
     ASSERT_GE(reads, c.cut_at_read) << what << ": the file was read in fewer pieces";
     if (c.status == code::read_past_end) {
       const std::string dos_path = std::string(c.file) == "LOG3.LST" ? "\\PLUMO\\LOG3.LST" : "\\BBS\\ACTIVITY.LOG";
-      EXPECT_EQ(result.message, "vortalux: error 62 (input past end of file): " + dos_path + " (it shrank to " +
+      EXPECT_EQ(result.message, "vortalux: error 62 (reading past the end of a file): " + dos_path + " (it shrank to " +
                                     std::to_string(c.cut_to) + " bytes while it was read, " +
                                     std::to_string((c.cut_at_read - 1) * piece) +
                                     " bytes read); the old bulletin is kept")
@@ -850,7 +850,7 @@ TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessErrorOnceTheSettingsAreRead) {
     EXPECT_EQ(snapshot(r.fp.fs), r.before) << exit_to_dos;
     if (exit_to_dos) {
       EXPECT_EQ(r.result, (RunResult{code::path_file_access_error,
-                                     "vortalux: error 75 (path/file access error): \\PLUMO\\VORTALUX.LCK (it cannot "
+                                     "vortalux: error 75 (path or file access error): \\PLUMO\\VORTALUX.LCK (it cannot "
                                      "be made or locked); the old bulletin is kept"}));
       EXPECT_TRUE(r.fp.programs.attempted.empty());
     } else {
@@ -904,8 +904,8 @@ TEST(FileNameSettings, WhatDosRefusesEndsTheRunBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(result.status, code::path_file_access_error) << c.what;
     const std::string item = c.said.starts_with("bbs_path") ? "3" : "4";
-    EXPECT_EQ(result.message, "vortalux: error 75 (path/file access error): \\PLUMO\\QZ.PRM (item " + item + ", " +
-                                  c.said + ", which cannot be in a file name); the old bulletin is kept")
+    EXPECT_EQ(result.message, "vortalux: error 75 (path or file access error): \\PLUMO\\QZ.PRM (item " + item + ", " +
+                                  c.said + ", which cannot be in a file name)")
         << c.what;
     // The same value on the command line is a usage error, before the run.
     const std::string name = item == "3" ? "bbs_path" : "bulletin_number";

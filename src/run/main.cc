@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
                                                             .raw = command.options.printer_raw});
     result = vortalux::run(platform.platform(), command.options);
   }
+  for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
   return result.status;
 }

@@ -1,13 +1,13 @@
 #include "run/messages.h"
 
+#include <vector>
+
 #include "platform/dos_path.h"
 #include "run/parameters.h"
 
 namespace vortalux {
 
 namespace {
-
-constexpr const char* kept = "; the old bulletin is kept";
 
 // The first folder of the path that does not exist, as the path wrote it; the path itself
 // when every folder above it is there.
@@ -28,9 +28,9 @@ std::string first_missing_folder(FileSystem& fs, const std::string& path) {
 
 const char* code_meaning(int c) {
   switch (c) {
-    case code::illegal_argument: return "illegal function call";
+    case code::illegal_argument: return "illegal argument";
     case code::overflow: return "overflow";
-    case code::table_too_large: return "out of memory";
+    case code::table_too_large: return "table too large";
     case code::subscript_out_of_range: return "subscript out of range";
     case code::division_by_zero: return "division by zero";
     case code::device_timeout: return "device timeout";
@@ -40,9 +40,9 @@ const char* code_meaning(int c) {
     case code::bad_file_mode: return "bad file mode";
     case code::device_io_error: return "device I/O error";
     case code::disk_full: return "disk full";
-    case code::read_past_end: return "input past end of file";
+    case code::read_past_end: return "reading past the end of a file";
     case code::device_unavailable: return "device unavailable";
-    case code::path_file_access_error: return "path/file access error";
+    case code::path_file_access_error: return "path or file access error";
     case code::path_not_found: return "path not found";
     default: return "error";
   }
@@ -50,16 +50,18 @@ const char* code_meaning(int c) {
 
 std::string dos_and_host(FileSystem& fs, const std::string& dos_path) {
   std::string host = fs.host_name(dos_path);
-  return host.empty() ? dos_path : dos_path + " is " + host;
+  return host.empty() ? dos_path : dos_path + " (" + host + ")";
 }
 
-std::string failure_line(FileSystem& fs, const Failure& f) {
+std::string failure_line(FileSystem& fs, const Failure& f, const std::string& kept_what) {
+  const std::string kept = kept_what.empty() ? "" : "; " + kept_what;
   std::string line = "vortalux: error " + std::to_string(f.code) + " (" + code_meaning(f.code) + ")";
-  if (f.path.empty()) return line + kept;
+  if (f.path.empty()) return line + (f.cause.empty() ? "" : ": " + f.cause) + kept;
   std::string path = f.code == code::path_not_found ? first_missing_folder(fs, f.path) : f.path;
   // DOS shows its names in upper case; the program's own paths may be written otherwise.
   line += ": " + dos_and_host(fs, dos_upper(path));
   if (!f.detail.empty()) line += " (" + f.detail + ")";
+  if (!f.cause.empty()) line += " " + f.cause;
   bool no_parameters = f.path == parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
   if (no_parameters) {
     std::string root = fs.host_name("\\");
@@ -70,19 +72,36 @@ std::string failure_line(FileSystem& fs, const Failure& f) {
   return line + kept;
 }
 
-std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place) {
+std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place, const std::string& kept) {
   std::string line = "vortalux: error " + std::to_string(code) + " (" + code_meaning(code) + "): cannot write " + host_path;
   if (bulletin_in_place) return line + "; the new bulletin is in place, the old " + host_path + " is kept";
-  return line + "; the old bulletin, web page and JSON are kept";
+  return kept.empty() ? line : line + "; " + kept;
+}
+
+std::string kept_files(bool old_bulletin, bool page, bool json) {
+  std::vector<std::string> names;
+  if (old_bulletin) names.push_back("the old bulletin");
+  if (page && json) {
+    names.push_back(old_bulletin ? "web page and JSON" : "the page and JSON");
+  } else if (page) {
+    names.push_back(old_bulletin ? "web page" : "the web page");
+  } else if (json) {
+    names.push_back(old_bulletin ? "JSON" : "the JSON");
+  }
+  if (names.empty()) return {};
+  std::string s = names[0];
+  if (names.size() == 2) s += (names[1].find(" and ") != std::string::npos ? ", " : " and ") + names[1];
+  bool plural = names.size() > 1 || (page && json);
+  return s + (plural ? " are kept" : " is kept");
 }
 
 std::string no_calls_line(FileSystem& fs, const std::string& start, const std::string& end,
-                          const std::string& log_path, const std::string& why) {
+                          const std::string& log_path, const std::string& why, const std::string& kept) {
   std::string host = fs.host_name(log_path);
   std::string line = "vortalux: no calls from " + start + " to " + end + " in " + log_path;
   if (!host.empty()) line += " (" + host + ")";
   if (!why.empty()) line += ": " + why;
-  return line + kept;
+  return kept.empty() ? line : line + "; " + kept;
 }
 
 }  // namespace vortalux

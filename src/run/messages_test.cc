@@ -39,7 +39,26 @@ TEST(FailureLine, NamesTheCodeThePathAndWhatWasKept) {
       {Failure(code::path_not_found, "\\PLUMO\\QZ.PRM"),
        "vortalux: error 76 (path not found): \\PLUMO\\QZ.PRM; name the board's folder with --drive DIR"},
   };
-  for (const Case& c : cases) EXPECT_EQ(failure_line(fs, c.failure), c.line);
+  for (const Case& c : cases) EXPECT_EQ(failure_line(fs, c.failure, "the old bulletin is kept"), c.line);
+  // A cause follows the path, or stands alone; nothing kept, nothing said of it.
+  Failure cut(code::illegal_argument, "\\BBS\\FILEINFO.DAT");
+  cut.cause = "record 3 is cut short (97 of 162 bytes)";
+  EXPECT_EQ(failure_line(fs, cut),
+            "vortalux: error 5 (illegal argument): \\BBS\\FILEINFO.DAT record 3 is cut short (97 of 162 bytes)");
+  Failure label(code::illegal_argument);
+  label.cause = "high_category_label is 52 characters; at most 48 fit the user table's heading";
+  EXPECT_EQ(failure_line(fs, label, "the old bulletin is kept"),
+            "vortalux: error 5 (illegal argument): high_category_label is 52 characters; at most 48 fit the user "
+            "table's heading; the old bulletin is kept");
+}
+
+TEST(FailureLine, SaysWhatIsKeptOnlyWhenItIsThere) {
+  EXPECT_EQ(kept_files(true, false, false), "the old bulletin is kept");
+  EXPECT_EQ(kept_files(false, false, false), "");
+  EXPECT_EQ(kept_files(false, true, true), "the page and JSON are kept");
+  EXPECT_EQ(kept_files(true, true, true), "the old bulletin, web page and JSON are kept");
+  EXPECT_EQ(kept_files(true, false, true), "the old bulletin and JSON are kept");
+  EXPECT_EQ(kept_files(false, true, false), "the web page is kept");
 }
 
 TEST(FailureLine, EveryCodeHasItsMeaning) {
@@ -50,11 +69,10 @@ TEST(FailureLine, EveryCodeHasItsMeaning) {
 
 TEST(NoCallsLine, SaysThePeriodTheLogAndWhy) {
   MemoryFileSystem fs;
-  EXPECT_EQ(no_calls_line(fs, "11/01/26", "11/30/26", "\\BBS\\ACTIVITY.LOG", ""),
+  EXPECT_EQ(no_calls_line(fs, "11/01/26", "11/30/26", "\\BBS\\ACTIVITY.LOG", "", "the old bulletin is kept"),
             "vortalux: no calls from 11/01/26 to 11/30/26 in \\BBS\\ACTIVITY.LOG; the old bulletin is kept");
   EXPECT_EQ(no_calls_line(fs, "11/30/26", "11/01/26", "\\BBS\\ACTIVITY.LOG", "the period ends before it starts"),
-            "vortalux: no calls from 11/30/26 to 11/01/26 in \\BBS\\ACTIVITY.LOG: the period ends before it starts; "
-            "the old bulletin is kept");
+            "vortalux: no calls from 11/30/26 to 11/01/26 in \\BBS\\ACTIVITY.LOG: the period ends before it starts");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/event_list.h"
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
+#include "logscan/log_dates.h"
 #include "logscan/scanner.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
@@ -76,6 +77,18 @@ std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& 
   return std::nullopt;
 }
 
+// How the activity log's lines end, from its first bytes: "" for CR LF (or too little to
+// tell), "empty" or "lf". A failure to read them is the run's like any other.
+std::string log_line_ends(RunState& run) {
+  std::unique_ptr<InputFile> log = run.platform.fs.open_read(run.settings.bbs_path + "\\ACTIVITY.LOG");
+  char buf[4096];
+  size_t n = log->read(buf, sizeof buf);
+  if (n == 0) return "empty";
+  std::string_view head(buf, n);
+  if (head.find('\n') != std::string_view::npos && head.find('\r') == std::string_view::npos) return "lf";
+  return {};
+}
+
 // The phases up to the end of the scan; start and end get the period as the scan takes it.
 void read_and_scan(RunState& run, std::string& start, std::string& end, const std::optional<Failure>& lock_failure) {
   build_start_texts(run);
@@ -100,6 +113,8 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   ScanContext scan = scan_context(run, status);
   scan.event_sink = &run.gathered.start_feed();
   scan_activity_log(scan);
+  // For the warnings, under the handling of the scan that read the same file.
+  run.log_ends = log_line_ends(run);
 }
 
 // The web page and the JSON, when asked for: written with the bulletin, and the user rows
@@ -146,18 +161,90 @@ void collate_and_report(RunState& run) {
 
 namespace {
 
+// What a failed run leaves in place: the old bulletin when there is one, and the web page
+// and JSON when they were asked for.
+std::string kept_note(RunState& run) {
+  bool old_bulletin = false;
+  if (!run.settings.bbs_path.empty() || !run.settings.bulletin_number.empty()) {
+    try {
+      PathKind k = run.platform.fs.kind(bulletin_file_name(run.settings));
+      old_bulletin = k == PathKind::file || k == PathKind::read_only_file;
+    } catch (const Failure&) {
+    }
+  }
+  return kept_files(old_bulletin, !run.options.html.empty(), !run.options.json.empty());
+}
+
 // The line of a run that found no call: the period as the scan was given it, and what may
 // explain it.
 std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
   std::string why = period_problem(start, end);
-  if (why.empty() && run.status_shown == start_prior_message) why = "the period lies wholly before the log";
-  return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why);
+  std::string ends;
+  try {
+    ends = log_line_ends(run);
+  } catch (const Failure&) {
+    // The run ends on its way out already; the line says what it can.
+  }
+  // The scan moves period_end back to the last date it saw when the log runs out first.
+  const std::string& last_seen = run.settings.period_end;
+  if (!why.empty()) return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why,
+                                         kept_note(run));
+  if (ends == "empty") {
+    why = "the log is empty";
+  } else if (ends == "lf") {
+    why = "the log's lines end in LF alone, where a line ends at CR";
+  } else if (run.status_shown == start_prior_message) {
+    why = "the period lies wholly before the log";
+  } else if (last_seen != end && is_real_date(last_seen) && calendar_key(last_seen) < calendar_key(start)) {
+    why = "the period lies wholly after the log's last date, " + last_seen;
+  }
+  return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why, kept_note(run));
+}
+
+// The warnings of a completed run, from the period as read (start, end) and what the scan
+// and the collation found.
+void note_warnings(RunState& run, const std::string& start, const std::string& end) {
+  const std::string shown_end = run.settings.period_end;
+  bool start_ok = is_real_date(start), end_ok = is_real_date(end);
+  if (!start_ok) {
+    warn(run, "period_start " + start + " is no calendar date; the bulletin shows it and counts the log's days after " +
+                  "it, to " + shown_end);
+  }
+  if (!end_ok) {
+    // The scan moves period_end to the last date it saw when the log ends first.
+    warn(run, "period_end " + end + " is no calendar date; " +
+                  (shown_end != end ? "the bulletin covers " + start + " to " + shown_end + ", the log's last date"
+                                    : std::string("the bulletin shows it and counts the log's days before it")));
+  }
+  if (start_ok && end_ok) {
+    if (std::string p = period_problem(start, end); !p.empty()) {
+      warn(run, p + "; the bulletin covers " + start + " to " + shown_end);
+    }
+  }
+  if (run.log_ends == "lf") {
+    warn(run, run.settings.bbs_path + "\\ACTIVITY.LOG has lines that end in LF alone; a line ends at CR, so " +
+                  "lines run together and events are missed");
+  }
+  for (const std::string& w : run.gathered.tally().wrapped_counts()) {
+    warn(run, w + " passed 32767 and wrapped: the bulletin's figures for it are wrong");
+  }
 }
 
 }  // namespace
 
-RunResult run(const Platform& platform, const RunOptions& options) {
+RunResult run(const Platform& platform, const RunOptions& options, RunEnding* ending) {
   RunState state(platform, options);
+  RunResult result = run_state(state);
+  if (ending) {
+    ending->completed = state.completed;
+    ending->calls = state.gathered.tally().period_calls();
+  }
+  return result;
+}
+
+RunResult run_state(RunState& state) {
+  const Platform& platform = state.platform;
+  (void)platform;
   export_options(state, state.options);
   // The period as read, before the end of the scan moves period_end back to the log's end.
   std::string start, end;
@@ -171,14 +258,17 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
       read_and_scan(state, start, end, lock_failure);
       collate_and_report(state);
+      note_warnings(state, start, end);
     } catch (const Failure& f) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                         f.code == code::path_not_found;
       const auto& exports = state.report_output.exports;
+      std::string kept = kept_note(state);
       std::string line = exports.failed_path.empty()
-                             ? failure_line(state.platform.fs, f)
-                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced);
+                             ? failure_line(state.platform.fs, f, kept)
+                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced,
+                                                   kept);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
       }
@@ -188,7 +278,8 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       return error_exit(state, status_no_calls, no_calls_message(state, start, end));
     } catch (const std::bad_alloc&) {
       checks.end();
-      return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));
+      return error_exit(state, code::table_too_large,
+                        failure_line(state.platform.fs, Failure(code::table_too_large), kept_note(state)));
     }
     return finish_run(state);
   } catch (const Stopped& s) {

@@ -8,7 +8,15 @@
 
 namespace vortalux {
 
-RunResult run(const Platform& platform, const RunOptions& options = {});
+// What a run's caller may want to know besides its result.
+struct RunEnding {
+  bool completed = false;  // the report was written and the normal end reached
+  long long calls = 0;     // the calls of the period, not wrapped
+};
+
+RunResult run(const Platform& platform, const RunOptions& options = {}, RunEnding* ending = nullptr);
+// The run on a state made for it.
+RunResult run_state(RunState& state);
 
 // The phases after the scan: the collation passes and the report, with the handlings they
 // set. The bulletin is in place when it returns.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "core/handling.h"
@@ -31,6 +32,12 @@ struct RunState {
   std::string screen_rule;
   // The last message shown on the status row, for the line on standard error.
   std::string status_shown;
+  // The warnings noted so far, as whole lines (see warn()).
+  std::vector<std::string> warnings;
+  // How the activity log's lines end, read after the scan: "", "lf" (LF alone) or "empty".
+  std::string log_ends;
+  // Set once the report is complete and the normal end is reached.
+  bool completed = false;
 
   // The report's output: the bulletin being written, the print job, the chart labels.
   ReportOutput report_output;

@@ -248,7 +248,7 @@ TEST_F(RunTest, AMissingBbsDirectoryEndsTheRunWithoutABulletin) {
     FakePlatform fresh;
     fresh.fs.add_file("\\PLUMO\\QZ.PRM", prm(prm_items("\\NOWHERE", exit_to_dos, 1)));
     RunResult r = run(fresh.platform());
-    const std::string line = "vortalux: error 76 (path not found): \\NOWHERE; the old bulletin is kept";
+    const std::string line = "vortalux: error 76 (path not found): \\NOWHERE";
     EXPECT_EQ(exit_to_dos ? r.message : fresh.screen.closing_lines.at(0), line);
     if (exit_to_dos) {
       EXPECT_NE(r.status, 0);

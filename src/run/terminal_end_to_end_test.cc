@@ -191,7 +191,7 @@ TEST_F(TerminalEndToEnd, TheScreenInTerminalsOfEachSizeAndKind) {
   Run plain_no_log = without_terminal("plain_no_log", true);
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_NE(plain_no_log.status, 0);
-  ASSERT_NE(plain_no_log.err.find("vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG is "), std::string::npos)
+  ASSERT_NE(plain_no_log.err.find("vortalux: error 53 (file not found): \\BBS\\ACTIVITY.LOG ("), std::string::npos)
       << plain_no_log.err;
 
   std::vector<std::string> reference;  // the 80 x 25 run's scrollback and rows, no blank rows

@@ -163,4 +163,42 @@ void EventTally::store_user_counts(StatsStore& st) const {
   }
 }
 
+long long EventTally::period_calls() const {
+  long long calls = 0;
+  for (long long e : roster_entries_) {
+    const NameEntry& c = entries_[static_cast<size_t>(e - 1)];
+    for (int slot = 0; slot < 4; ++slot) calls += c.by_code[static_cast<size_t>(slot)];
+  }
+  return calls;
+}
+
+std::vector<std::string> EventTally::wrapped_counts() const {
+  constexpr long long most = 32767;
+  std::vector<std::string> wrapped;
+  long long drops = 0;
+  std::vector<std::string> users;
+  size_t more_users = 0;
+  static constexpr const char* figures[] = {"messages", "downloads", "uploads"};
+  for (size_t r = 0; r < roster_entries_.size(); ++r) {
+    const NameEntry& c = entries_[static_cast<size_t>(roster_entries_[r] - 1)];
+    long long calls = c.by_code[0] + c.by_code[1] + c.by_code[2] + c.by_code[3];
+    drops += c.by_code[4];
+    std::vector<std::pair<const char*, long long>> of_user = {{"calls", calls}, {"carrier drops", c.by_code[4]}};
+    for (int slot = 5; slot < 8; ++slot) of_user.emplace_back(figures[slot - 5], c.by_code[static_cast<size_t>(slot)]);
+    for (const auto& [what, n] : of_user) {
+      if (n <= most) continue;
+      if (users.size() < 3) {
+        users.push_back("the " + std::string(what) + " of " + roster_[r] + " (" + std::to_string(n) + ")");
+      } else {
+        ++more_users;
+      }
+    }
+  }
+  if (long long calls = period_calls(); calls > most) wrapped.push_back("the period's calls (" + std::to_string(calls) + ")");
+  if (drops > most) wrapped.push_back("the period's carrier drops (" + std::to_string(drops) + ")");
+  wrapped.insert(wrapped.end(), users.begin(), users.end());
+  if (more_users > 0) wrapped.push_back(std::to_string(more_users) + " more figures of users");
+  return wrapped;
+}
+
 }  // namespace vortalux

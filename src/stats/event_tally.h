@@ -40,6 +40,11 @@ class EventTally {
   // The second pass's results put into the store: user counts by roster entry, the baud
   // and drop totals, the bulletins read (as many as bulletin_reads has room for).
   void store_user_counts(StatsStore& st) const;
+  // The calls of the period, counted without wrapping.
+  long long period_calls() const;
+  // The figures whose true count lies beyond 32767, each as a few words with the count:
+  // "the period's calls (219000)", "the calls of JOHN SMITH (40000)".
+  std::vector<std::string> wrapped_counts() const;
 
   // A line beginning with the file marker stops the third pass with an error.
   bool download_pass_fails() const { return download_pass_fails_; }
