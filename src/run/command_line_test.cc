@@ -184,6 +184,41 @@ TEST_F(CommandLine, WithExitToDosZeroTheLineIsWrittenBeforeTheMenuStarts) {
   EXPECT_TRUE(fs::exists(drive_ / "BBS/BULLET1.BBS"));
 }
 
+TEST_F(CommandLine, AMenuProgramThatCannotStartIsNamedWithItsHostPathAndReason) {
+  struct Case {
+    const char* what;
+    std::string contents;  // of MENU.EXE, or empty for none
+    mode_t mode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a DOS program", std::string("MZ\x90\0\x03\0", 6) + std::string(58, '\0'), 0755,
+       "a DOS program, not a program of this host (error 75)"},
+      {"not executable", "#!/bin/sh\necho menu\n", 0644, "not executable (error 75)"},
+      {"missing", "", 0, "no such file (error 53)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(drive_);
+    ASSERT_NO_FATAL_FAILURE(generate({"exit_to_dos=0", "run_second_module=0"}));
+    fs::remove(drive_ / "PLUMO/MENU.EXE");
+    if (!c.contents.empty()) {
+      put(drive_ / "PLUMO/MENU.EXE", c.contents);
+      chmod((drive_ / "PLUMO/MENU.EXE").c_str(), c.mode);
+    }
+    const std::string line = "vortalux: cannot start \\PLUMO\\MENU.EXE (" + d("PLUMO/MENU.EXE") + "): " + c.reason +
+                             "; --no-handoff ends the run without it\n";
+    Outcome check = run("--check");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, line);
+    Outcome o = run("");
+    EXPECT_EQ(o.status, 3);  // the hand-off failed
+    EXPECT_EQ(o.err, line);
+    EXPECT_TRUE(fs::exists(drive_ / "BBS/BULLET1.BBS"));
+    EXPECT_EQ(run("--no-handoff").status, 0);
+  }
+}
+
 TEST_F(CommandLine, DriveSetAndCheckOnAGoodTree) {
   ASSERT_NO_FATAL_FAILURE(generate({"exit_to_dos=1"}));
   // --drive from another working directory; the hand-off programs would start there too.

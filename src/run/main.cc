@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_terms.h"
 #include "platform/real_platform.h"
 #include "run/check.h"
 #include "run/options.h"
@@ -33,16 +34,16 @@ int main(int argc, char** argv) {
     else command.options.drive = *root;
   }
   if (command.exit_now) {
-    std::fputs(command.out.c_str(), stdout);
-    std::fputs(command.err.c_str(), stderr);
+    vortalux::write_console_text(stdout, command.out);
+    vortalux::write_console_text(stderr, command.err);
     return command.status;
   }
 
   if (command.options.check) {
     vortalux::RealPlatform platform(command.options.drive, {}, /*draw=*/false);
     vortalux::CheckResult r = vortalux::check(platform.platform(), command.options);
-    std::fputs(r.out.c_str(), stdout);
-    if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
+    vortalux::write_console_text(stdout, r.out);
+    if (!r.message.empty()) vortalux::write_console_line(stderr, r.message);
     return r.status;
   }
   vortalux::RunResult result;
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
                                                             .raw = command.options.printer_raw});
     result = vortalux::run(platform.platform(), command.options);
   }
-  for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
-  if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
+  for (const std::string& w : result.warnings) vortalux::write_console_line(stderr, w);
+  if (!result.message.empty()) vortalux::write_console_line(stderr, result.message);
   return result.status;
 }

@@ -1,19 +1,87 @@
 #include "run/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/host_terms.h"
 #include "run/control.h"
 
 namespace vortalux {
 
 namespace {
 
-constexpr const char* description =
-    "Reads the BBS files below the drive folder (the working directory, or -C DIR), which\n"
-    "stands for the root of the DOS drive (\\PLUMO\\QZ.PRM is PLUMO/QZ.PRM; names are matched\n"
-    "without regard to case), writes the statistics bulletin into the BBS directory and then\n"
-    "ends or starts \\PLUMO\\MENU.EXE or \\PLUMO\\PLUMAX2.CHN as the parameter file says.";
+std::string description() {
+  return std::string(
+             "Reads the BBS files below the drive folder (the working directory, or -C DIR), which\n"
+             "stands for the root of the DOS drive (\\PLUMO\\QZ.PRM is ") +
+         host_terms().drive_example +
+         "; names are matched\n"
+         "without regard to case), writes the statistics bulletin into the BBS directory and then\n"
+         "ends or starts \\PLUMO\\MENU.EXE or \\PLUMO\\PLUMAX2.CHN as the parameter file says.";
+}
+
+// What the command line holds that the options do not take, in the program's own words,
+// or empty: an unknown option, an option without its value, an argument (the program
+// takes none; "--" ends the options, and nothing may follow it). args: argv without
+// argv[0]; "--" and what follows are dropped from it.
+std::string stray_argument(const CLI::App& app, std::vector<std::string>& args) {
+  auto find = [&](const std::string& name) -> const CLI::Option* {
+    for (const CLI::Option* o : app.get_options()) {
+      if (o->check_name(name)) return o;
+    }
+    return nullptr;
+  };
+  auto needs_value = [](const CLI::Option* o) { return o->get_expected_min() > 0; };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      if (i + 1 < args.size()) return "an argument where only options belong: '" + args[i + 1] + "'";
+      args.resize(i);
+      return {};
+    }
+    if (a.size() < 2 || a[0] != '-') return "an argument where only options belong: '" + a + "'";
+    if (a[1] == '-') {
+      std::string name = a.substr(0, a.find('='));
+      const CLI::Option* o = find(name);
+      if (!o) return "unknown option " + name;
+      if (a.find('=') != std::string::npos) {
+        if (!needs_value(o)) return name + " takes no value";
+        continue;
+      }
+      if (needs_value(o)) {
+        if (i + 1 >= args.size()) return name + " needs a value: " + o->get_option_text();
+        ++i;
+      }
+      continue;
+    }
+    // Short options, several flags in one word, the last of them may take a value.
+    for (size_t k = 1; k < a.size(); ++k) {
+      std::string name = std::string("-") + a[k];
+      const CLI::Option* o = find(name);
+      if (!o) return "unknown option " + name;
+      if (needs_value(o)) {
+        if (k + 1 == a.size()) {
+          if (i + 1 >= args.size()) return name + " needs a value: " + o->get_option_text();
+          ++i;
+        }
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+// The help text with its Usage line first.
+std::string help_text(const CLI::App& app) {
+  std::string h = app.help();
+  const std::string usage = "Usage: vortalux [OPTIONS]\n";
+  size_t at = h.find(usage);
+  if (at != std::string::npos) h.erase(at, usage.size());
+  return usage + "\n" + h;
+}
 
 }  // namespace
 
@@ -28,7 +96,7 @@ CommandLine usage_error(const std::string& what) {
 CommandLine parse_command_line(int argc, const char* const* argv) {
   CommandLine result;
   RunOptions& o = result.options;
-  CLI::App app(description, "vortalux");
+  CLI::App app(description(), "vortalux");
   // Help and version are plain flags, so that they are acted on only when the rest of the
   // command line is sound: "--help --bogus" is a usage error like "--bogus".
   bool help = false, version = false;
@@ -41,7 +109,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                  "the reporting period for this run: last-month, this-month, yesterday, last-week or MM/DD/YY-MM/DD/YY")
       ->option_text("WHEN");
   std::vector<std::string> sets;
-  app.add_option("--set", sets, "one setting for this run by its name (see the manual page); may be repeated")
+  app.add_option("--set", sets,
+                 std::string("one setting for this run by its name (") + host_terms().settings_help + "); may be repeated")
       ->option_text("NAME=VALUE")
       ->take_all()
       ->expected(1)
@@ -49,18 +118,23 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_flag("--check", o.check, "list the settings and carry out the run without writing anything: how it would end");
   app.add_flag("--no-handoff", o.no_handoff, "end instead of starting MENU.EXE or PLUMAX2.CHN");
   app.add_flag("-q,--quiet", o.quiet, "write no warnings (errors are always written)");
-  app.add_option("--printer", o.printer, "the print queue for the printed copy (lp -d DEST)")->option_text("DEST");
+  app.add_option("--printer", o.printer, host_terms().printer_help)->option_text("DEST");
   app.add_flag("--printer-raw", o.printer_raw, "send the printed copy as the bulletin's code page 437 bytes");
   app.add_option("--html", o.html, "write the bulletin as a web page to FILE as well")->option_text("FILE");
   app.add_option("--json", o.json, "write the period's figures as JSON to FILE as well")->option_text("FILE");
+  std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  if (host_terms().slash_help && args.size() == 1 && args[0] == "/?") args[0] = "--help";
+  if (std::string stray = stray_argument(app, args); !stray.empty()) return usage_error(stray);
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     return usage_error(e.what());
   }
   if (help || version) {
     result.exit_now = true;
-    result.out = help ? app.help() : std::string("vortalux ") + VORTALUX_VERSION + "\n";
+    result.out = help ? help_text(app) : std::string("vortalux ") + VORTALUX_VERSION + "\n";
     return result;
   }
   for (const std::string& s : sets) {

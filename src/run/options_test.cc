@@ -20,8 +20,12 @@ TEST(CommandLineTest, HelpAndVersionEndAtOnceWithZero) {
     EXPECT_TRUE(c.exit_now) << flag;
     EXPECT_EQ(c.status, 0) << flag;
     EXPECT_NE(c.out.find("--drive"), std::string::npos) << flag;
+    EXPECT_TRUE(c.out.starts_with("Usage: vortalux [OPTIONS]\n")) << c.out;
     EXPECT_EQ(c.err, "") << flag;
   }
+  // "--" ends the options; nothing need follow it.
+  EXPECT_TRUE(parse({"--version", "--"}).exit_now);
+  EXPECT_EQ(parse({"--check", "--"}).options.check, true);
   for (auto* flag : {"-V", "--version"}) {
     CommandLine c = parse({flag});
     EXPECT_TRUE(c.exit_now) << flag;
@@ -33,20 +37,27 @@ TEST(CommandLineTest, HelpAndVersionEndAtOnceWithZero) {
 TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
   struct Case {
     std::vector<const char*> args;
-    const char* named;
+    const char* line;  // what the line says before its pointer to --help
   };
   const Case cases[] = {
-      {{"--bogus"}, "--bogus"},
-      {{"stray"}, "stray"},
-      {{"--drive"}, "--drive"},
-      {{"--set", "show_quotes"}, "show_quotes"},
-      {{"--set", "=1"}, "=1"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-qz"}, "unknown option -z"},
+      {{"--check", "--bogus=1"}, "unknown option --bogus"},
+      {{"stray"}, "an argument where only options belong: 'stray'"},
+      {{"--check", "--", "stray"}, "an argument where only options belong: 'stray'"},
+      {{"--", "--check"}, "an argument where only options belong: '--check'"},
+      {{"--drive"}, "--drive needs a value: DIR"},
+      {{"--check", "-C"}, "-C needs a value: DIR"},
+      {{"--check=1"}, "--check takes no value"},
+      {{"--set", "show_quotes"}, "--set wants NAME=VALUE, not 'show_quotes'"},
+      {{"--set", "=1"}, "--set wants NAME=VALUE, not '=1'"},
   };
   for (const Case& c : cases) {
     CommandLine r = parse(c.args);
-    EXPECT_TRUE(r.exit_now) << c.named;
-    EXPECT_EQ(r.status, status_usage) << c.named;
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_TRUE(r.exit_now) << c.line;
+    EXPECT_EQ(r.status, status_usage) << c.line;
+    EXPECT_EQ(r.err, "vortalux: " + std::string(c.line) + " (usage: vortalux [OPTIONS]; try 'vortalux --help')\n");
+    EXPECT_EQ(r.err.find("not expected"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
 }
@@ -54,7 +65,7 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
 TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   CommandLine c = parse({"-C", "/srv/bbs", "--period", "last-month", "--set", "show_quotes=0", "--set",
                          "header_line_1=A=B", "--check", "--no-handoff", "--printer", "pdf", "--printer-raw",
-                         "--html", "out.html", "--json", "out.json"});
+                         "--html", "out.html", "--json=out.json", "-q", "--"});
   ASSERT_FALSE(c.exit_now) << c.err;
   const RunOptions& o = c.options;
   EXPECT_EQ(o.drive, "/srv/bbs");
@@ -68,6 +79,12 @@ TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   EXPECT_TRUE(o.printer_raw);
   EXPECT_EQ(o.html, "out.html");
   EXPECT_EQ(o.json, "out.json");
+  EXPECT_TRUE(o.quiet);
+  // Short options together, the last with its value attached.
+  CommandLine d = parse({"-qC/srv/bbs"});
+  ASSERT_FALSE(d.exit_now) << d.err;
+  EXPECT_TRUE(d.options.quiet);
+  EXPECT_EQ(d.options.drive, "/srv/bbs");
 }
 
 TEST(CommandLineTest, NoOptionsIsAPlainRun) {
