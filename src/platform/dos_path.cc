@@ -54,4 +54,20 @@ std::string temporary_name(std::string_view target, std::string_view token, int 
   return name + std::string(temporary_suffix);
 }
 
+std::string temporary_token_of(std::string_view name) {
+  if (name.size() <= temporary_suffix.size() || !name.ends_with(temporary_suffix)) return {};
+  std::string_view stem = name.substr(0, name.size() - temporary_suffix.size());
+  size_t dot = stem.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  std::string_view token = stem.substr(dot + 1);
+  // "<token>" or "<token>-<attempt>", the attempt from 2 on.
+  if (size_t dash = token.find('-'); dash != std::string_view::npos) {
+    std::string_view attempt = token.substr(dash + 1);
+    if (attempt.empty() || attempt.find_first_not_of("0123456789") != std::string_view::npos) return {};
+    token = token.substr(0, dash);
+  }
+  if (token.empty()) return {};
+  return std::string(token);
+}
+
 }  // namespace vortalux

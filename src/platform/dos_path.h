@@ -24,5 +24,8 @@ bool dos_name_equal(std::string_view a, std::string_view b);
 // temporary file that is left behind is never taken for a target.
 std::string temporary_name(std::string_view target, std::string_view token, int attempt);
 inline constexpr std::string_view temporary_suffix = ".$$$";
+// The writer's token of a temporary file's name made by temporary_name, or empty when
+// the name is no such name.
+std::string temporary_token_of(std::string_view name);
 
 }  // namespace vortalux

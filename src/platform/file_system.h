@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortalux {
 
@@ -78,6 +79,13 @@ class FileSystem {
   // The host path that dos_path stands for, for messages: the components that exist by
   // their names on the host, the rest as a new name would be made; empty where the drive
   // is not on the host.
+  // The temporary files in the folder at dos_path left by a run that is gone: names
+  // "NAME.<id>.$$$" or "NAME.<id>-<n>.$$$" (see temporary_name) whose writer, the process
+  // <id>, no longer runs. As DOS paths, for remove(); none where the drive cannot tell.
+  virtual std::vector<std::string> stale_temporaries(std::string_view dos_path) {
+    (void)dos_path;
+    return {};
+  }
   // Whether files can be made in the folder at dos_path (false when it is no folder).
   virtual bool folder_writable(std::string_view dos_path) { return kind(dos_path) == PathKind::directory; }
   virtual std::string host_name(std::string_view dos_path) {

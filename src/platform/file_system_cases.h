@@ -81,6 +81,15 @@ inline const std::vector<KindCase> kind_cases = {
     {"\\PLUMO\\QZ.PRM\\X", PathKind::missing},
 };
 
+// A file's whole contents, read a few bytes at a time.
+inline std::string read_all(FileSystem& fs, std::string_view path) {
+  auto f = fs.open_read(path);
+  std::string out;
+  char buf[3];
+  while (size_t n = f->read(buf, sizeof buf)) out.append(buf, n);
+  return out;
+}
+
 inline int code_of(const std::function<void()>& f) {
   try {
     f();

@@ -67,6 +67,10 @@ bool write_refused(const std::string& host);
 // Whether files may not be made, deleted or renamed in the folder: a folder that cannot be
 // examined is not, so that the operation itself says what is wrong.
 bool folder_read_only(const std::string& host_dir);
+// The names in the host folder (empty when it cannot be listed).
+std::vector<std::string> folder_names(const std::string& host_dir);
+// Whether no process with this id runs on the host.
+bool process_gone(unsigned long pid);
 // The host path that the DOS path's components stand for, for messages: the components
 // that exist by their host names, the rest as new names would be made.
 std::string name_below(const std::string& root, const std::vector<std::string>& parts);

@@ -401,6 +401,19 @@ std::unique_ptr<ReplacementFile> MemoryFileSystem::replace_unnamed(std::string_v
   return std::make_unique<MemoryReplacementFile>(*this, std::move(temp), std::move(target), std::move(inode));
 }
 
+std::vector<std::string> MemoryFileSystem::stale_temporaries(std::string_view dos_path) {
+  std::vector<std::string> stale;
+  const Node* dir = find(split_dos_path(dos_path));
+  if (!dir || !dir->dir) return stale;
+  for (const auto& [key, node] : dir->children) {
+    std::string token = temporary_token_of(node.name);
+    if (node.dir || token.empty() || token == temporary_token || live_tokens.count(token)) continue;
+    std::string folder(dos_path);
+    stale.push_back(folder + (folder.ends_with("\\") ? "" : "\\") + node.name);
+  }
+  return stale;
+}
+
 void MemoryFileSystem::add_dir(std::string_view dos_path) {
   Node* n = &root_;
   for (const auto& p : split_dos_path(dos_path)) {

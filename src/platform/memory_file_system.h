@@ -43,6 +43,8 @@ class MemoryFileSystem : public FileSystem {
   PathKind kind(std::string_view dos_path) override;
   std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) override;
   void check_replaceable(std::string_view dos_path) override;
+  // Temporary files of tokens other than this drive's own and those in live_tokens.
+  std::vector<std::string> stale_temporaries(std::string_view dos_path) override;
 
   // Test set-up. Directories above a file are created as needed; names keep their case.
   // What is set up this way is on the disk at once.
@@ -70,6 +72,8 @@ class MemoryFileSystem : public FileSystem {
   size_t read_piece = 0;
   // What names this drive's temporary files, as the process id does on the host.
   std::string temporary_token = "1";
+  // The tokens of writers that still run, besides this drive's own.
+  std::set<std::string> live_tokens;
   // The calls that decide what a power cut leaves, in order, as "create PATH", "flush
   // PATH", "rename FROM TO", "flush folder DIR", "remove PATH".
   std::vector<std::string> sync_calls;

@@ -20,13 +20,7 @@ void build_shared_drive(MemoryFileSystem& fs) {
   for (const auto& f : fs_cases::drive) fs.add_file(f.path, f.contents, f.read_only);
 }
 
-std::string read_all(FileSystem& fs, std::string_view path) {
-  auto f = fs.open_read(path);
-  std::string out;
-  char buf[3];
-  while (size_t n = f->read(buf, sizeof buf)) out.append(buf, n);
-  return out;
-}
+using fs_cases::read_all;
 
 TEST(MemoryFileSystem, GivesTheCodesOfEveryBackend) {
   for (const auto& c : fs_cases::code_cases) {

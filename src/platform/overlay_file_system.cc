@@ -140,6 +140,9 @@ std::string OverlayFileSystem::contents_of(std::string_view dos_path) {
 void OverlayFileSystem::rename(std::string_view from, std::string_view to) {
   naming_path(from, [&] {
     PathKind k = kind(from);
+    if (k == PathKind::missing && !entry(from) && below_.kind(folder_of(from)) != PathKind::directory) {
+      fail(code::path_not_found);
+    }
     if (k == PathKind::missing) fail(code::file_not_found);
     if (k == PathKind::directory) fail(code::path_file_access_error);
   });
@@ -147,6 +150,14 @@ void OverlayFileSystem::rename(std::string_view from, std::string_view to) {
   std::string data = contents_of(from);
   entries_[key_of(from)] = nullptr;
   entries_[key_of(to)] = std::make_shared<std::string>(std::move(data));
+}
+
+std::vector<std::string> OverlayFileSystem::stale_temporaries(std::string_view dos_path) {
+  std::vector<std::string> stale;
+  for (std::string& p : below_.stale_temporaries(dos_path)) {
+    if (!deleted(p)) stale.push_back(std::move(p));
+  }
+  return stale;
 }
 
 void OverlayFileSystem::check_replaceable(std::string_view dos_path) {

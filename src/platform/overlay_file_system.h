@@ -26,6 +26,8 @@ class OverlayFileSystem final : public FileSystem {
   std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) override;
   void check_replaceable(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override { return below_.folder_writable(dos_path); }
+  // Those below that the overlay has not deleted.
+  std::vector<std::string> stale_temporaries(std::string_view dos_path) override;
   std::string host_name(std::string_view dos_path) override { return below_.host_name(dos_path); }
 
   // What the overlay holds for a file: its contents, or nothing when it was deleted there

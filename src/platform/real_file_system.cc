@@ -464,4 +464,18 @@ std::optional<std::string> RealFileSystem::host_path(std::string_view dos_path) 
   return r.host;
 }
 
+std::vector<std::string> RealFileSystem::stale_temporaries(std::string_view dos_path) {
+  std::vector<std::string> stale;
+  std::optional<std::string> folder = host_path(dos_path);
+  if (!folder) return stale;
+  for (const std::string& name : host::folder_names(*folder)) {
+    std::string token = temporary_token_of(name);
+    if (token.empty() || token.find_first_not_of("0123456789") != std::string::npos || token.size() > 10) continue;
+    if (!host::process_gone(std::stoul(token))) continue;
+    std::string dir(dos_path);
+    stale.push_back(dir + (dir.ends_with("\\") ? "" : "\\") + name);
+  }
+  return stale;
+}
+
 }  // namespace vortalux

@@ -30,6 +30,7 @@ class RealFileSystem : public FileSystem {
   void check_replaceable(std::string_view dos_path) override;
   std::string host_name(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;
+  std::vector<std::string> stale_temporaries(std::string_view dos_path) override;
 
   // The host path of something that exists at dos_path, or nothing when a component of
   // the path is missing.

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/dos_path.h"
@@ -169,6 +172,20 @@ bool write_refused(const std::string& host) {
 
 // A folder is read-only as a file is: by its mode bits for everyone, or for this process
 // when it may not write it.
+std::vector<std::string> folder_names(const std::string& host_dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(host_dir.empty() ? "/" : host_dir.c_str());
+  if (!d) return names;
+  while (const dirent* e = readdir(d)) names.emplace_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+bool process_gone(unsigned long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 bool folder_read_only(const std::string& host_dir) {
   struct stat st;
   if (stat(host_dir.c_str(), &st) != 0) return false;

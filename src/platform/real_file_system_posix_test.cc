@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/file_system_cases.h"
@@ -24,6 +27,27 @@ TEST_F(RealFileSystemTest, PrefersTheExactNameAmongCaseVariants) {
   EXPECT_EQ(read_all(fs, "\\PLUMO\\a.txt"), "lower");
   // Neither is exact: the first in byte order, every time.
   EXPECT_EQ(read_all(fs, "\\PLUMO\\a.TXT"), "upper");
+}
+
+// A temporary file is stale once the process that wrote it is gone: one of a child that
+// has ended is, one of this process is not, and names of another form are never taken.
+TEST_F(RealFileSystemTest, StaleTemporariesAreThoseOfProcessesThatAreGone) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child), alive = std::to_string(getpid());
+  put("PLUMO/HF.DAT." + gone + ".$$$", "x");
+  put("PLUMO/LOG3.LST." + gone + "-2.$$$", "x");
+  put("PLUMO/HF.DAT." + alive + ".$$$", "x");
+  put("PLUMO/HF.DAT.$$$", "x");
+  put("PLUMO/NOTE." + gone + ".TXT", "x");
+  RealFileSystem fs(root_);
+  std::vector<std::string> stale = fs.stale_temporaries("\\PLUMO");
+  std::sort(stale.begin(), stale.end());
+  EXPECT_EQ(stale, (std::vector<std::string>{"\\PLUMO\\HF.DAT." + gone + ".$$$",
+                                             "\\PLUMO\\LOG3.LST." + gone + "-2.$$$"}));
+  EXPECT_TRUE(fs.stale_temporaries("\\NOWHERE").empty());
 }
 
 TEST_F(RealFileSystemTest, AccessRefusedByTheHostIsCode75) {

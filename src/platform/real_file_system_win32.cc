@@ -238,6 +238,30 @@ bool write_refused(const std::string& host) {
 // folder counts as read-only beforehand.
 bool folder_read_only(const std::string&) { return false; }
 
+std::vector<std::string> folder_names(const std::string& host_dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW(long_path(join(host_dir, "*")).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                              nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(narrow(data.cFileName));
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  return names;
+}
+
+bool process_gone(unsigned long pid) {
+  if (pid == 0 || pid > 0xffffffffUL) return false;
+  HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (p) {
+    bool ended = WaitForSingleObject(p, 0) == WAIT_OBJECT_0;
+    CloseHandle(p);
+    return ended;
+  }
+  return GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
 std::string name_below(const std::string& root, const std::vector<std::string>& parts) {
   std::string dir = root;
   bool found = true;

@@ -291,6 +291,30 @@ TEST(Check, WarningsLeaveTheBulletinAsItIsAndQuietDropsThem) {
   EXPECT_EQ(check(again.platform(), q).message, "");
 }
 
+// What killed runs left is removed by the next run; files of a writer that still runs,
+// and the check, leave them.
+TEST(Check, TheRunRemovesTheTemporaryFilesOfRunsThatAreGone) {
+  FakePlatform fp;
+  good_drive(fp);
+  fp.fs.add_file("\\PLUMO\\HF.DAT.4711.$$$", "half");
+  fp.fs.add_file("\\BBS\\BULLET1.BBS.4711-2.$$$", "half");
+  fp.fs.add_file("\\PLUMO\\LOG3.LST.77.$$$", "being written");
+  fp.fs.live_tokens = {"77"};
+  EXPECT_EQ(check(fp.platform(), RunOptions{}).status, 0);
+  EXPECT_TRUE(fp.fs.exists("\\PLUMO\\HF.DAT.4711.$$$"));
+  EXPECT_EQ(run(fp.platform()), RunResult(0, ""));
+  EXPECT_FALSE(fp.fs.exists("\\PLUMO\\HF.DAT.4711.$$$"));
+  EXPECT_FALSE(fp.fs.exists("\\BBS\\BULLET1.BBS.4711-2.$$$"));
+  EXPECT_TRUE(fp.fs.exists("\\PLUMO\\LOG3.LST.77.$$$"));
+  // A run refused the lock touches nothing.
+  FakePlatform locked;
+  good_drive(locked);
+  locked.fs.add_file("\\PLUMO\\HF.DAT.4711.$$$", "half");
+  locked.lock.answer.kind = LockOutcome::Kind::held;
+  EXPECT_EQ(run(locked.platform()).status, status_drive_locked);
+  EXPECT_TRUE(locked.fs.exists("\\PLUMO\\HF.DAT.4711.$$$"));
+}
+
 TEST(Check, NotesWhatTheRunDoesQuietly) {
   FakePlatform fp;
   good_drive(fp);

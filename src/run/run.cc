@@ -89,6 +89,25 @@ std::string log_line_ends(RunState& run) {
   return {};
 }
 
+// The temporary files that runs which are gone left in the two folders the run writes in.
+// Only a run that holds the drive's lock gets here, so no other run is writing them. A
+// file that cannot be deleted stays; the run goes on.
+void remove_stale_temporaries(RunState& run) {
+  for (const std::string& folder : {std::string("\\PLUMO"), run.settings.bbs_path}) {
+    std::vector<std::string> stale;
+    try {
+      stale = run.platform.fs.stale_temporaries(folder.empty() ? "\\" : folder);
+    } catch (const Failure&) {
+    }
+    for (const std::string& path : stale) {
+      try {
+        run.platform.fs.remove(path);
+      } catch (const Failure&) {
+      }
+    }
+  }
+}
+
 // The phases up to the end of the scan; start and end get the period as the scan takes it.
 void read_and_scan(RunState& run, std::string& start, std::string& end, const std::optional<Failure>& lock_failure) {
   build_start_texts(run);
@@ -96,6 +115,7 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
+  remove_stale_temporaries(run);
   start = run.settings.period_start;
   end = run.settings.period_end;
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
