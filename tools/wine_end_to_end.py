@@ -25,6 +25,7 @@ import shutil
 import stat
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -126,6 +127,15 @@ FIXED = [
     ("long-root-missing-log", [], steps(old_bulletin, no_log), LONG_ROOT, "absolute"),
     ("long-root-no-handoff", ["exit_to_dos=0"], None, LONG_ROOT, "absolute", ["--no-handoff"]),
     ("drive-missing", [], None, None, "missing"),
+    # --check foretells the run on both hosts; warnings of a misleading bulletin; the
+    # program's own words for a wrong option.
+    ("check-clean", [], None, None, None, ["--check"]),
+    ("check-missing-log", ["exit_to_dos=1"], steps(old_bulletin, no_log), None, None, ["--check"]),
+    ("check-dos-menu", ["exit_to_dos=0"], dos_menu, None, None, ["--check"]),
+    ("warning-no-date", ["period_end=13/01/26"], None, None, None, ["--no-handoff"]),
+    ("warning-quiet", ["period_end=13/01/26"], None, None, None, ["--no-handoff", "--quiet"]),
+    ("option-error", [], None, None, None, ["--check", "--bogus"]),
+    ("options-ended", [], None, None, None, ["--no-handoff", "--", "stray"]),
 ]
 
 
@@ -277,6 +287,41 @@ def status_of_handed_over_program(args):
     return "handed-over-status", ["run_second_module=1"], status, problems
 
 
+def console_case(args, name, cwd_below, options, wanted, unwanted=()):
+    """vortalux.exe in a real console: Wine in a tmux pane (80 x 25 would wrap the long
+    lines, so the pane is wider). The lines must read as they were meant, whatever the
+    console's code page: wanted texts on the screen, unwanted ones not."""
+    if not shutil.which("tmux"):
+        print("console cases skipped: tmux is not installed")
+        return name, [], 0, []
+    cwd = os.path.join(args.work, "console", cwd_below)
+    os.makedirs(cwd, exist_ok=True)
+    session = "vxwine-%d-%s" % (os.getpid(), name)
+    done = os.path.join(args.work, "console", name + ".done")
+    command = "cd %s && %s %s %s; echo $? > %s; sleep 600" % (
+        differential.shq(cwd), differential.shq(args.wine), differential.shq(args.exe),
+        " ".join(differential.shq(o) for o in options), differential.shq(done))
+    env = dict(os.environ)
+    env["LC_ALL"] = "C.UTF-8"
+    subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "200", "-y", "50", command],
+                   check=True, env=env)
+    try:
+        for _ in range(600):
+            if os.path.exists(done) and open(done).read().strip():
+                break
+            time.sleep(0.2)
+        screen = subprocess.run(["tmux", "capture-pane", "-p", "-J", "-t", session], check=True,
+                                stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
+    finally:
+        subprocess.run(["tmux", "kill-session", "-t", session], stderr=subprocess.DEVNULL)
+    status = int(open(done).read().strip() or -1) if os.path.exists(done) else -1
+    problems = ["not on the console: %r" % w for w in wanted if w not in screen]
+    problems += ["on the console: %r" % u for u in unwanted if u in screen]
+    if problems:
+        problems.append("the console showed: %r" % screen.strip()[-600:])
+    return "console-" + name, list(options), status, problems
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wine", required=True)
@@ -307,6 +352,13 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(check_case, args, *c) for c in cases]
         futures.append(pool.submit(status_of_handed_over_program, args))
+        # A folder no code page spells, in the line of a failed run; /? and the host's
+        # own words in the help.
+        futures.append(pool.submit(console_case, args, "no-parameters", NON_ASCII, ["--no-handoff"],
+                                   ["error 76 (path not found): \\PLUMO (", NON_ASCII + "\\PLUMO)"]))
+        futures.append(pool.submit(console_case, args, "help", "help", ["/?"],
+                                   ["Usage: vortalux [OPTIONS]", "by its name in Windows", "PLUMO\\QZ.PRM"],
+                                   ["lp -d", "manual page"]))
         for fut in futures:
             name, sets, status, problems = fut.result()
             statuses[status] = statuses.get(status, 0) + 1

@@ -233,8 +233,8 @@ StartRefusal ProcessProgramReplacer::check_start(std::string_view dos_path) {
   DWORD got = 0;
   BOOL ok = ReadFile(h, head, sizeof head, &got, nullptr);
   bool windows = false, dos = false;
-  if (ok && got == sizeof head && head[0] == 'M' && head[1] == 'Z') {
-    dos = true;
+  if (ok && got >= 2 && head[0] == 'M' && head[1] == 'Z') dos = true;
+  if (dos && got == sizeof head) {
     DWORD at = head[60] | (head[61] << 8) | (head[62] << 16) | (static_cast<DWORD>(head[63]) << 24);
     unsigned char pe[4] = {};
     DWORD pe_got = 0;

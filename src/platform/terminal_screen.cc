@@ -234,15 +234,30 @@ void TerminalScreen::send(const std::string& bytes) {
 
 namespace {
 
-// A message as one plain line: control bytes replaced by '?', the bytes from 128 up as
-// their code page 437 glyphs in UTF-8.
+// The length of the UTF-8 sequence that starts text[at], or 0 when none does.
+size_t utf8_sequence(std::string_view text, size_t at) {
+  auto b = static_cast<uint8_t>(text[at]);
+  size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+  if (b >= 0xF5 || n == 0 || at + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((static_cast<uint8_t>(text[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  return n;
+}
+
+// A message as one plain line: control bytes replaced by '?'. A message holds the
+// drive's texts (code page 437) and the host's paths (UTF-8): a whole UTF-8 sequence is
+// kept as it is, every other byte from 128 up becomes its code page 437 glyph.
 void write_plain_line(int fd, std::string_view text) {
   std::string line;
   line.reserve(text.size() + 1);
-  for (char ch : text) {
-    auto b = static_cast<uint8_t>(ch);
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<uint8_t>(text[i]);
     if (b < 32 || b == 127) {
       line.push_back('?');
+    } else if (size_t n = b >= 0x80 ? utf8_sequence(text, i) : 0) {
+      line.append(text.substr(i, n));
+      i += n - 1;
     } else {
       line += cp437_glyph(b);
     }

@@ -51,9 +51,23 @@ bool terminal_size(int fd, int& rows, int& cols) {
 
 bool write_fully(int fd, const char* data, size_t n) {
   HANDLE h = handle_of(fd);
-  // The console gets the bytes as they are; anything else (a file, a pipe) through the C
+  // The console gets the text as UTF-16 through WriteConsoleW, which is right whatever
+  // the console's code page; anything else (a file, a pipe) the UTF-8 bytes through the C
   // runtime, so that a line on standard error ends as the runtime's other lines there.
   bool console = is_console(h);
+  if (console) {
+    std::wstring wide = win32::widen(std::string_view(data, n));
+    const wchar_t* at = wide.data();
+    size_t left = wide.size();
+    while (left > 0) {
+      DWORD written = 0;
+      auto part = static_cast<DWORD>(std::min<size_t>(left, 1 << 15));
+      if (!WriteConsoleW(h, at, part, &written, nullptr) || written == 0) return false;
+      at += written;
+      left -= written;
+    }
+    return true;
+  }
   while (n > 0) {
     auto part = static_cast<unsigned>(std::min<size_t>(n, INT_MAX / 2));
     long long r;

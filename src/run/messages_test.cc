@@ -65,6 +65,13 @@ TEST(FailureLine, EveryCodeHasItsMeaning) {
   for (int c : {5, 6, 7, 9, 11, 24, 25, 27, 53, 54, 57, 61, 62, 68, 75, 76}) {
     EXPECT_NE(std::string(code_meaning(c)), "error") << c;
   }
+  // The names the README and the manual page give the codes a run can end with.
+  const std::pair<int, const char*> documented[] = {
+      {5, "illegal argument"}, {6, "overflow"},    {7, "table too large"},
+      {11, "division by zero"}, {53, "file not found"}, {61, "disk full"},
+      {62, "reading past the end of a file"}, {75, "path or file access error"}, {76, "path not found"},
+  };
+  for (const auto& [c, name] : documented) EXPECT_STREQ(code_meaning(c), name) << c;
 }
 
 TEST(NoCallsLine, SaysThePeriodTheLogAndWhy) {
