@@ -234,34 +234,16 @@ void TerminalScreen::send(const std::string& bytes) {
 
 namespace {
 
-// The length of the UTF-8 sequence that starts text[at], or 0 when none does.
-size_t utf8_sequence(std::string_view text, size_t at) {
-  auto b = static_cast<uint8_t>(text[at]);
-  size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
-  if (b >= 0xF5 || n == 0 || at + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((static_cast<uint8_t>(text[at + k]) & 0xC0) != 0x80) return 0;
-  }
-  return n;
+// A notice of the screen (code page 437, as row 3 shows it) as one plain line.
+void write_notice_line(int fd, std::string_view text) {
+  std::string line = cp437_message_text(text);
+  line.push_back('\n');
+  host::write_fully(fd, line.data(), line.size());
 }
 
-// A message as one plain line: control bytes replaced by '?'. A message holds the
-// drive's texts (code page 437) and the host's paths (UTF-8): a whole UTF-8 sequence is
-// kept as it is, every other byte from 128 up becomes its code page 437 glyph.
-void write_plain_line(int fd, std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto b = static_cast<uint8_t>(text[i]);
-    if (b < 32 || b == 127) {
-      line.push_back('?');
-    } else if (size_t n = b >= 0x80 ? utf8_sequence(text, i) : 0) {
-      line.append(text.substr(i, n));
-      i += n - 1;
-    } else {
-      line += cp437_glyph(b);
-    }
-  }
+// A message line of the run (UTF-8, the board's texts in it converted already).
+void write_message_line(int fd, std::string_view text) {
+  std::string line = message_line_bytes(text);
   line.push_back('\n');
   host::write_fully(fd, line.data(), line.size());
 }
@@ -270,17 +252,17 @@ void write_plain_line(int fd, std::string_view text) {
 
 void TerminalScreen::closing_line(std::string_view text) {
   flush();
-  write_plain_line(host::stderr_fd, text);
+  write_message_line(host::stderr_fd, text);
 }
 
 void QuietScreen::notice(std::string_view text) {
   ScreenModel::notice(text);
-  write_plain_line(fd_, text);
+  write_notice_line(fd_, text);
 }
 
 void QuietScreen::closing_line(std::string_view text) {
   ScreenModel::closing_line(text);
-  write_plain_line(fd_, text);
+  write_message_line(fd_, text);
 }
 
 }  // namespace vortalux

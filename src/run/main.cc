@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/host_terms.h"
 #include "platform/real_platform.h"
 #include "run/check.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     vortalux::RealPlatform platform(command.options.drive, {}, /*draw=*/false);
     vortalux::CheckResult r = vortalux::check(platform.platform(), command.options);
     vortalux::write_console_text(stdout, r.out);
-    if (!r.message.empty()) vortalux::write_console_line(stderr, r.message);
+    if (!r.message.empty()) vortalux::write_console_line(stderr, vortalux::message_line_bytes(r.message));
     return r.status;
   }
   vortalux::RunResult result;
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
                                                             .raw = command.options.printer_raw});
     result = vortalux::run(platform.platform(), command.options);
   }
-  for (const std::string& w : result.warnings) vortalux::write_console_line(stderr, w);
-  if (!result.message.empty()) vortalux::write_console_line(stderr, result.message);
+  // The same bytes as the lines written before a hand-off (Screen::closing_line).
+  for (const std::string& w : result.warnings) vortalux::write_console_line(stderr, vortalux::message_line_bytes(w));
+  if (!result.message.empty()) vortalux::write_console_line(stderr, vortalux::message_line_bytes(result.message));
   return result.status;
 }

@@ -10,6 +10,7 @@
 #include "logscan/calendar.h"
 #include "logscan/log_dates.h"
 #include "logscan/scanner.h"
+#include "platform/code_page.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"
@@ -224,29 +225,32 @@ std::string no_calls_message(RunState& run, const std::string& start, const std:
 // The warnings of a completed run, from the period as read (start, end) and what the scan
 // and the collation found.
 void note_warnings(RunState& run, const std::string& start, const std::string& end) {
+  // The warnings are made of the board's own texts (dates, paths, callers' names) and the
+  // program's words: as message lines they are UTF-8.
+  auto say = [&](const std::string& what) { warn(run, cp437_message_text(what)); };
   const std::string shown_end = run.settings.period_end;
   bool start_ok = is_real_date(start), end_ok = is_real_date(end);
   if (!start_ok) {
-    warn(run, "period_start " + start + " is no calendar date; the bulletin shows it and counts the log's days after " +
+    say("period_start " + start + " is no calendar date; the bulletin shows it and counts the log's days after " +
                   "it, to " + shown_end);
   }
   if (!end_ok) {
     // The scan moves period_end to the last date it saw when the log ends first.
-    warn(run, "period_end " + end + " is no calendar date; " +
+    say("period_end " + end + " is no calendar date; " +
                   (shown_end != end ? "the bulletin covers " + start + " to " + shown_end + ", the log's last date"
                                     : std::string("the bulletin shows it and counts the log's days before it")));
   }
   if (start_ok && end_ok) {
     if (std::string p = period_problem(start, end); !p.empty()) {
-      warn(run, p + "; the bulletin covers " + start + " to " + shown_end);
+      say(p + "; the bulletin covers " + start + " to " + shown_end);
     }
   }
   if (run.log_ends == "lf") {
-    warn(run, run.settings.bbs_path + "\\ACTIVITY.LOG has lines that end in LF alone; a line ends at CR, so " +
+    say(run.settings.bbs_path + "\\ACTIVITY.LOG has lines that end in LF alone; a line ends at CR, so " +
                   "lines run together and events are missed");
   }
   for (const std::string& w : run.gathered.tally().wrapped_counts()) {
-    warn(run, w + " passed 32767 and wrapped: the bulletin's figures for it are wrong");
+    say(w + " passed 32767 and wrapped: the bulletin's figures for it are wrong");
   }
 }
 
