@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"
+#include "run/messages.h"
 
 namespace vortalux {
 
@@ -43,6 +44,20 @@ RunResult show_file_error(RunState& run, int c, std::string line) {
   return error_exit(run, c, std::move(line));
 }
 
+// What a failed run leaves in place: the old bulletin when there is one, and the web page
+// and JSON when they were asked for.
+std::string kept_note(RunState& run) {
+  bool old_bulletin = false;
+  if (!run.settings.bbs_path.empty() || !run.settings.bulletin_number.empty()) {
+    try {
+      PathKind k = run.platform.fs.kind(bulletin_file_name(run.settings));
+      old_bulletin = k == PathKind::file || k == PathKind::read_only_file;
+    } catch (const Failure&) {
+    }
+  }
+  return kept_files(old_bulletin, !run.options.html.empty(), !run.options.json.empty());
+}
+
 namespace {
 
 // Closes what the run still holds open. The bulletin is complete only when it has been
@@ -68,10 +83,9 @@ std::string cannot_start(RunState& run, const char* program, int c) {
 }
 
 RunResult stopped_result(RunState& run, int signal) {
+  std::string kept = run.report_output.bulletin_replaced ? "the new bulletin is in place" : kept_note(run);
   return RunResult{status_stopped_base + signal,
-                   "vortalux: stopped by " + signal_name(signal) + "; " +
-                       (run.report_output.bulletin_replaced ? "the new bulletin is in place"
-                                                             : "the old bulletin is kept")};
+                   "vortalux: stopped by " + signal_name(signal) + (kept.empty() ? "" : "; " + kept)};
 }
 
 // The warnings go out before another program takes over the terminal.

@@ -37,6 +37,10 @@ struct RunResult {
   bool operator==(const RunResult&) const = default;
 };
 
+// What a failed or stopped run leaves in place, for the end of its line: the old bulletin
+// when there is one, the web page and JSON when they were asked for; empty for nothing.
+std::string kept_note(RunState& run);
+
 // Notes a warning of the run: something the sysop should know about a bulletin that may
 // mislead. Written on standard error when the run completes (never with --quiet); the
 // bulletin's bytes are not changed by it. what: the setting or file and what the bulletin

@@ -682,7 +682,7 @@ const char* const hf_path = "\\PLUMO\\HF.DAT";
 struct StoppedRun {
   // The signal is raised in the file system's hook just before operation stop_op (or, with
   // fail_code, that operation fails as well).
-  StoppedRun(int signal, size_t stop_op, const DriveOptions& o = {}, int fail_code = 0) {
+  StoppedRun(int signal, size_t stop_op, const DriveOptions& o = {}, int fail_code = 0) : stopped_at(stop_op) {
     build_drive(fp, o);
     fp.fs.add_file(event_list_path, *clean_run().fp.fs.contents(event_list_path));
     fp.fs.add_file(hf_path, *clean_run().fp.fs.contents(hf_path));
@@ -697,12 +697,24 @@ struct StoppedRun {
     result = run(fp.platform());
     reset_stop_for_tests();
   }
+  size_t stopped_at;
   FakePlatform fp;
   std::map<std::string, std::string> before;
   std::vector<std::string> written;
   size_t op_count = 0;
   RunResult result;
 };
+
+// Whether the run had read its parameter file by operation i (it then knows where the
+// old bulletin is, and says it is kept).
+bool settings_read_by(size_t i) {
+  const auto& ops = clean_ops();
+  size_t last = 0;
+  for (size_t k = 0; k < ops.size(); ++k) {
+    if (last_name(ops[k].path) == "QZ.PRM") last = k;
+  }
+  return i > last;
+}
 
 // The rename that puts the new bulletin in place, whatever its temporary name.
 size_t bulletin_rename_op() {
@@ -715,9 +727,10 @@ size_t bulletin_rename_op() {
 
 void expect_stopped(const StoppedRun& r, int signal, bool replaced, const std::string& what) {
   EXPECT_EQ(r.result.status, 128 + signal) << what;
-  EXPECT_EQ(r.result.message, "vortalux: stopped by " + signal_name(signal) + "; " +
-                                  (replaced ? "the new bulletin is in place" : "the old bulletin is kept"))
-      << what;
+  const std::string kept = replaced                           ? "; the new bulletin is in place"
+                           : settings_read_by(r.stopped_at) ? "; the old bulletin is kept"
+                                                            : "";
+  EXPECT_EQ(r.result.message, "vortalux: stopped by " + signal_name(signal) + kept) << what;
   EXPECT_TRUE(r.fp.programs.attempted.empty()) << what << ": no hand-off";
   if (!replaced) {
     EXPECT_EQ(r.fp.printer.jobs, 0) << what << ": no printed copy is handed over";

@@ -182,20 +182,6 @@ void collate_and_report(RunState& run) {
 
 namespace {
 
-// What a failed run leaves in place: the old bulletin when there is one, and the web page
-// and JSON when they were asked for.
-std::string kept_note(RunState& run) {
-  bool old_bulletin = false;
-  if (!run.settings.bbs_path.empty() || !run.settings.bulletin_number.empty()) {
-    try {
-      PathKind k = run.platform.fs.kind(bulletin_file_name(run.settings));
-      old_bulletin = k == PathKind::file || k == PathKind::read_only_file;
-    } catch (const Failure&) {
-    }
-  }
-  return kept_files(old_bulletin, !run.options.html.empty(), !run.options.json.empty());
-}
-
 // The line of a run that found no call: the period as the scan was given it, and what may
 // explain it.
 std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
