@@ -173,7 +173,10 @@ class ConcurrentRuns : public testing::Test {
     if (e.err == stopped + "; the new bulletin is in place\n") {
       EXPECT_TRUE(slurp(drive_ / "BBS" / "BULLET1.BBS") == reference_["BBS/BULLET1.BBS"]) << what;
     } else {
-      EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+      // A stop before the parameter file was read knows of no bulletin and names none.
+      if (e.err != stopped + "\n") {
+        EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+      }
       EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
     }
     EXPECT_TRUE(slurp(drive_ / "PLUMO" / "LOG3.LST") == reference_["PLUMO/LOG3.LST"]) << what;
