@@ -251,6 +251,12 @@ TEST_F(CommandLine, AMenuProgramThatCannotStartIsNamedWithItsHostPathAndReason) 
     EXPECT_EQ(o.err, line);
     EXPECT_TRUE(fs::exists(drive_ / "BBS/BULLET1.BBS"));
     EXPECT_EQ(run("--no-handoff").status, 0);
+    // With a warning before it: the same two lines from the check and the run.
+    check = run("--check --set period_end=13/01/26");
+    o = run("--set period_end=13/01/26");
+    EXPECT_EQ(check.err, o.err);
+    EXPECT_TRUE(o.err.starts_with("vortalux: warning: period_end 13/01/26 is no calendar date;")) << o.err;
+    EXPECT_TRUE(o.err.ends_with("\n" + line)) << o.err;
   }
 }
 

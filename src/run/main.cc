@@ -1,4 +1,5 @@
 // The program: one run over the drive whose root is the working directory or -C DIR.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -44,7 +45,12 @@ int main(int argc, char** argv) {
     vortalux::RealPlatform platform(command.options.drive, {}, /*draw=*/false);
     vortalux::CheckResult r = vortalux::check(platform.platform(), command.options);
     vortalux::write_console_text(stdout, r.out);
-    if (!r.message.empty()) vortalux::write_console_line(stderr, vortalux::message_line_bytes(r.message));
+    // The lines the run would write, one by one as it would write them.
+    for (size_t at = 0; at < r.message.size();) {
+      size_t end = std::min(r.message.find('\n', at), r.message.size());
+      vortalux::write_console_line(stderr, vortalux::message_line_bytes(r.message.substr(at, end - at)));
+      at = end + 1;
+    }
     return r.status;
   }
   vortalux::RunResult result;
