@@ -15,7 +15,4 @@ enum class Handling {
   cumulative,          // 53 from opening ZAVIVO.DAT: resume; other: common exit
 };
 
-// The suite's own folder at the root of the drive.
-inline constexpr const char* plumo_dir = "\\PLUMO";
-
 }  // namespace vortalux

@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "filedb/file_database.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ void visit_records(InputFile& file, OnFile on_file) {
 // read-only one is read like any other.
 std::unique_ptr<InputFile> open_database(FileSystem& fs, const std::string& bbs_path) {
   try {
-    return fs.open_read(bbs_path + "\\FILEINFO.DAT");
+    return fs.open_read(board_files::in_folder(bbs_path, board_files::file_database_name));
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
     return nullptr;
@@ -109,7 +110,7 @@ std::string rank_line(const std::string& name, int16_t count) {
 void write_popular_files(FileSystem& fs, const std::string& file_rule, const Table<std::string>& names,
                          const Table<int16_t>& counts, long long n) {
   // Written whole under a temporary name and put in place of the old list when complete.
-  auto out = fs.replace(std::string(plumo_dir) + "\\HF.DAT");
+  auto out = fs.replace(board_files::popular_files);
   write_line(*out, std::string(23, ' ') + "Most Popular Files of All Time    ");
   write_line(*out, std::string(19, ' ') + std::string(39, '-'));
   // With fewer than ten files the ranks without a file get no line at all: a rank line

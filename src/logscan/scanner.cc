@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "logscan/scanner.h"
 
 #include <cstring>
@@ -17,7 +18,6 @@ namespace vortalux {
 
 namespace {
 
-constexpr const char* exclusion_list_path = "\\PLUMO\\DELOG3.LST";
 constexpr size_t npos = std::string_view::npos;
 constexpr size_t log_buffer = 1 << 18;
 
@@ -161,7 +161,7 @@ void load_exclusion_list(ScanContext& ctx) {
   // A 53 while the list is opened or read, not only a missing file, leaves nobody
   // excluded: the handling in force forgives that code for the whole step.
   try {
-    std::unique_ptr<InputFile> file = ctx.fs.open_read(exclusion_list_path);
+    std::unique_ptr<InputFile> file = ctx.fs.open_read(board_files::exclusion_list);
     names.create(count);
     TextReader reader(*file);
     std::string_view line;
@@ -176,10 +176,10 @@ void load_exclusion_list(ScanContext& ctx) {
 
 void scan_activity_log(ScanContext& ctx) {
   ScanState scan;
-  scan.log = ctx.fs.open_read(ctx.settings.bbs_path + "\\activity.log");
+  scan.log = ctx.fs.open_read(board_files::in_folder(ctx.settings.bbs_path, board_files::activity_log_scanned_name));
   // The new list is written under a temporary name and takes the old one's place when
   // the scan ends; a scan that fails or is stopped keeps the old list.
-  scan.events.open(ctx.fs.replace(event_list::create_path), ctx.event_sink);
+  scan.events.open(ctx.fs.replace(board_files::event_list_created), ctx.event_sink);
   ScanEnd how;
   try {
     how = run_line_loop(ctx, scan);

@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "report/bulletin_file.h"
 
 #include "platform/failure.h"
@@ -15,7 +16,7 @@ namespace {
 
 // The printed copy's spool file, beside the bulletin; used only for a copy too long to be
 // kept in memory.
-std::string print_spool_name(const Settings& s) { return s.bbs_path + "\\BULLET" + s.bulletin_number + ".$PR"; }
+std::string print_spool_name(const Settings& s) { return board_files::print_spool(s.bbs_path, s.bulletin_number); }
 
 void probe_printer(ReportContext& ctx) {
   ctx.handling = Handling::printer;
@@ -40,7 +41,7 @@ void show_at(Screen& s, int row, int col, const std::string& text) {
 }  // namespace
 
 std::string bulletin_file_name(const Settings& s) {
-  return s.bbs_path + "\\BULLET" + s.bulletin_number + ".BBS";
+  return board_files::bulletin(s.bbs_path, s.bulletin_number);
 }
 
 void open_bulletin(ReportContext& ctx) {

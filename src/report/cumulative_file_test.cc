@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "report/cumulative_file.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct Outcome {
 Outcome read_all(const std::string& data) {
   MemoryFileSystem fs;
   fs.add_file("\\PLUMO\\ZAVIVO.DAT", data);
-  auto in = fs.open_read(cumulative_file_path);
+  auto in = fs.open_read(board_files::cumulative_totals);
   CumulativeFile file(*in);
   Outcome out;
   CumulativeRecord r;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
 #include "report/cumulative_file.h"
@@ -177,7 +178,7 @@ bool merge_cumulative_stats(ReportContext& ctx) {
   ctx.handling = Handling::cumulative;
   std::unique_ptr<InputFile> in;
   try {
-    in = ctx.fs.open_read(cumulative_file_path);
+    in = ctx.fs.open_read(board_files::cumulative_totals);
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
     return false;

@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "run/control.h"
 
 #include "platform/failure.h"
@@ -74,9 +75,9 @@ RunResult end_or_menu(RunState& run, int status, std::string message) {
   if (int signal = stop_signal()) return stopped_result(run, signal);
   if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
   if (!message.empty()) run.platform.screen.closing_line(message);
-  int c = run.platform.programs.replace(menu_program);
+  int c = run.platform.programs.replace(board_files::menu_program);
   if (c == 0) return RunResult{0, ""};
-  return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
+  return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + board_files::menu_program +
                                               " (error " + std::to_string(c) + ")"};
 }
 
@@ -95,7 +96,7 @@ RunResult stopped_exit(RunState& run, int signal) {
 RunResult finish_run(RunState& run) {
   close_all_files(run);
   if (run.settings.run_second_module && !run.options.no_handoff) {
-    if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
+    if (run.platform.programs.replace(board_files::second_module) == 0) return RunResult{0, ""};
   }
   return end_or_menu(run, 0, "");
 }

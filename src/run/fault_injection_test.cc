@@ -390,7 +390,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
         break;
       case End::before_settings:
         EXPECT_EQ(result.status, 0) << what;
-        EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
+        EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{board_files::menu_program}) << what;
         EXPECT_EQ(snapshot(r.fp.fs), r.before) << what;
         break;
       case End::error_exit:
@@ -473,8 +473,8 @@ TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
       RunResult result = r.go();
       const std::string what = describe(i, c);
       EXPECT_EQ(result, (RunResult{0, ""})) << what;
-      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
-      EXPECT_EQ(r.fp.programs.started, menu_program) << what;
+      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{board_files::menu_program}) << what;
+      EXPECT_EQ(r.fp.programs.started, board_files::menu_program) << what;
       expect_kept_to_its_files(
           r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
           what);
@@ -854,7 +854,7 @@ TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessErrorOnceTheSettingsAreRead) {
                                      "be made or locked); the old bulletin is kept"}));
       EXPECT_TRUE(r.fp.programs.attempted.empty());
     } else {
-      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program});
+      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{board_files::menu_program});
     }
   }
 }
@@ -920,7 +920,7 @@ TEST(FileNameSettings, WhatDosRefusesEndsTheRunBeforeAnythingIsWritten) {
   // With exit_to_dos 0 the common error exit starts the menu program, as for other failures.
   DriveRun menu(DriveOptions{.exit_to_dos = 0, .bulletin_number = "1\\..\\X"});
   EXPECT_EQ(menu.go(), (RunResult{0, ""}));
-  EXPECT_EQ(menu.fp.programs.attempted, std::vector<std::string>{menu_program});
+  EXPECT_EQ(menu.fp.programs.attempted, std::vector<std::string>{board_files::menu_program});
   EXPECT_TRUE(menu.written.empty());
 }
 

@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "run/messages.h"
 
 #include "platform/dos_path.h"
@@ -60,7 +61,7 @@ std::string failure_line(FileSystem& fs, const Failure& f) {
   // DOS shows its names in upper case; the program's own paths may be written otherwise.
   line += ": " + dos_and_host(fs, dos_upper(path));
   if (!f.detail.empty()) line += " (" + f.detail + ")";
-  bool no_parameters = f.path == parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
+  bool no_parameters = f.path == board_files::parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
   if (no_parameters) {
     std::string root = fs.host_name("\\");
     // Nothing has been touched yet: the board's folder is most likely elsewhere.

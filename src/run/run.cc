@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "run/run.h"
 
 #include <memory>
@@ -29,7 +30,7 @@ namespace {
 // which forgives a 53.
 void check_old_event_list(RunState& run) {
   try {
-    run.platform.fs.check_replaceable(event_list::path);
+    run.platform.fs.check_replaceable(board_files::event_list);
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
   }
@@ -57,7 +58,7 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // never reads the event list or HF.DAT while another run is writing them, and be refused
 // with the same status when the drive is busy.
 std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& failure) {
-  LockOutcome lock = run.platform.lock.take(lock_file);
+  LockOutcome lock = run.platform.lock.take(board_files::lock_file);
   switch (lock.kind) {
     case LockOutcome::Kind::taken:
     case LockOutcome::Kind::no_folder:
@@ -65,11 +66,11 @@ std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& 
     case LockOutcome::Kind::held:
       return RunResult{status_drive_locked,
                        "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
-                           " (lock " + lock_file +
+                           " (lock " + board_files::lock_file +
                            (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
                            "); nothing was done"};
     case LockOutcome::Kind::failed:
-      failure.emplace(code::path_file_access_error, lock_file);
+      failure.emplace(code::path_file_access_error, board_files::lock_file);
       failure->detail = "it cannot be made or locked";
       break;
   }
@@ -151,7 +152,7 @@ namespace {
 std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
   std::string why = period_problem(start, end);
   if (why.empty() && run.status_shown == start_prior_message) why = "the period lies wholly before the log";
-  return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why);
+  return no_calls_line(run.platform.fs, start, end, board_files::in_folder(run.settings.bbs_path, board_files::activity_log_name), why);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST(ShowHeader, DrawsRowsOneAndTwoInTheirColours) {
 }
 
 TEST(HandOff, EveryWayARunEnds) {
-  const std::string menu = menu_program;
-  const std::string second = second_module;
+  const std::string menu = board_files::menu_program;
+  const std::string second = board_files::second_module;
   struct Case {
     const char* what;
     bool normal_end;  // finish_run, else error_exit with code 62
@@ -178,7 +178,7 @@ TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
         EXPECT_TRUE(fp.programs.attempted.empty());
       } else {
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(fp.programs.started, menu_program);
+        EXPECT_EQ(fp.programs.started, board_files::menu_program);
       }
     }
   }
@@ -199,8 +199,8 @@ TEST_F(RunTest, AMissingParameterFileStartsTheMenu) {
   fp.fs.add_dir("\\PLUMO");
   RunResult r = run_it();
   EXPECT_EQ(r, (RunResult{0, ""}));
-  EXPECT_EQ(fp.programs.attempted, std::vector<std::string>{menu_program});
-  EXPECT_EQ(fp.programs.started, menu_program);
+  EXPECT_EQ(fp.programs.attempted, std::vector<std::string>{board_files::menu_program});
+  EXPECT_EQ(fp.programs.started, board_files::menu_program);
   expect_header_only();
   EXPECT_TRUE(fp.fs.files().empty());
   EXPECT_EQ(fp.sound.beeps, 0);
@@ -212,7 +212,7 @@ TEST_F(RunTest, AFileCutShortBeforeExitToDosStartsTheMenu) {
   fp.fs.add_file("\\PLUMO\\QZ.PRM", prm(items));
   RunResult r = run_it();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(fp.programs.started, menu_program);
+  EXPECT_EQ(fp.programs.started, board_files::menu_program);
   expect_header_only();
 }
 
@@ -255,7 +255,7 @@ TEST_F(RunTest, AMissingBbsDirectoryEndsTheRunWithoutABulletin) {
       EXPECT_TRUE(fresh.programs.attempted.empty());
     } else {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(fresh.programs.attempted, std::vector<std::string>{menu_program});
+      EXPECT_EQ(fresh.programs.attempted, std::vector<std::string>{board_files::menu_program});
     }
     EXPECT_EQ(fresh.fs.files(), std::vector<std::string>{"PLUMO\\QZ.PRM"});
     EXPECT_EQ(fresh.printer.probes, 0);

@@ -1,3 +1,4 @@
+#include "core/board_files.h"
 #include "stats/collation.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ void make_room(Table<T>& t, long long i) {
   if (i > t.upper()) t.grow_to(std::max(i, 2 * t.upper()));
 }
 
-std::unique_ptr<InputFile> open_event_list(FileSystem& fs) { return fs.open_read(event_list::path); }
+std::unique_ptr<InputFile> open_event_list(FileSystem& fs) { return fs.open_read(board_files::event_list); }
 
 void show_at(Screen& s, int row, int col, std::string_view text) {
   s.locate(row, col);
