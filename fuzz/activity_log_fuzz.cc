@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/quiet_exit.h"
 #include "fuzz_support.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"

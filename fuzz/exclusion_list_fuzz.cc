@@ -1,5 +1,6 @@
 // The exclusion list over any bytes: the first two bytes give excluded_user_count, the
 // rest is DELOG3.LST. A short fixed log is then scanned, so that every caller is looked up.
+#include "core/quiet_exit.h"
 #include "fuzz_support.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"

@@ -1,3 +1,4 @@
+#include "core/quiet_exit.h"
 #include "logscan/calendar.h"
 
 #include "core/line_text.h"

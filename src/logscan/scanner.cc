@@ -1,4 +1,5 @@
 #include "core/board_files.h"
+#include "core/quiet_exit.h"
 #include "logscan/scanner.h"
 
 #include <cstring>

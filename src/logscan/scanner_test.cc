@@ -1,3 +1,4 @@
+#include "core/quiet_exit.h"
 #include "logscan/scanner.h"
 
 #include <gtest/gtest.h>
