@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "platform/memory_file_system.h"
+#include "testing/fake_platform.h"
+#include "testing/memory_file_system.h"
 #include "platform/text_reader.h"
 #include "report/bulletin_file.h"
 #include "run/control.h"

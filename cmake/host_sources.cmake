@@ -6,7 +6,7 @@ if(WIN32)
 else()
   set(vortalux_other_host win32)
 endif()
-foreach(sub IN LISTS VORTALUX_SUBSYSTEMS)
+foreach(sub IN LISTS VORTALUX_SUBSYSTEMS ITEMS testing)
   list(FILTER ${sub}_sources EXCLUDE REGEX "_${vortalux_other_host}\\.cc$")
   list(FILTER ${sub}_tests EXCLUDE REGEX "_${vortalux_other_host}_test\\.cc$")
 endforeach()
@@ -15,7 +15,7 @@ if(WIN32)
   # Tests that drive the program through POSIX interfaces (fork, pipes, file modes, a
   # terminal) are left out of the Windows test programs; tools/wine_tests.sh checks the
   # whole program under Wine instead.
-  foreach(sub IN LISTS VORTALUX_SUBSYSTEMS)
+  foreach(sub IN LISTS VORTALUX_SUBSYSTEMS ITEMS testing)
     foreach(test IN LISTS ${sub}_tests)
       file(STRINGS ${test} posix_includes
            REGEX "^#include <(unistd|fcntl|dirent|poll|spawn|termios|pthread|sys/[a-z_]+)\\.h>")

@@ -2,7 +2,7 @@
 // and written as the cumulative table.
 #include "fuzz_support.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/bulletin_file.h"
 #include "report/cumulative_file.h"
 #include "report/report.h"

@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 #include "logscan/calendar.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/report.h"
 #include "run/control.h"
 #include "run/run.h"

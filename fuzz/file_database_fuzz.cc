@@ -4,7 +4,7 @@
 #include "filedb/file_database.h"
 #include "fuzz_support.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 
 using namespace vortalux;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/failure.h"
 
 #if defined(__GLIBC__)

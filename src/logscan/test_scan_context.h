@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "logscan/scan_context.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 
 namespace vortalux {
 

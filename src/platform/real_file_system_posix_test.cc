@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/file_system_cases.h"
+#include "testing/real_drive_fixture.h"
 #include "platform/real_file_system.h"
 
 namespace vortalux {

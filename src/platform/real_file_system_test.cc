@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 #include "platform/host_io.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/real_drive_fixture.h"
 
 namespace vortalux {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 #include "platform/host_win32.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/real_drive_fixture.h"
 #include "platform/real_file_system.h"
 #include "platform/real_platform.h"
 

@@ -10,10 +10,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/read_ahead.h"
 #include "platform/real_devices.h"
 #include "platform/real_file_system.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -83,8 +84,9 @@ TEST_F(StopTest, OnlyTheRunsOwnThreadThrowsAndOnlyUntilItsChecksEnd) {
 }
 
 TEST_F(StopTest, EveryKindOfPlatformCallThrows) {
-  std::string dir = (std::filesystem::temp_directory_path() / "vortalux-stop-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  test_support::TempFolder scratch("stop");
+  ASSERT_TRUE(scratch.made());
+  std::string dir = scratch.str();
   FakePlatform fake;
   fake.fs.add_file("\\A.TXT", "abc");
   fake.fs.add_file("\\R.TXT", "abc");
@@ -127,7 +129,6 @@ TEST_F(StopTest, EveryKindOfPlatformCallThrows) {
   EXPECT_NO_THROW(real_out.reset());
   EXPECT_NO_THROW(fake_out.reset());
   checks.end();
-  std::filesystem::remove_all(dir);
 }
 
 // A wait that a signal cannot cut short by itself: the stop is recorded by another thread

@@ -7,6 +7,7 @@
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/test_bulletin.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -19,7 +20,7 @@ Lines plus(Lines a, const Lines& b) {
 }
 
 std::string dots(size_t n) { return std::string(n, '.'); }
-std::string blanks(size_t n) { return std::string(n, ' '); }
+using test_support::blanks;
 
 void set_up_period(StatsStore& st) {
   st.function_counts.create(fn::count);

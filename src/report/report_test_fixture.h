@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/bulletin_file.h"
 #include "report/report_context.h"
 #include "report/test_bulletin.h"
+#include "testing/test_support.h"
 
 namespace vortalux::testing_support {
 
@@ -24,7 +25,7 @@ inline std::string file_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-inline std::string blanks(size_t n) { return std::string(n, ' '); }
+using test_support::blanks;
 
 // A line with each text starting at its column (1 = the first), blanks between.
 inline std::string place(std::initializer_list<std::pair<size_t, std::string>> fields) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/start_texts.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/report_context.h"
 
 namespace vortalux {

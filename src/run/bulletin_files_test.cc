@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
 #include "report/output.h"

@@ -12,7 +12,7 @@
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/report.h"
 #include "run/control.h"
 #include "run/ended_with_code.h"

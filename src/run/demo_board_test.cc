@@ -20,6 +20,7 @@
 
 #include "run/test_json.h"
 #include "run/test_programs.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -33,7 +34,7 @@ using test_programs::slurp;
 
 const std::string rule(76, '-');
 
-std::string blanks(long long n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
+using test_support::blanks;
 std::string first(const std::string& s, size_t w) { return s.substr(0, std::min(w, s.size())); }
 std::string last(const std::string& s, size_t w) { return s.size() <= w ? s : s.substr(s.size() - w); }
 long long round_even(double v) { return std::llrint(v); }  // the default rounding: ties to even

@@ -15,7 +15,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/stop.h"
 #include "run/control.h"
 #include "run/ended_with_code.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/failure.h"
 #include "stats/collation_test_support.h"
 

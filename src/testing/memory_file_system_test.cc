@@ -1,4 +1,4 @@
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 
 namespace vortalux {
 namespace {
