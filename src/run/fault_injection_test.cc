@@ -288,7 +288,7 @@ enum class End {
 
 // How a run whose operation i fails with code c ends, by the handling in force there:
 // the common error exit up to the exclusion list, which forgives 53, as do the check of
-// the old event list (where it used to be deleted) and the opening of the file database
+// the old event list before the scan and the opening of the file database
 // (a missing one is an empty one); the file error display from the opening of the
 // activity log to the end of the first pass over the event list; then the bulletin
 // handling, under which only a missing cumulative file is forgiven. A failed flush of a
@@ -817,7 +817,7 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
     RunResult result;  // for the runs that end before a file is touched
   } cases[] = {
       {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {0, ""}},
-      {"no \\PLUMO folder: the run goes on as it always did", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
+      {"no \\PLUMO folder: the run goes on unlocked", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
       {"held by a known process",
        {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive"},
        {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK, process 4321); nothing was done"}},

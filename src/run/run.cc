@@ -24,11 +24,11 @@ namespace vortalux {
 
 namespace {
 
-// The old event list is no longer deleted before the scan: the scan writes the new one
+// The old event list stays until the new one is complete: the scan writes the new one
 // under a temporary name and puts it in the old one's place when it ends, so that a scan
-// that fails keeps the old list. What the deletion would have refused (a read-only list,
-// a directory of that name) still ends the run here, under the handling of the deletion,
-// which forgives a 53.
+// that fails keeps the old list. What would keep the new list from taking its place (a
+// read-only list, a directory of that name) ends the run here, before the scan, under a
+// handling that forgives a 53 (no old list).
 void check_old_event_list(RunState& run) {
   try {
     run.platform.fs.check_replaceable(board_files::event_list);
@@ -52,12 +52,9 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // Takes the drive's lock before anything is read or deleted. A run that finds it held ends
 // at once, before the screen is drawn, without touching a file and without a hand-off.
 // Without a \PLUMO folder no lock file can be made; the run goes on unlocked and ends on
-// the parameter file, which is in that folder, as it always has. A lock file that cannot
+// the parameter file, which is in that folder. A lock file that cannot
 // be made or opened gives `failure`, the error 75 that ends the run once the parameter
 // file has said where the common error exit goes; no other file is read first.
-// A run that only reads and reports (--check) should take the lock the same way, so that it
-// never reads the event list or HF.DAT while another run is writing them, and be refused
-// with the same status when the drive is busy.
 std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& failure) {
   LockOutcome lock = run.platform.lock.take(board_files::lock_file);
   switch (lock.kind) {
