@@ -25,7 +25,7 @@
 #include "platform/failure.h"
 #include "testing/fake_platform.h"
 #include "run/control.h"
-#include "run/test_programs.h"
+#include "test_programs.h"
 #include "run/run.h"
 
 namespace vortalux {

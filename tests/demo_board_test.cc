@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "run/test_programs.h"
+#include "test_programs.h"
 #include "testing/test_support.h"
 
 namespace vortalux {
