@@ -63,13 +63,15 @@ struct Stretch {
 // and store, which nothing writes while stretches are scanned.
 void scan_stretch(const ScanContext& ctx, const PeriodBounds& bounds, const LineState* before, Stretch& w) {
   ScanState& sc = w.scan;
-  sc.seeking_start = false;
+  // Cleared at the stretch's first processed line: whether the period began in it.
+  sc.seeking_start = true;
   sc.at = before ? *before : LineState::unknown_start();
   sc.closed_days = &w.days;
   sc.events.open(std::make_unique<TextOutput>(w.events));
   BytesInput input(w.bytes);
   TextReader reader(input, std::min<size_t>(w.bytes.size() + 1, 1 << 16));
-  LineScanner scanner(ctx, sc, bounds, nullptr, ctx.settings.show_details != 0 ? &w.progress : nullptr);
+  LineScanner scanner(ctx, sc, bounds, nullptr, ctx.settings.show_details != 0 ? &w.progress : nullptr,
+                      Row3::kept);
   std::string_view line;
   if (!before && reader.next_line(line)) {
     if (!starts_afresh(line)) w.first_line_goes_on = true;
@@ -110,12 +112,18 @@ void settle_first_day(const LineState& before, Stretch& w) {
 }
 
 // Takes a scanned stretch into the scan: its days judged in order, its counts, its event
-// lines, its progress display and the state it leaves.
-void take_stretch(ScanState& scan, Stretch& w, Progress* progress) {
+// lines, what it shows on row 3 (the working header where the period began in it, then
+// its progress display) and the state it leaves. Row 3 ends as a scan on one thread
+// leaves it, whichever thread scanned the stretch.
+void take_stretch(const ScanContext& ctx, ScanState& scan, Stretch& w, Progress* progress) {
   if (w.afresh) settle_first_day(scan.at, w);
   for (const ClosedDay& d : w.days) scan.days.judge(d);
   scan.counts.merge(w.scan.counts);
   scan.events.append(w.events);
+  if (scan.seeking_start && !w.scan.seeking_start) {
+    scan.seeking_start = false;
+    show_working_header(ctx);
+  }
   if (progress) w.progress.show_on(*progress);
   scan.at.go_on_from(w.scan.at, w.afresh);
 }
@@ -484,7 +492,7 @@ std::optional<ScanEnd> scan_ahead(const ScanContext& ctx, ScanState& scan, TextR
       scan_stretch(ctx, bounds, &scan.at, *again);
       w = std::move(again);
     }
-    take_stretch(scan, *w, progress);
+    take_stretch(ctx, scan, *w, progress);
     if (w->how == ScanEnd::end_test) return ScanEnd::end_test;
     if (w->data_ended) return ScanEnd::log_ran_out;
   }

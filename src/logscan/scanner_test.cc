@@ -711,7 +711,8 @@ std::string random_log(std::mt19937& rng) {
 // expects the same event list, counts, days, period and progress display of each.
 void expect_stretches_give_the_whole(const std::string& log, int round) {
   const bool filter = round % 3 == 0, excluded = round % 4 == 0, details = round % 2 == 1;
-  const std::string start = round % 5 == 0 ? "10/05/87" : "09/01/87";
+  // An empty period_start begins the period at the log's first line, without a search.
+  const std::string start = round % 5 == 0 ? "10/05/87" : round % 5 == 2 ? "" : "09/01/87";
   const std::string end = round % 7 == 0 ? "10/20/87" : round % 7 == 1 ? "12/31/87" : "06/30/88";
   auto run = [&](int workers, size_t stretch, size_t longest) {
     auto s = std::make_unique<Scan>();
@@ -722,6 +723,9 @@ void expect_stretches_give_the_whole(const std::string& log, int round) {
     s->ctx.scan_ahead.workers = workers;
     s->ctx.scan_ahead.stretch_bytes = stretch;
     s->ctx.scan_ahead.longest_stretch = longest;
+    // Row 3 as the run leaves it for the scan.
+    s->fp.screen.locate(3, 1);
+    s->fp.screen.write("Searching for date...");
     s->scan_raw(log);
     return s;
   };
@@ -735,7 +739,7 @@ void expect_stretches_give_the_whole(const std::string& log, int round) {
     EXPECT_EQ(whole->fp.fs.contents("\\PLUMO\\LOG3.LST"), parts->fp.fs.contents("\\PLUMO\\LOG3.LST"));
     EXPECT_EQ(whole->settings.period_end, parts->settings.period_end);
     EXPECT_TRUE(whole->totals == parts->totals);
-    // The progress display as the last lines leave it.
+    // The working header and the progress display as the last lines leave them.
     EXPECT_EQ(whole->fp.screen.row_text(3), parts->fp.screen.row_text(3));
     EXPECT_EQ(whole->fp.screen.cursor_row(), parts->fp.screen.cursor_row());
     EXPECT_EQ(whole->fp.screen.cursor_col(), parts->fp.screen.cursor_col());
