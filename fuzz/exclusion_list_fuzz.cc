@@ -1,6 +1,5 @@
 // The exclusion list over any bytes: the first two bytes give excluded_user_count, the
 // rest is DELOG3.LST. A short fixed log is then scanned, so that every caller is looked up.
-#include "core/quiet_exit.h"
 #include "fuzz_support.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
@@ -54,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     scan_activity_log(ctx);
   } catch (const Failure&) {
-  } catch (const QuietExit&) {
   }
   return 0;
 }

@@ -1,4 +1,3 @@
-#include "core/quiet_exit.h"
 #include "logscan/scanner.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,8 @@ const std::string message = "      * 12 line message left in \"General\"";
 
 // One scan over a log on a fake drive, from the calendar tables to the end of the scan.
 struct Scan : TestScanContext {
-  bool quiet = false;  // ended through QuietExit
+  ScanResult found;
+  bool quiet = false;  // the period held no call
 
   Scan() {
     settings.bbs_path = "\\BBS";
@@ -74,11 +74,8 @@ struct Scan : TestScanContext {
     fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log);
     create_calendar_tables(store);
     load_exclusion_list(ctx);
-    try {
-      scan_activity_log(ctx);
-    } catch (const QuietExit&) {
-      quiet = true;
-    }
+    found = scan_activity_log(ctx);
+    quiet = found.no_calls();
     return split(fp.fs.contents("\\PLUMO\\LOG3.LST").value_or("<no list>"));
   }
   Lines scan(const Lines& log) { return scan_raw(join(log)); }
@@ -352,7 +349,7 @@ TEST(Scanner, ReportingPeriod) {
     if (c.callers.empty()) expected.clear();
     EXPECT_EQ(s.scan(log), expected) << c.what;
     EXPECT_EQ(s.quiet, c.callers.empty()) << c.what;
-    EXPECT_EQ(s.settings.period_end, c.period_end) << c.what;
+    EXPECT_EQ(s.found.period_end, c.period_end) << c.what;
     EXPECT_EQ(s.st().day_count, static_cast<Count>(c.callers.size())) << c.what;
   }
 }
@@ -456,7 +453,7 @@ TEST(Scanner, EndToEnd) {
   EXPECT_EQ(st.calls_by_weekday[5], 1);
   EXPECT_EQ(st.calls_by_weekday[6], 1);
   EXPECT_EQ(st.calls_by_weekday[1], 0);
-  EXPECT_EQ(s.settings.period_end, "10/31/87");
+  EXPECT_EQ(s.found.period_end, "10/31/87");
   EXPECT_EQ(s.fp.fs.files(), (std::vector<std::string>{"BBS\\ACTIVITY.LOG", "PLUMO\\LOG3.LST"}));
 }
 
@@ -737,8 +734,8 @@ void expect_stretches_give_the_whole(const std::string& log, int round) {
     auto parts = run(3, stretch, longest);
     EXPECT_EQ(whole->quiet, parts->quiet);
     EXPECT_EQ(whole->fp.fs.contents("\\PLUMO\\LOG3.LST"), parts->fp.fs.contents("\\PLUMO\\LOG3.LST"));
-    EXPECT_EQ(whole->settings.period_end, parts->settings.period_end);
-    EXPECT_TRUE(whole->totals == parts->totals);
+    EXPECT_EQ(whole->found.period_end, parts->found.period_end);
+    EXPECT_TRUE(whole->found.totals == parts->found.totals);
     // The working header and the progress display as the last lines leave them.
     EXPECT_EQ(whole->fp.screen.row_text(3), parts->fp.screen.row_text(3));
     EXPECT_EQ(whole->fp.screen.cursor_row(), parts->fp.screen.cursor_row());

@@ -31,8 +31,6 @@ void show_status_message(RunState& run, const std::string& message) {
   s.locate(3, 1);
   s.write(message);
   s.line_end();
-  // Off the screen the run's one line on standard error says what happened instead.
-  run.status_shown = message;
 }
 
 RunResult show_file_error(RunState& run, int c, std::string line) {

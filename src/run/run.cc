@@ -44,7 +44,6 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
                      .fs = run.platform.fs,
                      .screen = run.platform.screen,
                      .status = status,
-                     .totals = run.scan_totals,
                      .event_sink = nullptr,
                      .scan_ahead = run.scan_ahead};
 }
@@ -75,15 +74,21 @@ std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& 
   return std::nullopt;
 }
 
-// The phases up to the end of the scan; start and end get the period as the scan takes it.
-void read_and_scan(RunState& run, std::string& start, std::string& end, const std::optional<Failure>& lock_failure) {
+// The period as the parameters gave it, and what the scan found of it.
+struct Scanned {
+  std::string start, end;
+  ScanResult found;
+};
+
+// The phases up to the end of the scan. The bulletin's header shows the period's end as
+// the scan took it.
+Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure) {
   build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
-  start = run.settings.period_start;
-  end = run.settings.period_end;
+  Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end};
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
@@ -98,7 +103,9 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   // The collation's counts are gathered from the event list's bytes as the scan writes them.
   ScanContext scan = scan_context(run, status);
   scan.event_sink = &run.gathered.start_feed();
-  scan_activity_log(scan);
+  scanned.found = scan_activity_log(scan);
+  run.settings.period_end = scanned.found.period_end;
+  return scanned;
 }
 
 // The web page and the JSON, when asked for: written with the bulletin, and the user rows
@@ -147,10 +154,11 @@ namespace {
 
 // The line of a run that found no call: the period as the scan was given it, and what may
 // explain it.
-std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
-  std::string why = period_problem(start, end);
-  if (why.empty() && run.status_shown == start_prior_message) why = "the period lies wholly before the log";
-  return no_calls_line(run.platform.fs, start, end, board_files::in_folder(run.settings.bbs_path, board_files::activity_log_name), why);
+std::string no_calls_message(RunState& run, const Scanned& scanned) {
+  std::string why = period_problem(scanned.start, scanned.end);
+  if (why.empty() && scanned.found.period_before_log) why = "the period lies wholly before the log";
+  return no_calls_line(run.platform.fs, scanned.start, scanned.end,
+                       board_files::in_folder(run.settings.bbs_path, board_files::activity_log_name), why);
 }
 
 }  // namespace
@@ -158,8 +166,7 @@ std::string no_calls_message(RunState& run, const std::string& start, const std:
 RunResult run(const Platform& platform, const RunOptions& options) {
   RunState state(platform, options);
   export_options(state, state.options);
-  // The period as read, before the end of the scan moves period_end back to the log's end.
-  std::string start, end;
+  Scanned scanned;
   // Every platform call of the run looks for a stop signal from here on. Once the run is
   // on its way out it looks no more: its failure path closes and deletes what it must,
   // and the exit sees the signal (end_or_menu).
@@ -168,7 +175,9 @@ RunResult run(const Platform& platform, const RunOptions& options) {
     try {
       std::optional<Failure> lock_failure;
       if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
-      read_and_scan(state, start, end, lock_failure);
+      scanned = read_and_scan(state, lock_failure);
+      // A period without a call ends the run without a bulletin.
+      if (scanned.found.no_calls()) throw QuietExit();
       collate_and_report(state);
     } catch (const Failure& f) {
       checks.end();
@@ -184,7 +193,7 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       return error_exit(state, f.code, line);
     } catch (const QuietExit&) {
       checks.end();
-      return error_exit(state, status_no_calls, no_calls_message(state, start, end));
+      return error_exit(state, status_no_calls, no_calls_message(state, scanned));
     } catch (const std::bad_alloc&) {
       checks.end();
       return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));

@@ -29,8 +29,6 @@ struct RunState {
   std::string title_line;
   std::string file_rule;
   std::string screen_rule;
-  // The last message shown on the status row, for the line on standard error.
-  std::string status_shown;
 
   // The report's output: the bulletin being written, the print job, the chart labels.
   ReportOutput report_output;
@@ -41,8 +39,6 @@ struct RunState {
 
   // How the scan divides a long period among threads; tests make the stretches small.
   ScanAheadOptions scan_ahead;
-  // The scan's totals, as it added them to the store.
-  ScanTotals scan_totals;
 };
 
 // What the report is given of the run.
