@@ -11,11 +11,12 @@ file of the drive afterwards (bulletin, event list, HF.DAT, whatever else), the 
 standard output and standard error, and the printed copy. For the first K cases the run is
 also made in a real terminal (tmux, 80 x 25) and the whole scrollback is compared.
 
-Standard error and the scrollback are compared after the line that a run which does not
-complete writes about its cause ("vortalux: error ...", "vortalux: no calls ...") is taken
-out of the new side, and the status-row messages that older binaries copied to standard
-error out of the old side: that line is an addition beside the screen, so the tool checks
-that it stands alone in place of those messages and that nothing else changed.
+Standard error and the scrollback are compared with each side's host path of its drive
+written as <drive>. Against an old binary that does not yet write the line about the cause
+of a run that does not complete ("vortalux: error ...", "vortalux: no calls ..."), that
+line is taken out of the new side, and the status-row messages that such binaries copied
+to standard error out of the old side: the line is an addition beside the screen, so the
+tool checks that it stands alone in place of those messages and that nothing else changed.
 
 With --threads K (and tmux, taskset and more than one processor), K more cases compare
 the new binary with itself: each drive's log made long enough that the scan takes it in
@@ -300,20 +301,26 @@ def main():
             copy = os.path.join(work, side, "case%03d" % i)
             shutil.copytree(tree, copy, symlinks=True)
             r = run_plain(binary, copy, bindir, extra)
+            # The lines that name a file by its host path name it in this side's copy.
+            r["stderr"] = r["stderr"].replace(copy.encode(), b"<drive>")
             if have_tmux and i < args.terminal:
                 tcopy = copy + "-tty"
                 shutil.copytree(tree, tcopy, symlinks=True)
                 r["terminal"] = run_terminal(binary, tcopy, "%s%d" % (side, i), bindir, extra)
+                r["terminal"] = r["terminal"].replace(tcopy.encode(), b"<drive>")
                 r["terminal_files"] = tree_digest(tcopy)
             results.append(r)
         a, b = results
         statuses[a["status"]] = statuses.get(a["status"], 0) + 1
+        # An old binary that writes the cause lines itself is compared with them.
+        old_has_causes = any(l.lstrip().startswith(CAUSE_LINES) for l in a["stderr"].split(b"\n"))
         for is_old, r in ((True, a), (False, b)):
-            r["stderr"] = without_cause_lines(r["stderr"], is_old)
+            if not old_has_causes:
+                r["stderr"] = without_cause_lines(r["stderr"], is_old)
             if "terminal" in r:
                 # The line below the screen moves its rows up into the scrollback: the
                 # comparison takes the rows that are not blank, in order.
-                t = without_cause_lines(r["terminal"], is_old, rows=False)
+                t = r["terminal"] if old_has_causes else without_cause_lines(r["terminal"], is_old, rows=False)
                 r["terminal"] = b"\n".join(l for l in t.split(b"\n")
                                             if re.sub(rb"\x1b\[[0-9;]*m", b"", l).strip())
         keys = [k for k in a if a[k] != b.get(k)]
