@@ -293,8 +293,8 @@ TEST(AveragesSection, FailureKeepsTheOldBulletin) {
   fake.fs.add_file("\\BBS\\BULLET1.BBS", "OLD BULLETIN\r\n");
   ReportParts parts;
   ReportContext ctx = parts.context(fake);
-  ctx.settings.bbs_path = "\\BBS";
-  ctx.settings.bulletin_number = "1";
+  parts.settings.bbs_path = "\\BBS";
+  parts.settings.bulletin_number = "1";
   set_up_period(ctx.store);
   ctx.store.day_count = 0;
   open_bulletin(ctx);

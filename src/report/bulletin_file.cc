@@ -19,12 +19,11 @@ namespace {
 std::string print_spool_name(const Settings& s) { return board_files::print_spool(s.bbs_path, s.bulletin_number); }
 
 void probe_printer(ReportContext& ctx) {
-  ctx.handling = Handling::printer;
   try {
     ctx.printer.probe();
   } catch (const Failure& f) {
     if (!is_printer_code(f.code)) throw;
-    ctx.settings.print_copy = 0;
+    ctx.output.printing = false;
     return;
   }
   ctx.output.print_job = std::make_unique<PrintJob>(ctx.fs, print_spool_name(ctx.settings));
@@ -60,7 +59,8 @@ void open_bulletin_files(ReportContext& ctx) {
   // (read-only, or a directory) ends the run with 75 before anything is written; a
   // missing one is fine.
   open_bulletin(ctx);
-  if (ctx.settings.print_copy) probe_printer(ctx);
+  ctx.output.printing = ctx.settings.print_copy != 0;
+  if (ctx.output.printing) probe_printer(ctx);
 
   show_at(ctx.screen, 7, 1, "Collating User data ");
   if (ctx.settings.show_details) {
@@ -119,7 +119,7 @@ bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
 }
 
 void finish_printed_copy(ReportContext& ctx) {
-  if (!hand_over_printed_copy(ctx.output, ctx.printer)) ctx.settings.print_copy = 0;
+  if (!hand_over_printed_copy(ctx.output, ctx.printer)) ctx.output.printing = false;
 }
 
 void close_report_output(ReportOutput& out, Printer& printer) {

@@ -11,7 +11,7 @@ void bulletin_write(ReportContext& ctx, std::string_view bytes) {
 }
 
 void printer_write(ReportContext& ctx, std::string_view bytes) {
-  if (!ctx.settings.print_copy || !ctx.output.print_job) return;
+  if (!ctx.output.printing || !ctx.output.print_job) return;
   ctx.output.print_job->append(bytes);
 }
 

@@ -58,12 +58,12 @@ struct ReportFixture {
 
   ReportFixture() {
     fp.screen.keep_scrolled = true;
-    ctx.settings.bbs_path = "\\BBS";
-    ctx.settings.bulletin_number = "5";
+    parts.settings.bbs_path = "\\BBS";
+    parts.settings.bulletin_number = "5";
     fp.fs.add_dir("\\BBS");
     fp.fs.add_dir("\\PLUMO");
     open_bulletin(ctx);
-    // The printed copy is collected while print_copy is on, as after a printer probe.
+    // The printed copy is collected while printing is on, as after a printer probe.
     parts.output.print_job = std::make_unique<PrintJob>(fp.fs, "\\BBS\\BULLET5.$PR");
     ctx.store.function_counts.create(fn::count);
   }

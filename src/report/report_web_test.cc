@@ -30,8 +30,8 @@ struct WebReport : ReportFixture {
         {"AL <B> & \"C\"", 9, 2, 0, 3, 1},
         {"BEA\x1B\x8E\x94", 5, 0, 1000, 0, -3},
     });
-    ctx.settings.high_category = 1;
-    ctx.settings.high_category_label = "Calls";
+    parts.settings.high_category = 1;
+    parts.settings.high_category_label = "Calls";
     ctx.store.category_maximum = 9;
     ctx.output.exports.html_path = page_path;
     ctx.output.exports.json_path = json_path;

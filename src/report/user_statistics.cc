@@ -119,7 +119,7 @@ void write_user_row(ReportContext& ctx, UserTable& table, long long row_number, 
               figure(st.user_drops[user])};
   write_row(ctx, Output::bulletin, row);
   write_row(ctx, Output::screen, row);
-  if (ctx.settings.print_copy) write_row(ctx, Output::printer, row);
+  if (ctx.output.printing) write_row(ctx, Output::printer, row);
   if (ctx.output.figures.keep_rows) table.rows.push_back(std::move(row));
 }
 
@@ -173,9 +173,8 @@ void add_total(Count& count, Count more) {
 }  // namespace
 
 bool merge_cumulative_stats(ReportContext& ctx) {
-  // From here to the end of the run only a missing file is forgiven. (The printed copy
-  // cannot fail here: it goes to the print queue only once the report is complete.)
-  ctx.handling = Handling::cumulative;
+  // Only a missing file is forgiven. (The printed copy cannot fail here: it goes to the
+  // print queue only once the report is complete.)
   std::unique_ptr<InputFile> in;
   try {
     in = ctx.fs.open_read(board_files::cumulative_totals);
@@ -211,7 +210,7 @@ bool merge_cumulative_stats(ReportContext& ctx) {
 }
 
 void write_user_statistics(ReportContext& ctx) {
-  Settings& s = ctx.settings;
+  const Settings& s = ctx.settings;
   ReportFigures& fig = ctx.output.figures;
   if (s.limit_user_list) {
     fig.listed_only = s.user_list_limit;
@@ -227,7 +226,6 @@ void write_user_statistics(ReportContext& ctx) {
   write_table(ctx, fig.current);
   if (s.show_cumulative_stats) {
     bool merged = merge_cumulative_stats(ctx);
-    s.show_cumulative_stats = 0;
     if (merged) write_table(ctx, fig.cumulative.emplace());
   }
 

@@ -43,9 +43,15 @@ struct RunState {
 
 // What the report is given of the run.
 inline ReportContext report_context(RunState& run) {
-  return ReportContext{run.settings,         run.store,     run.platform.fs, run.platform.screen,
-                       run.platform.printer, run.handling,  run.report_output, run.title_line,
-                       run.file_rule,        run.screen_rule};
+  return ReportContext{.settings = run.settings,
+                       .store = run.store,
+                       .fs = run.platform.fs,
+                       .screen = run.platform.screen,
+                       .printer = run.platform.printer,
+                       .output = run.report_output,
+                       .title_line = run.title_line,
+                       .file_rule = run.file_rule,
+                       .screen_rule = run.screen_rule};
 }
 
 }  // namespace vortalux
