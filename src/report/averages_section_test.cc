@@ -7,6 +7,7 @@
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/test_bulletin.h"
+#include "stats/collation.h"
 #include "testing/test_support.h"
 
 namespace vortalux {
@@ -51,6 +52,7 @@ void set_up_period(StatsStore& st) {
   st.peak_day_minutes = 70;
   st.illegal_logon_count = 2;
   st.forced_off_count = 1;
+  find_transfer_counts(st);
 }
 
 struct AveragesRun : TestBulletin {
@@ -271,6 +273,7 @@ TEST(AveragesSection, FailuresEndTheRun) {
        [](StatsStore& st) {
          st.function_counts[fn::uploads] = 1;
          st.function_counts[fn::xmodem_up] = 400;
+         find_transfer_counts(st);
        },
        code::overflow},
   };

@@ -28,6 +28,7 @@ struct StatsRun : TestBulletin {
     st.calls_1200 = 2;
     st.calls_2400 = 7;
     st.calls_9600 = 0;
+    st.total_calls = 10;
     st.function_counts[fn::calls] = 10;
     st.calls_by_hour[9] = 4;
     st.calls_by_hour[10] = 3;
@@ -167,7 +168,6 @@ TEST(SystemStatistics, WholeSection) {
   t.parts.settings.show_call_breakdown = 1;
   write_system_statistics(t.ctx);
   EXPECT_EQ(t.lines(), plus(plus(plus(plus(title_part, core_part()), totals_part), baud_part), weekday_part()));
-  EXPECT_EQ(t.ctx.store.total_calls, 10);
   EXPECT_EQ(t.ctx.store.weekday_seen, 0);
   EXPECT_FALSE(t.ctx.store.hour_labels.exists());
   EXPECT_FALSE(t.ctx.store.calls_by_hour.exists());
@@ -313,6 +313,7 @@ TEST(SystemStatistics, ZeroDivisorsEndTheRun) {
        [](StatsRun& t) {
          t.parts.settings.show_call_breakdown = 1;
          t.ctx.store.calls_300 = t.ctx.store.calls_1200 = t.ctx.store.calls_2400 = 0;
+         t.ctx.store.total_calls = 0;
        }},
   };
   for (const auto& c : cases) {

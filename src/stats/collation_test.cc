@@ -158,6 +158,7 @@ TEST(Collation, EveryLineKind) {
   EXPECT_EQ(st.calls_1200, 1);
   EXPECT_EQ(st.calls_2400, 1);
   EXPECT_EQ(st.calls_9600, 1);
+  EXPECT_EQ(st.total_calls, 4) << "the four baud classes";
   EXPECT_EQ(st.drop_total, 1);
   EXPECT_EQ(st.dropper_names.upper(), 1);
   EXPECT_EQ(st.dropper_counts.upper(), 1);
