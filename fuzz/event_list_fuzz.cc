@@ -79,7 +79,7 @@ Outcome run_over(const std::string& list, size_t chunk, int show_details) {
   run.settings = fuzz::board_settings();
   run.settings.show_details = show_details;
   build_start_texts(run);
-  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);  // no FILEINFO.DAT: HF.DAT without ranks
+  write_popular_files(run.platform.fs, run.file_rule, rank_file_database(run.platform.fs, run.settings.bbs_path));  // no FILEINFO.DAT: HF.DAT without ranks
   create_calendar_tables(run.store);
   count_scanned_lines(run.store, list);
   set_scan_counters(run.store);

@@ -69,7 +69,7 @@ struct CollationRun {
     run.settings = board_settings();
     if (tweak) tweak(run.settings);
     build_start_texts(run);
-    read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);  // no database: HF.DAT without ranks
+    write_popular_files(run.platform.fs, run.file_rule, rank_file_database(run.platform.fs, run.settings.bbs_path));  // no database: HF.DAT without ranks
     create_calendar_tables(run.store);
     scan_counters(list);
     try {

@@ -89,7 +89,7 @@ Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure)
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
   Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end};
-  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
+  write_popular_files(run.platform.fs, run.file_rule, rank_file_database(run.platform.fs, run.settings.bbs_path));
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
   ScanContext exclusion = scan_context(run, status);
