@@ -54,24 +54,31 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // the parameter file, which is in that folder. A lock file that cannot
 // be made or opened gives `failure`, the error 75 that ends the run once the parameter
 // file has said where the common error exit goes; no other file is read first.
-std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& failure) {
+struct DriveLock {
+  std::optional<RunResult> refused;  // another run holds it: the run ends at once
+  std::optional<Failure> failure;
+};
+
+DriveLock take_drive_lock(RunState& run) {
   LockOutcome lock = run.platform.lock.take(board_files::lock_file);
+  DriveLock taken;
   switch (lock.kind) {
     case LockOutcome::Kind::taken:
     case LockOutcome::Kind::no_folder:
       break;
     case LockOutcome::Kind::held:
-      return RunResult{status_drive_locked,
-                       "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
-                           " (lock " + board_files::lock_file +
-                           (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
-                           "); nothing was done"};
+      taken.refused = RunResult{status_drive_locked,
+                                "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                                    " (lock " + board_files::lock_file +
+                                    (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                                    "); nothing was done"};
+      break;
     case LockOutcome::Kind::failed:
-      failure.emplace(code::path_file_access_error, board_files::lock_file);
-      failure->detail = "it cannot be made or locked";
+      taken.failure.emplace(code::path_file_access_error, board_files::lock_file);
+      taken.failure->detail = "it cannot be made or locked";
       break;
   }
-  return std::nullopt;
+  return taken;
 }
 
 // The period as the parameters gave it, and what the scan found of it.
@@ -173,9 +180,9 @@ RunResult run(const Platform& platform, const RunOptions& options) {
   StopChecks checks;
   try {
     try {
-      std::optional<Failure> lock_failure;
-      if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
-      scanned = read_and_scan(state, lock_failure);
+      DriveLock lock = take_drive_lock(state);
+      if (lock.refused) return *lock.refused;
+      scanned = read_and_scan(state, lock.failure);
       // A period without a call ends the run without a bulletin.
       if (scanned.found.no_calls()) throw QuietExit();
       collate_and_report(state);
