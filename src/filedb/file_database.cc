@@ -1,4 +1,3 @@
-#include "core/board_files.h"
 #include "filedb/file_database.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "platform/text_reader.h"
 #include "core/gap_sort.h"

@@ -1,10 +1,10 @@
-#include "core/board_files.h"
 #include "logscan/scanner.h"
 
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "core/board_files.h"
 #include "core/event_list.h"
 #include "core/line_text.h"
 #include "logscan/calendar.h"

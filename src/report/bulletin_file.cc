@@ -1,6 +1,6 @@
-#include "core/board_files.h"
 #include "report/bulletin_file.h"
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "report/output.h"
 #include "report/report_json.h"

@@ -1,4 +1,3 @@
-#include "core/board_files.h"
 #include "report/cumulative_file.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "testing/memory_file_system.h"
 

@@ -1,4 +1,3 @@
-#include "core/board_files.h"
 #include "report/report_page.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/board_files.h"
 #include "report/web_text.h"
 
 namespace vortalux {

@@ -1,9 +1,9 @@
-#include "core/board_files.h"
 #include "run/check.h"
 
 #include <cstdio>
 #include <vector>
 
+#include "core/board_files.h"
 #include "logscan/log_dates.h"
 #include "platform/failure.h"
 #include "platform/text_reader.h"

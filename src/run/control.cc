@@ -1,6 +1,6 @@
-#include "core/board_files.h"
 #include "run/control.h"
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"

@@ -1,6 +1,6 @@
-#include "core/board_files.h"
 #include "run/messages.h"
 
+#include "core/board_files.h"
 #include "platform/dos_path.h"
 #include "run/parameters.h"
 

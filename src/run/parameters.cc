@@ -1,9 +1,9 @@
-#include "core/board_files.h"
 #include "run/parameters.h"
 
 #include <cstdio>
 #include <memory>
 
+#include "core/board_files.h"
 #include "core/item_reader.h"
 #include "platform/failure.h"
 #include "run/period.h"

@@ -1,5 +1,5 @@
-#include "core/board_files.h"
 #include "core/quiet_exit.h"
+#include "core/board_files.h"
 #include "run/run.h"
 
 #include <memory>

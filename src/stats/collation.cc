@@ -1,4 +1,3 @@
-#include "core/board_files.h"
 #include "stats/collation.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/board_files.h"
 #include "core/event_list.h"
 #include "platform/failure.h"
 #include "platform/paced_display.h"
