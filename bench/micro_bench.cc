@@ -117,7 +117,6 @@ void BM_CollationPasses(benchmark::State& state) {
     FakePlatform fp;
     RunState run{fp.platform()};
     ReportContext report = report_context(run);
-    build_start_texts(run);
     run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
     run.settings.high_category = 1;

@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RunState run(fp.platform());
   run.settings = fuzz::board_settings();
-  build_start_texts(run);
   ReportContext report = report_context(run);
   StatsStore& st = run.store;
   const char* names[] = {"MARY JONES", "ANN LEE", "JOHN SMITH", "MARY JONES"};

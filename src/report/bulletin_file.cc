@@ -1,6 +1,7 @@
 #include "report/bulletin_file.h"
 
 #include "core/board_files.h"
+#include "core/start_texts.h"
 #include "platform/failure.h"
 #include "report/output.h"
 #include "report/report_json.h"
@@ -65,8 +66,8 @@ void open_bulletin_files(ReportContext& ctx) {
   show_at(ctx.screen, 7, 1, "Collating User data ");
   if (ctx.settings.show_details) {
     show_at(ctx.screen, 5, 42, "Calls   Msgs   U/L   D/L   CXR");
-    show_at(ctx.screen, 6, 1, ctx.screen_rule);
-    show_at(ctx.screen, 8, 1, ctx.screen_rule);
+    show_at(ctx.screen, 6, 1, start_texts::screen_rule());
+    show_at(ctx.screen, 8, 1, start_texts::screen_rule());
   }
 }
 

@@ -55,7 +55,7 @@ const std::vector<User> board = {
 const std::string period_line = std::string(16, ' ') + "[ Reporting period:  10/01/87 -- 10/31/87 ]";
 const std::string ten(10, ' ');
 
-std::vector<std::string> opening(const TestBulletin& t) { return {"\f", t.ctx.title_line, test_rule, " "}; }
+std::vector<std::string> opening(const TestBulletin& t) { return {"\f", start_texts::title_line(), test_rule, " "}; }
 
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -230,8 +230,8 @@ TEST(HeaderSection, FormFeedOnlyInTheFileAndTheScreenCleared) {
   t.parts.output.printing = true;
   t.fake.screen.write("left over from the collation");
   write_header_section(t.ctx);
-  EXPECT_EQ(t.printed().substr(0, 78), t.ctx.title_line + "\r\n");
-  EXPECT_EQ(t.fake.screen.row_text(1), t.ctx.title_line + "    ");
+  EXPECT_EQ(t.printed().substr(0, 78), start_texts::title_line() + "\r\n");
+  EXPECT_EQ(t.fake.screen.row_text(1), start_texts::title_line() + "    ");
   EXPECT_EQ(t.fake.screen.row_text(2), std::string(76, '\xC4') + "    ");
 }
 

@@ -1,6 +1,5 @@
 // What the report reads and writes: the settings (read only), the store, the drive (HF.DAT,
-// ZAVIVO.DAT and the bulletin), the screen, the printer, the texts made at start-up and
-// the report's own output state. The run owns all of it and builds the context before the
+// ZAVIVO.DAT and the bulletin), the screen, the printer and the report's own output state. The run owns all of it and builds the context before the
 // bulletin files are opened.
 #pragma once
 
@@ -55,9 +54,6 @@ struct ReportContext {
   Screen& screen;
   Printer& printer;
   ReportOutput& output;
-  const std::string& title_line;
-  const std::string& file_rule;
-  const std::string& screen_rule;
 };
 
 }  // namespace vortalux

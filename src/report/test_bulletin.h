@@ -20,9 +20,6 @@ struct ReportParts {
   Settings settings;
   StatsStore store;
   ReportOutput output;
-  const std::string title_line = make_title_line();
-  const std::string file_rule = make_file_rule();
-  const std::string screen_rule = make_screen_rule();
 
   ReportContext context(FakePlatform& fp) {
     return ReportContext{.settings = settings,
@@ -30,10 +27,7 @@ struct ReportParts {
                          .fs = fp.fs,
                          .screen = fp.screen,
                          .printer = fp.printer,
-                         .output = output,
-                         .title_line = title_line,
-                         .file_rule = file_rule,
-                         .screen_rule = screen_rule};
+                         .output = output};
   }
 };
 

@@ -39,7 +39,6 @@ struct Collation {
   RunStatusDisplay status{run};
 
   explicit Collation(const std::vector<std::string>& lines) {
-    build_start_texts(run);
     run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
     run.settings.high_category = 1;
@@ -99,7 +98,7 @@ TEST(OpenBulletinFiles, DrawsTheCollationTitlesBetweenThePasses) {
   t.run.settings.show_details = 1;
   t.read();
   ScreenModel& s = t.fp.screen;
-  EXPECT_EQ(s.row_text(1).substr(0, 76), t.run.title_line);
+  EXPECT_EQ(s.row_text(1).substr(0, 76), start_texts::title_line());
   EXPECT_EQ(s.row_text(2), row({{1, rule}}));
   t.open();
   EXPECT_EQ(s.row_text(5), row({{42, "Calls   Msgs   U/L   D/L   CXR"}}));

@@ -7,20 +7,14 @@
 
 namespace vortalux {
 
-void build_start_texts(RunState& run) {
-  run.file_rule = make_file_rule();
-  run.screen_rule = make_screen_rule();
-  run.title_line = make_title_line();
-}
-
 void show_header(RunState& run) {
   Screen& s = run.platform.screen;
   s.clear();
   s.set_colours(colour_black, colour_light_grey);
-  s.write(run.title_line);
+  s.write(start_texts::title_line());
   s.line_end();
   s.set_colours(colour_light_grey, colour_black);
-  s.write(run.screen_rule);
+  s.write(start_texts::screen_rule());
   s.line_end();
 }
 

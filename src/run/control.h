@@ -26,8 +26,6 @@ struct RunResult {
   bool operator==(const RunResult&) const = default;
 };
 
-// Builds file_rule, screen_rule and title_line.
-void build_start_texts(RunState& run);
 void show_header(RunState& run);
 // The file error display for 53, 75 and 76, ending in the common error exit.
 RunResult show_file_error(RunState& run, int code, std::string message = {});

@@ -68,8 +68,7 @@ struct CollationRun {
     fp.screen.keep_scrolled = false;
     run.settings = board_settings();
     if (tweak) tweak(run.settings);
-    build_start_texts(run);
-    write_popular_files(run.platform.fs, run.file_rule, rank_file_database(run.platform.fs, run.settings.bbs_path));  // no database: HF.DAT without ranks
+    write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));  // no database: HF.DAT without ranks
     create_calendar_tables(run.store);
     scan_counters(list);
     try {

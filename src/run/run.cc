@@ -90,13 +90,12 @@ struct Scanned {
 // The phases up to the end of the scan. The bulletin's header shows the period's end as
 // the scan took it.
 Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure) {
-  build_start_texts(run);
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
   Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end};
-  write_popular_files(run.platform.fs, run.file_rule, rank_file_database(run.platform.fs, run.settings.bbs_path));
+  write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
   ScanContext exclusion = scan_context(run, status);
@@ -133,7 +132,7 @@ CollationContext collation_context(RunState& run, StatusDisplay& status) {
                           .screen = run.platform.screen,
                           .status = status,
                           .tally = run.gathered,
-                          .screen_rule = run.screen_rule,
+                          .screen_rule = start_texts::screen_rule(),
                           .show_details = run.settings.show_details != 0,
                           .high_category = run.settings.high_category};
 }

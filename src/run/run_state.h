@@ -25,11 +25,6 @@ struct RunState {
   StatsStore store;
   Handling handling = Handling::common_exit;
 
-  // Built at start-up.
-  std::string title_line;
-  std::string file_rule;
-  std::string screen_rule;
-
   // The report's output: the bulletin being written, the print job, the chart labels.
   ReportOutput report_output;
 
@@ -48,10 +43,7 @@ inline ReportContext report_context(RunState& run) {
                        .fs = run.platform.fs,
                        .screen = run.platform.screen,
                        .printer = run.platform.printer,
-                       .output = run.report_output,
-                       .title_line = run.title_line,
-                       .file_rule = run.file_rule,
-                       .screen_rule = run.screen_rule};
+                       .output = run.report_output};
 }
 
 }  // namespace vortalux

@@ -34,29 +34,27 @@ std::vector<std::string> prm_items(const std::string& bbs_path, int exit_to_dos,
 TEST(TitleLine, IsBuiltFromItsFiveParts) {
   FakePlatform fp;
   RunState run(fp.platform());
-  build_start_texts(run);
-  const std::string& t = run.title_line;
+  const std::string& t = start_texts::title_line();
   ASSERT_EQ(t.size(), 76u);
   EXPECT_EQ(t.substr(0, 10), "[VORTALUX!");
   EXPECT_EQ(t.substr(10, 5), " 1.0m");  // sign blank, major, point, minor digit, code 109
   EXPECT_EQ(t[36], ']');                // the notice of 22 characters ends in a bracket
   EXPECT_EQ(t.substr(37, 8), " #000000");
   EXPECT_EQ(t.substr(45), " (system analyzer for WILDCAT!)");
-  EXPECT_EQ(run.file_rule, std::string(76, '-'));
-  EXPECT_EQ(run.screen_rule, std::string(76, '\xc4'));
+  EXPECT_EQ(start_texts::file_rule(), std::string(76, '-'));
+  EXPECT_EQ(start_texts::screen_rule(), std::string(76, '\xc4'));
 }
 
 TEST(ShowHeader, DrawsRowsOneAndTwoInTheirColours) {
   FakePlatform fp;
   RunState run(fp.platform());
-  build_start_texts(run);
   for (int r = 1; r <= screen_rows; ++r) {
     fp.screen.locate(r, 1);
     fp.screen.write("left over from before");
   }
   show_header(run);
-  EXPECT_EQ(fp.screen.row_text(1), run.title_line + "    ");
-  EXPECT_EQ(fp.screen.row_text(2), run.screen_rule + "    ");
+  EXPECT_EQ(fp.screen.row_text(1), start_texts::title_line() + "    ");
+  EXPECT_EQ(fp.screen.row_text(2), start_texts::screen_rule() + "    ");
   for (int c = 1; c <= 76; ++c) {
     EXPECT_EQ(fp.screen.cell(1, c).fg, colour_black) << c;
     EXPECT_EQ(fp.screen.cell(1, c).bg, colour_light_grey) << c;
@@ -159,7 +157,6 @@ TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
       FakePlatform fp;
       RunState run(fp.platform());
       run.settings.exit_to_dos = static_cast<int16_t>(exit_to_dos);
-      build_start_texts(run);
       show_header(run);
       fp.screen.write(status_line);
       RunResult r = show_file_error(run, c.code, "vortalux: the line");
@@ -188,7 +185,7 @@ class RunTest : public testing::Test {
  protected:
   RunResult run_it() { return run(fp.platform()); }
   void expect_header_only() {
-    std::string title = make_title_line();
+    std::string title = start_texts::title_line();
     EXPECT_EQ(fp.screen.row_text(1), title + std::string(screen_cols - title.size(), ' '));
     for (int r = 3; r <= screen_rows; ++r) EXPECT_EQ(fp.screen.row_text(r), blank_row) << r;
   }
