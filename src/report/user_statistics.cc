@@ -23,9 +23,6 @@ namespace {
 constexpr const char* table_heading =
     "  #   User                  Calls     Msgs     U/L     D/L     Drop CXR";
 
-// Fills category_row with user i's five counts and gives the ranking key. A high_category
-// outside 0..5 names no count: it reads slot 0, which stays 0, so every user gets the key
-// 0 and the table lists everybody in roster order, as high_category 0 does.
 // Where the screen's cursor stands after text of n characters written from column col:
 // a text that does not fit into the rest of the row starts on the next one, and a longer
 // text runs on from row to row.

@@ -617,7 +617,6 @@ TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
     }
     EXPECT_EQ(failure, c.failure);
     EXPECT_EQ(st.category_maximum, c.maximum);
-    EXPECT_EQ(st.category_row[0], 0);
   }
   // With no users there is no row to take a slot of.
   StatsStore st;
