@@ -87,7 +87,7 @@ void add_time_logged(ScanState& scan, std::string_view line, int weekday) {
 }
 
 ScanResult end_scan(const ScanContext& ctx, ScanState& scan, ScanEnd how) {
-  ScanResult found{.period_end = ctx.settings.period_end};
+  ScanResult found{.period_end = ctx.settings.period_end, .period_before_log = false, .totals = {}};
   // The log ran out before period_end: the period ends on the last date seen. In calendar
   // order, so that a log ending in an earlier month moves it back as well.
   if (how == ScanEnd::log_ran_out && log_ended_before(scan.at.current_date, found.period_end)) {

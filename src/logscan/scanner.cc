@@ -202,7 +202,7 @@ ScanResult scan_activity_log(const ScanContext& ctx) {
     // failed: the list written so far (empty) takes the old one's place, as the list of a
     // period without calls does.
     scan.events.close();
-    return ScanResult{.period_end = ctx.settings.period_end, .period_before_log = true};
+    return ScanResult{.period_end = ctx.settings.period_end, .period_before_log = true, .totals = {}};
   }
   return end_scan(ctx, scan, *how);
 }

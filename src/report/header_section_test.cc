@@ -55,7 +55,7 @@ const std::vector<User> board = {
 const std::string period_line = std::string(16, ' ') + "[ Reporting period:  10/01/87 -- 10/31/87 ]";
 const std::string ten(10, ' ');
 
-std::vector<std::string> opening(const TestBulletin& t) { return {"\f", start_texts::title_line(), test_rule, " "}; }
+std::vector<std::string> opening(const TestBulletin&) { return {"\f", start_texts::title_line(), test_rule, " "}; }
 
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());

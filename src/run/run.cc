@@ -94,7 +94,7 @@ Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure)
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
-  Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end};
+  Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end, .found = {}};
   write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
