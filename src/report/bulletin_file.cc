@@ -83,9 +83,8 @@ void commit_bulletin(ReportContext& ctx) {
   auto stage = [&](const std::string& path, const std::string& bytes) {
     try {
       staged.emplace_back(path, ex.files->stage(path, bytes));
-    } catch (const Failure&) {
-      ex.failed_path = path;
-      throw;
+    } catch (const Failure& f) {
+      throw ExportFailure(f, path);
     }
   };
   if (ex.wanted() && ex.files) {
@@ -98,11 +97,10 @@ void commit_bulletin(ReportContext& ctx) {
   for (auto& [path, file] : staged) {
     try {
       file->commit();
-    } catch (const Failure&) {
+    } catch (const Failure& f) {
       // What the disk refuses only as the file is flushed (a full disk may show here): the
       // bulletin is in place already, and so are the files committed before this one.
-      ex.failed_path = path;
-      throw;
+      throw ExportFailure(f, path);
     }
   }
 }

@@ -42,7 +42,6 @@ struct ReportOutput {
   struct Exports {
     std::string html_path, json_path;
     HostFiles* files = nullptr;
-    std::string failed_path;  // the one that could not be written, when one could not
     bool wanted() const { return !html_path.empty() || !json_path.empty(); }
   } exports;
 };

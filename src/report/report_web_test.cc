@@ -109,8 +109,9 @@ TEST(ReportWeb, FailedStagingKeepsEveryOldFile) {
     try {
       write_user_statistics(t.ctx);
       FAIL() << "no failure for " << failing;
-    } catch (const Failure& f) {
+    } catch (const ExportFailure& f) {
       EXPECT_EQ(f.code, code::path_not_found);
+      EXPECT_EQ(f.host_path, failing);
     }
     EXPECT_EQ(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD") << failing;
     EXPECT_EQ(t.fp.host_files.files[page_path], "old page") << failing;
@@ -129,13 +130,13 @@ TEST(ReportWeb, FailedCommitAfterTheBulletin) {
   try {
     write_user_statistics(t.ctx);
     FAIL() << "no failure";
-  } catch (const Failure& f) {
+  } catch (const ExportFailure& f) {
     EXPECT_EQ(f.code, code::disk_full);
+    EXPECT_EQ(f.host_path, json_path);
   }
   EXPECT_NE(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD");
   EXPECT_TRUE(t.fp.host_files.files.count(page_path));
   EXPECT_EQ(t.fp.host_files.files[json_path], "old json");
-  EXPECT_EQ(t.ctx.output.exports.failed_path, json_path);
   EXPECT_TRUE(t.ctx.output.bulletin_replaced);
 }
 

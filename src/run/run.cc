@@ -189,10 +189,10 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                         f.code == code::path_not_found;
-      const auto& exports = state.report_output.exports;
-      std::string line = exports.failed_path.empty()
-                             ? failure_line(state.platform.fs, f)
-                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced);
+      // The web page and the JSON are host files: their failure says so itself.
+      const auto* exported = dynamic_cast<const ExportFailure*>(&f);
+      std::string line = exported ? export_failure_line(f.code, exported->host_path, state.report_output.bulletin_replaced)
+                                  : failure_line(state.platform.fs, f);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
       }
