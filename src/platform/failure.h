@@ -56,12 +56,6 @@ struct Failure : std::exception {
   throw f;
 }
 
-// The run ends through the common error exit with no message and no code of its own
-// (for example a reporting period without any call).
-struct QuietExit : std::exception {
-  const char* what() const noexcept override { return "vortalux quiet exit"; }
-};
-
 [[noreturn]] inline void fail(int c) { throw Failure(c); }
 
 // A file read on past the point where it now ends: it shrank (rotated, truncated) while

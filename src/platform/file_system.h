@@ -1,6 +1,6 @@
 // The DOS drive as the program sees it: paths with backslashes and case-blind names,
-// files opened for reading (text or byte-addressed), created for writing, or written whole
-// under a temporary name and put in place of the file they replace.
+// files opened for reading (text or byte-addressed), or written whole under a temporary
+// name and put in place of the file they replace.
 #pragma once
 
 #include <cstdint>
@@ -56,13 +56,8 @@ class FileSystem {
   // Opens an existing file for reading: 53 when it does not exist, 76 when a directory
   // of the path does not exist, 75 when it cannot be opened (a directory, no access).
   virtual std::unique_ptr<InputFile> open_read(std::string_view dos_path) = 0;
-  // Creates a file or empties an existing one. A new file gets its name in upper case.
-  virtual std::unique_ptr<OutputFile> create(std::string_view dos_path) = 0;
   // Deletes a file: 53 when it does not exist, 75 when it cannot be deleted.
   virtual void remove(std::string_view dos_path) = 0;
-  // Puts `from` in place of `to` in one step; `to` may exist and is replaced. An existing
-  // `to` keeps its name; 75 when `from` is a directory or `to` a directory or read-only file.
-  virtual void rename(std::string_view from, std::string_view to) = 0;
   virtual PathKind kind(std::string_view dos_path) = 0;
   // Begins the replacement of the file at dos_path: creates the temporary file in the
   // target's folder, exclusively and under a name no other file has, so that a name left

@@ -74,12 +74,9 @@ bool process_gone(unsigned long pid);
 // The host path that the DOS path's components stand for, for messages: the components
 // that exist by their host names, the rest as new names would be made.
 std::string name_below(const std::string& root, const std::vector<std::string>& parts);
-// Opens an existing regular file for reading, or creates or empties one for writing.
-// Throws Failure with the code of the failure.
-int open_file(const std::string& host, bool for_writing);
+// Opens an existing regular file for reading. Throws Failure with the code of the failure.
+int open_file(const std::string& host);
 void remove_file(const std::string& host);
-// Puts `from` in place of `to` in one step, replacing `to` when it exists.
-void replace_file(const std::string& from, const std::string& to);
 
 // --- Replacement files -----------------------------------------------------------------------
 // What stands at a replacement's target: refused with 75 when it is a directory, a

@@ -42,16 +42,6 @@ class StringInput final : public InputFile {
   size_t at_ = 0;
 };
 
-class StringOutput final : public OutputFile {
- public:
-  explicit StringOutput(std::shared_ptr<std::string> data) : data_(std::move(data)) {}
-  void write(std::string_view bytes) override { data_->append(bytes); }
-  void close() override {}
-
- private:
-  std::shared_ptr<std::string> data_;
-};
-
 // Collects the new file and puts it into the overlay when committed.
 class StringReplacement final : public ReplacementFile {
  public:
@@ -97,24 +87,6 @@ std::unique_ptr<InputFile> OverlayFileSystem::open_read(std::string_view dos_pat
   return naming_path(std::make_unique<StringInput>(*e), std::string(dos_path));
 }
 
-void OverlayFileSystem::check_writable(std::string_view dos_path) {
-  naming_path(dos_path, [&] {
-    std::string folder = folder_of(dos_path);
-    if (below_.kind(folder) != PathKind::directory) fail(code::path_not_found);
-    if (entry(dos_path)) return;  // a file of the overlay's own
-    PathKind k = below_.kind(dos_path);
-    if (k == PathKind::directory || k == PathKind::read_only_file) fail(code::path_file_access_error);
-    if (k == PathKind::missing && !below_.folder_writable(folder)) fail(code::path_file_access_error);
-  });
-}
-
-std::unique_ptr<OutputFile> OverlayFileSystem::create(std::string_view dos_path) {
-  check_writable(dos_path);
-  auto data = std::make_shared<std::string>();
-  entries_[key_of(dos_path)] = data;
-  return std::make_unique<StringOutput>(data);
-}
-
 void OverlayFileSystem::remove(std::string_view dos_path) {
   naming_path(dos_path, [&] {
     if (const Entry* e = entry(dos_path)) {
@@ -127,29 +99,6 @@ void OverlayFileSystem::remove(std::string_view dos_path) {
     }
     entries_[key_of(dos_path)] = nullptr;
   });
-}
-
-std::string OverlayFileSystem::contents_of(std::string_view dos_path) {
-  std::unique_ptr<InputFile> in = open_read(dos_path);
-  std::string data;
-  char buf[65536];
-  while (size_t n = in->read(buf, sizeof buf)) data.append(buf, n);
-  return data;
-}
-
-void OverlayFileSystem::rename(std::string_view from, std::string_view to) {
-  naming_path(from, [&] {
-    PathKind k = kind(from);
-    if (k == PathKind::missing && !entry(from) && below_.kind(folder_of(from)) != PathKind::directory) {
-      fail(code::path_not_found);
-    }
-    if (k == PathKind::missing) fail(code::file_not_found);
-    if (k == PathKind::directory) fail(code::path_file_access_error);
-  });
-  check_replaceable(to);
-  std::string data = contents_of(from);
-  entries_[key_of(from)] = nullptr;
-  entries_[key_of(to)] = std::make_shared<std::string>(std::move(data));
 }
 
 std::vector<std::string> OverlayFileSystem::stale_temporaries(std::string_view dos_path) {

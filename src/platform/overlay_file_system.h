@@ -1,5 +1,5 @@
 // A drive that is read from another drive below it and written only in memory: every
-// creation, replacement, deletion and rename is kept in the overlay and seen by later
+// replacement and deletion is kept in the overlay and seen by later
 // reads, while the drive below is never changed. What the drive below would refuse (a
 // missing folder, a read-only file or folder, a directory at a file's name) is refused
 // with the same code, so that a run on the overlay ends as the run on the drive would.
@@ -19,9 +19,7 @@ class OverlayFileSystem final : public FileSystem {
   explicit OverlayFileSystem(FileSystem& below) : below_(below) {}
 
   std::unique_ptr<InputFile> open_read(std::string_view dos_path) override;
-  std::unique_ptr<OutputFile> create(std::string_view dos_path) override;
   void remove(std::string_view dos_path) override;
-  void rename(std::string_view from, std::string_view to) override;
   PathKind kind(std::string_view dos_path) override;
   std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) override;
   void check_replaceable(std::string_view dos_path) override;
@@ -40,10 +38,6 @@ class OverlayFileSystem final : public FileSystem {
   using Entry = std::shared_ptr<std::string>;
   // The overlay's entry for the path, or nullptr when the path is the drive below's.
   const Entry* entry(std::string_view dos_path) const;
-  // What a new or emptied file at dos_path needs of the drive below: its folder, a name
-  // that no folder or read-only file holds, and a folder that takes new files.
-  void check_writable(std::string_view dos_path);
-  std::string contents_of(std::string_view dos_path);
 
   FileSystem& below_;
   std::map<std::string, Entry> entries_;  // by the upper-case path below the root

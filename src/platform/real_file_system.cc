@@ -357,25 +357,10 @@ std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) 
     if (!r.parent_found) fail(code::path_not_found);
     if (!r.exists) fail(code::file_not_found);
     if (!r.regular()) fail(code::path_file_access_error);
-    return host::open_file(r.host, false);
+    return host::open_file(r.host);
   });
   return naming_path(std::make_unique<RealInputFile>(fd, buffer_size_, activity_, read_setup_),
                      std::string(dos_path));
-}
-
-std::unique_ptr<OutputFile> RealFileSystem::create(std::string_view dos_path) {
-  int fd = naming_path(dos_path, [&] {
-    Resolved r = resolve(dos_path);
-    if (r.is_root) fail(code::path_file_access_error);
-    if (!r.parent_found) fail(code::path_not_found);
-    // A dangling link is not followed: it could lead out of the drive.
-    if (r.entry_found && !r.exists) fail(code::path_file_access_error);
-    if (r.exists && (!r.regular() || r.read_only())) fail(code::path_file_access_error);
-    if (!r.nameable) fail(code::path_file_access_error);
-    if (!r.exists && host::folder_read_only(r.dir)) fail(code::path_file_access_error);
-    return host::open_file(r.host, true);
-  });
-  return naming_path(std::make_unique<RealOutputFile>(fd, buffer_size_, activity_), std::string(dos_path));
 }
 
 void RealFileSystem::remove(std::string_view dos_path) {
@@ -390,31 +375,6 @@ void RealFileSystem::remove_unnamed(std::string_view dos_path) {
   if (r.exists && (r.directory() || r.read_only())) fail(code::path_file_access_error);
   if (host::folder_read_only(r.dir)) fail(code::path_file_access_error);
   host::remove_file(r.host);
-}
-
-void RealFileSystem::rename(std::string_view from, std::string_view to) {
-  // A failure names the file to be moved while that is what fails, and the target after.
-  Resolved f = naming_path(from, [&] {
-    Resolved f = resolve(from);
-    if (f.is_root) fail(code::path_file_access_error);
-    if (!f.parent_found) fail(code::path_not_found);
-    if (!f.exists) fail(code::file_not_found);
-    if (f.directory()) fail(code::path_file_access_error);
-    return f;
-  });
-  naming_path(to, [&] { rename_to(f, to); });
-}
-
-void RealFileSystem::rename_to(const Resolved& f, std::string_view to) {
-  Resolved t = resolve(to);
-  if (t.is_root) fail(code::path_file_access_error);
-  if (!t.parent_found) fail(code::path_not_found);
-  if (f.host == t.host) return;
-  if (t.entry_found && !t.exists) fail(code::path_file_access_error);
-  if (t.exists && (!t.regular() || t.read_only())) fail(code::path_file_access_error);
-  if (!t.nameable) fail(code::path_file_access_error);
-  if (host::folder_read_only(t.dir) || host::folder_read_only(f.dir)) fail(code::path_file_access_error);
-  host::replace_file(f.host, t.host);
 }
 
 void RealFileSystem::check_replaceable(std::string_view dos_path) {

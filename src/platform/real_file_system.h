@@ -22,9 +22,7 @@ class RealFileSystem : public FileSystem {
   explicit RealFileSystem(std::string root, size_t buffer_size = default_buffer_size);
 
   std::unique_ptr<InputFile> open_read(std::string_view dos_path) override;
-  std::unique_ptr<OutputFile> create(std::string_view dos_path) override;
   void remove(std::string_view dos_path) override;
-  void rename(std::string_view from, std::string_view to) override;
   PathKind kind(std::string_view dos_path) override;
   std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) override;
   void check_replaceable(std::string_view dos_path) override;
@@ -54,7 +52,6 @@ class RealFileSystem : public FileSystem {
   struct Resolved;
   Resolved resolve(std::string_view dos_path);
   void remove_unnamed(std::string_view dos_path);
-  void rename_to(const Resolved& from, std::string_view to);
 
   std::string root_;
   size_t buffer_size_;

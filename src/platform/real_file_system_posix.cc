@@ -203,8 +203,8 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir.empty() ? "/" : dir;
 }
 
-int open_file(const std::string& host, bool for_writing) {
-  int flags = for_writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+int open_file(const std::string& host) {
+  const int flags = O_RDONLY;
   // O_NONBLOCK keeps a FIFO placed in the tree from stalling the open; only regular files
   // are accepted afterwards.
   int fd;
@@ -223,10 +223,6 @@ int open_file(const std::string& host, bool for_writing) {
 
 void remove_file(const std::string& host) {
   if (unlink(host.c_str()) != 0) fail(path_error_code(errno));
-}
-
-void replace_file(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) fail(path_error_code(errno));
 }
 
 namespace {

@@ -273,24 +273,15 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir;
 }
 
-int open_file(const std::string& host, bool for_writing) {
-  // An existing file is opened and emptied rather than created anew, so that it keeps
-  // its name and attributes (creating over a hidden file would be refused).
-  HANDLE h = CreateFileW(long_path(host).c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
-                         share_all, nullptr, for_writing ? OPEN_ALWAYS : OPEN_EXISTING,
-                         for_writing ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+int open_file(const std::string& host) {
+  HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) fail(win32::path_error_code(GetLastError()));
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     fail(code::path_file_access_error);
   }
-  if (for_writing && !SetEndOfFile(h)) {
-    DWORD err = GetLastError();
-    CloseHandle(h);
-    fail(err == ERROR_DISK_FULL ? code::disk_full : code::path_file_access_error);
-  }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h),
-                           (for_writing ? _O_WRONLY : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     CloseHandle(h);
     fail(code::device_io_error);
@@ -302,20 +293,6 @@ void remove_file(const std::string& host) {
   if (!DeleteFileW(long_path(host).c_str())) fail(win32::path_error_code(GetLastError()));
 }
 
-void replace_file(const std::string& from, const std::string& to) {
-  // One step that the file system makes atomic, written through before it returns. A
-  // reader that holds the old bulletin open without sharing it for deletion (a caller
-  // reading it at this moment) is waited for a little while.
-  std::wstring f = long_path(from), t = long_path(to);
-  for (int tries = 0;; ++tries) {
-    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-    DWORD err = GetLastError();
-    bool busy = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
-                err == ERROR_ACCESS_DENIED;
-    if (!busy || tries >= 20) fail(win32::path_error_code(err));
-    Sleep(100);
-  }
-}
 
 bool check_target(const std::string& host) {
   DWORD attributes = GetFileAttributesW(long_path(host).c_str());
@@ -342,6 +319,22 @@ std::pair<std::string, std::string> split_host_path(const std::string& host) {
 }
 
 namespace {
+
+// Puts `from` in place of `to` in one step, replacing `to` when it exists.
+void replace_file(const std::string& from, const std::string& to) {
+  // One step that the file system makes atomic, written through before it returns. A
+  // reader that holds the old bulletin open without sharing it for deletion (a caller
+  // reading it at this moment) is waited for a little while.
+  std::wstring f = long_path(from), t = long_path(to);
+  for (int tries = 0;; ++tries) {
+    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    DWORD err = GetLastError();
+    bool busy = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
+                err == ERROR_ACCESS_DENIED;
+    if (!busy || tries >= 20) fail(win32::path_error_code(err));
+    Sleep(100);
+  }
+}
 
 // The temporary file is made by name in the folder; MoveFileExW's write-through puts the
 // rename on the disk before it returns, as the flush of the folder does on POSIX hosts.

@@ -4,11 +4,20 @@
 
 #include <string>
 
+#include "platform/failure.h"
+
 #include "report/report_context.h"
 
 namespace vortalux {
 
 std::string bulletin_file_name(const Settings& s);  // bbs_path\BULLETn.BBS
+
+// A failure of the web page or the JSON as it was staged or put in place: the failure's
+// code with the host path of the file, for the run's line.
+struct ExportFailure : Failure {
+  ExportFailure(const Failure& f, std::string host) : Failure(f), host_path(std::move(host)) {}
+  std::string host_path;
+};
 // Begins the bulletin's replacement: fails with 75 when an old bulletin is there that
 // could not be replaced (read-only, or a directory of that name); a missing old bulletin
 // is fine. Then creates the temporary file.

@@ -1,5 +1,7 @@
 #include "report/cumulative_file.h"
 
+#include "core/board_files.h"
+
 #include "platform/failure.h"
 #include "core/item_reader.h"
 #include "core/int16.h"
@@ -16,7 +18,7 @@ constexpr const char* item_names[] = {"name", "calls", "messages", "uploads", "d
 
 }  // namespace
 
-void CumulativeFile::fail_here(int c, const std::string& what) const { fail_because(c, what, cumulative_file_path); }
+void CumulativeFile::fail_here(int c, const std::string& what) const { fail_because(c, what, board_files::cumulative_totals); }
 
 int CumulativeFile::peek() {
   if (at_end_) return end_of_data;

@@ -30,8 +30,8 @@ struct WebReport : ReportFixture {
         {"AL <B> & \"C\"", 9, 2, 0, 3, 1},
         {"BEA\x1B\x8E\x94", 5, 0, 1000, 0, -3},
     });
-    ctx.settings.high_category = 1;
-    ctx.settings.high_category_label = "Calls";
+    parts.settings.high_category = 1;
+    parts.settings.high_category_label = "Calls";
     ctx.store.category_maximum = 9;
     ctx.output.exports.html_path = page_path;
     ctx.output.exports.json_path = json_path;
@@ -109,8 +109,9 @@ TEST(ReportWeb, FailedStagingKeepsEveryOldFile) {
     try {
       write_user_statistics(t.ctx);
       FAIL() << "no failure for " << failing;
-    } catch (const Failure& f) {
+    } catch (const ExportFailure& f) {
       EXPECT_EQ(f.code, code::path_not_found);
+      EXPECT_EQ(f.host_path, failing);
     }
     EXPECT_EQ(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD") << failing;
     EXPECT_EQ(t.fp.host_files.files[page_path], "old page") << failing;
@@ -129,13 +130,13 @@ TEST(ReportWeb, FailedCommitAfterTheBulletin) {
   try {
     write_user_statistics(t.ctx);
     FAIL() << "no failure";
-  } catch (const Failure& f) {
+  } catch (const ExportFailure& f) {
     EXPECT_EQ(f.code, code::disk_full);
+    EXPECT_EQ(f.host_path, json_path);
   }
   EXPECT_NE(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD");
   EXPECT_TRUE(t.fp.host_files.files.count(page_path));
   EXPECT_EQ(t.fp.host_files.files[json_path], "old json");
-  EXPECT_EQ(t.ctx.output.exports.failed_path, json_path);
   EXPECT_TRUE(t.ctx.output.bulletin_replaced);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/control.h"
 #include "run/run.h"
 #include "run/setting_items.h"

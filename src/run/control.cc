@@ -1,5 +1,6 @@
 #include "run/control.h"
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"
@@ -7,20 +8,14 @@
 
 namespace vortalux {
 
-void build_start_texts(RunState& run) {
-  run.file_rule = make_file_rule();
-  run.screen_rule = make_screen_rule();
-  run.title_line = make_title_line();
-}
-
 void show_header(RunState& run) {
   Screen& s = run.platform.screen;
   s.clear();
   s.set_colours(colour_black, colour_light_grey);
-  s.write(run.title_line);
+  s.write(start_texts::title_line());
   s.line_end();
   s.set_colours(colour_light_grey, colour_black);
-  s.write(run.screen_rule);
+  s.write(start_texts::screen_rule());
   s.line_end();
 }
 
@@ -31,8 +26,6 @@ void show_status_message(RunState& run, const std::string& message) {
   s.locate(3, 1);
   s.write(message);
   s.line_end();
-  // Off the screen the run's one line on standard error says what happened instead.
-  run.status_shown = message;
 }
 
 RunResult show_file_error(RunState& run, int c, std::string line) {
@@ -105,10 +98,10 @@ RunResult end_or_menu(RunState& run, int status, std::string message) {
   }
   if (!message.empty()) run.platform.screen.closing_line(message);
   write_warnings(run);
-  int c = run.platform.programs.replace(menu_program);
+  int c = run.platform.programs.replace(board_files::menu_program);
   if (c == 0) return RunResult{0, ""};
   return RunResult{status_handoff_failed,
-                   "vortalux: " + cannot_start(run, menu_program, c) + "; --no-handoff ends the run without it"};
+                   "vortalux: " + cannot_start(run, board_files::menu_program, c) + "; --no-handoff ends the run without it"};
 }
 
 }  // namespace
@@ -134,9 +127,9 @@ RunResult finish_run(RunState& run) {
   close_all_files(run);
   if (run.settings.run_second_module && !run.options.no_handoff) {
     write_warnings(run);
-    int c = run.platform.programs.replace(second_module);
+    int c = run.platform.programs.replace(board_files::second_module);
     if (c == 0) return RunResult{0, ""};
-    warn(run, cannot_start(run, second_module, c) + "; the run ends as if run_second_module were 0");
+    warn(run, cannot_start(run, board_files::second_module, c) + "; the run ends as if run_second_module were 0");
   }
   return end_or_menu(run, 0, "");
 }

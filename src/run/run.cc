@@ -1,3 +1,5 @@
+#include "core/quiet_exit.h"
+#include "core/board_files.h"
 #include "run/run.h"
 
 #include <memory>
@@ -24,14 +26,14 @@ namespace vortalux {
 
 namespace {
 
-// The old event list is no longer deleted before the scan: the scan writes the new one
+// The old event list stays until the new one is complete: the scan writes the new one
 // under a temporary name and puts it in the old one's place when it ends, so that a scan
-// that fails keeps the old list. What the deletion would have refused (a read-only list,
-// a directory of that name) still ends the run here, under the handling of the deletion,
-// which forgives a 53.
+// that fails keeps the old list. What would keep the new list from taking its place (a
+// read-only list, a directory of that name) ends the run here, before the scan, under a
+// handling that forgives a 53 (no old list).
 void check_old_event_list(RunState& run) {
   try {
-    run.platform.fs.check_replaceable(event_list::path);
+    run.platform.fs.check_replaceable(board_files::event_list);
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
   }
@@ -44,7 +46,6 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
                      .fs = run.platform.fs,
                      .screen = run.platform.screen,
                      .status = status,
-                     .totals = run.scan_totals,
                      .event_sink = nullptr,
                      .scan_ahead = run.scan_ahead};
 }
@@ -52,30 +53,34 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // Takes the drive's lock before anything is read or deleted. A run that finds it held ends
 // at once, before the screen is drawn, without touching a file and without a hand-off.
 // Without a \PLUMO folder no lock file can be made; the run goes on unlocked and ends on
-// the parameter file, which is in that folder, as it always has. A lock file that cannot
+// the parameter file, which is in that folder. A lock file that cannot
 // be made or opened gives `failure`, the error 75 that ends the run once the parameter
 // file has said where the common error exit goes; no other file is read first.
-// A run that only reads and reports (--check) should take the lock the same way, so that it
-// never reads the event list or HF.DAT while another run is writing them, and be refused
-// with the same status when the drive is busy.
-std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& failure) {
-  LockOutcome lock = run.platform.lock.take(lock_file);
+struct DriveLock {
+  std::optional<RunResult> refused;  // another run holds it: the run ends at once
+  std::optional<Failure> failure;
+};
+
+DriveLock take_drive_lock(RunState& run) {
+  LockOutcome lock = run.platform.lock.take(board_files::lock_file);
+  DriveLock taken;
   switch (lock.kind) {
     case LockOutcome::Kind::taken:
     case LockOutcome::Kind::no_folder:
       break;
     case LockOutcome::Kind::held:
-      return RunResult{status_drive_locked,
-                       "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
-                           " (lock " + lock_file +
-                           (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
-                           "); nothing was done"};
+      taken.refused = RunResult{status_drive_locked,
+                                "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                                    " (lock " + board_files::lock_file +
+                                    (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                                    "); nothing was done"};
+      break;
     case LockOutcome::Kind::failed:
-      failure.emplace(code::path_file_access_error, lock_file);
-      failure->detail = "it cannot be made or locked";
+      taken.failure.emplace(code::path_file_access_error, board_files::lock_file);
+      taken.failure->detail = "it cannot be made or locked";
       break;
   }
-  return std::nullopt;
+  return taken;
 }
 
 // How the activity log's lines end, from its first bytes: "" for CR LF (or too little to
@@ -109,17 +114,22 @@ void remove_stale_temporaries(RunState& run) {
   }
 }
 
-// The phases up to the end of the scan; start and end get the period as the scan takes it.
-void read_and_scan(RunState& run, std::string& start, std::string& end, const std::optional<Failure>& lock_failure) {
-  build_start_texts(run);
+// The period as the parameters gave it, and what the scan found of it.
+struct Scanned {
+  std::string start, end;
+  ScanResult found;
+};
+
+// The phases up to the end of the scan. The bulletin's header shows the period's end as
+// the scan took it.
+Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure) {
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
   remove_stale_temporaries(run);
-  start = run.settings.period_start;
-  end = run.settings.period_end;
-  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
+  Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end, .found = {}};
+  write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
   ScanContext exclusion = scan_context(run, status);
@@ -133,9 +143,11 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   // The collation's counts are gathered from the event list's bytes as the scan writes them.
   ScanContext scan = scan_context(run, status);
   scan.event_sink = &run.gathered.start_feed();
-  scan_activity_log(scan);
+  scanned.found = scan_activity_log(scan);
+  run.settings.period_end = scanned.found.period_end;
   // For the warnings, under the handling of the scan that read the same file.
   run.log_ends = log_line_ends(run);
+  return scanned;
 }
 
 // The web page and the JSON, when asked for: written with the bulletin, and the user rows
@@ -156,7 +168,7 @@ CollationContext collation_context(RunState& run, StatusDisplay& status) {
                           .screen = run.platform.screen,
                           .status = status,
                           .tally = run.gathered,
-                          .screen_rule = run.screen_rule,
+                          .screen_rule = start_texts::screen_rule(),
                           .show_details = run.settings.show_details != 0,
                           .high_category = run.settings.high_category};
 }
@@ -184,28 +196,24 @@ namespace {
 
 // The line of a run that found no call: the period as the scan was given it, and what may
 // explain it.
-std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
+std::string no_calls_message(RunState& run, const Scanned& scanned) {
+  const std::string& start = scanned.start;
+  const std::string& end = scanned.end;
+  const std::string log = board_files::in_folder(run.settings.bbs_path, board_files::activity_log_name);
   std::string why = period_problem(start, end);
-  std::string ends;
-  try {
-    ends = log_line_ends(run);
-  } catch (const Failure&) {
-    // The run ends on its way out already; the line says what it can.
-  }
-  // The scan moves period_end back to the last date it saw when the log runs out first.
-  const std::string& last_seen = run.settings.period_end;
-  if (!why.empty()) return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why,
-                                         kept_note(run));
-  if (ends == "empty") {
+  // The scan takes the period's end back to the last date it saw when the log runs out first.
+  const std::string& last_seen = scanned.found.period_end;
+  if (!why.empty()) {
+  } else if (run.log_ends == "empty") {
     why = "the log is empty";
-  } else if (ends == "lf") {
+  } else if (run.log_ends == "lf") {
     why = "the log's lines end in LF alone, where a line ends at CR";
-  } else if (run.status_shown == start_prior_message) {
+  } else if (scanned.found.period_before_log) {
     why = "the period lies wholly before the log";
   } else if (last_seen != end && is_real_date(last_seen) && calendar_key(last_seen) < calendar_key(start)) {
     why = "the period lies wholly after the log's last date, " + last_seen;
   }
-  return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why, kept_note(run));
+  return no_calls_line(run.platform.fs, start, end, log, why, kept_note(run));
 }
 
 // The warnings of a completed run, from the period as read (start, end) and what the scan
@@ -256,36 +264,37 @@ RunResult run_state(RunState& state) {
   const Platform& platform = state.platform;
   (void)platform;
   export_options(state, state.options);
-  // The period as read, before the end of the scan moves period_end back to the log's end.
-  std::string start, end;
+  Scanned scanned;
   // Every platform call of the run looks for a stop signal from here on. Once the run is
   // on its way out it looks no more: its failure path closes and deletes what it must,
   // and the exit sees the signal (end_or_menu).
   StopChecks checks;
   try {
     try {
-      std::optional<Failure> lock_failure;
-      if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
-      read_and_scan(state, start, end, lock_failure);
+      DriveLock lock = take_drive_lock(state);
+      if (lock.refused) return *lock.refused;
+      scanned = read_and_scan(state, lock.failure);
+      // A period without a call ends the run without a bulletin.
+      if (scanned.found.no_calls()) throw QuietExit();
       collate_and_report(state);
-      note_warnings(state, start, end);
+      note_warnings(state, scanned.start, scanned.end);
     } catch (const Failure& f) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                         f.code == code::path_not_found;
-      const auto& exports = state.report_output.exports;
+      // The web page and the JSON are host files: their failure says so itself.
+      const auto* exported = dynamic_cast<const ExportFailure*>(&f);
       std::string kept = kept_note(state);
-      std::string line = exports.failed_path.empty()
-                             ? failure_line(state.platform.fs, f, kept)
-                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced,
-                                                   kept);
+      std::string line = exported ? export_failure_line(f.code, exported->host_path,
+                                                        state.report_output.bulletin_replaced, kept)
+                                  : failure_line(state.platform.fs, f, kept);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
       }
       return error_exit(state, f.code, line);
     } catch (const QuietExit&) {
       checks.end();
-      return error_exit(state, status_no_calls, no_calls_message(state, start, end));
+      return error_exit(state, status_no_calls, no_calls_message(state, scanned));
     } catch (const std::bad_alloc&) {
       checks.end();
       return error_exit(state, code::table_too_large,

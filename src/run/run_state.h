@@ -26,12 +26,6 @@ struct RunState {
   StatsStore store;
   Handling handling = Handling::common_exit;
 
-  // Built at start-up.
-  std::string title_line;
-  std::string file_rule;
-  std::string screen_rule;
-  // The last message shown on the status row, for the line on standard error.
-  std::string status_shown;
   // The warnings noted so far, as whole lines (see warn()).
   std::vector<std::string> warnings;
   // How the activity log's lines end, read after the scan: "", "lf" (LF alone) or "empty".
@@ -48,15 +42,16 @@ struct RunState {
 
   // How the scan divides a long period among threads; tests make the stretches small.
   ScanAheadOptions scan_ahead;
-  // The scan's totals, as it added them to the store.
-  ScanTotals scan_totals;
 };
 
 // What the report is given of the run.
 inline ReportContext report_context(RunState& run) {
-  return ReportContext{run.settings,         run.store,     run.platform.fs, run.platform.screen,
-                       run.platform.printer, run.handling,  run.report_output, run.title_line,
-                       run.file_rule,        run.screen_rule};
+  return ReportContext{.settings = run.settings,
+                       .store = run.store,
+                       .fs = run.platform.fs,
+                       .screen = run.platform.screen,
+                       .printer = run.platform.printer,
+                       .output = run.report_output};
 }
 
 }  // namespace vortalux

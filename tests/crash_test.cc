@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/control.h"
-#include "run/test_programs.h"
+#include "test_programs.h"
 #include "run/run.h"
 
 namespace vortalux {
@@ -48,8 +48,8 @@ const std::map<std::string, std::string>* demo_drive() {
   static std::map<std::string, std::string> files;
   static bool made = [] {
     if (std::string(VORTALUX_PYTHON).empty()) return false;
-    std::string pattern = (stdfs::temp_directory_path() / "vortalux-crash-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
+    std::string pattern = test_programs::new_scratch_folder("crash").string();
+    if (pattern.empty()) return false;
     stdfs::path tree = stdfs::path(pattern) / "drive";
     std::string cmd = test_programs::demo_tree_command(tree, {}, stdfs::path(pattern) / "generator.log");
     bool ok = std::system(cmd.c_str()) == 0;

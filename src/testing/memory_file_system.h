@@ -37,9 +37,11 @@ class MemoryFileSystem : public FileSystem {
   explicit MemoryFileSystem(const SurvivingDrive& drive);
 
   std::unique_ptr<InputFile> open_read(std::string_view dos_path) override;
-  std::unique_ptr<OutputFile> create(std::string_view dos_path) override;
+  // Beyond the drive's interface, for tests: a file created or emptied for writing (a new
+  // one named in upper case), and a rename in one step (an existing target keeps its name).
+  std::unique_ptr<OutputFile> create(std::string_view dos_path);
   void remove(std::string_view dos_path) override;
-  void rename(std::string_view from, std::string_view to) override;
+  void rename(std::string_view from, std::string_view to);
   PathKind kind(std::string_view dos_path) override;
   std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) override;
   void check_replaceable(std::string_view dos_path) override;

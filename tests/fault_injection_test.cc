@@ -15,7 +15,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/stop.h"
 #include "run/control.h"
 #include "run/ended_with_code.h"
@@ -288,7 +288,7 @@ enum class End {
 
 // How a run whose operation i fails with code c ends, by the handling in force there:
 // the common error exit up to the exclusion list, which forgives 53, as do the check of
-// the old event list (where it used to be deleted) and the opening of the file database
+// the old event list before the scan and the opening of the file database
 // (a missing one is an empty one); the file error display from the opening of the
 // activity log to the end of the first pass over the event list; then the bulletin
 // handling, under which only a missing cumulative file is forgiven. A failed flush of a
@@ -390,7 +390,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
         break;
       case End::before_settings:
         EXPECT_EQ(result.status, 0) << what;
-        EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
+        EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{board_files::menu_program}) << what;
         EXPECT_EQ(snapshot(r.fp.fs), r.before) << what;
         break;
       case End::error_exit:
@@ -473,8 +473,8 @@ TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
       RunResult result = r.go();
       const std::string what = describe(i, c);
       EXPECT_EQ(result, (RunResult{0, ""})) << what;
-      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
-      EXPECT_EQ(r.fp.programs.started, menu_program) << what;
+      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{board_files::menu_program}) << what;
+      EXPECT_EQ(r.fp.programs.started, board_files::menu_program) << what;
       expect_kept_to_its_files(
           r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
           what);
@@ -830,7 +830,7 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
     RunResult result;  // for the runs that end before a file is touched
   } cases[] = {
       {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {0, ""}},
-      {"no \\PLUMO folder: the run goes on as it always did", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
+      {"no \\PLUMO folder: the run goes on unlocked", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
       {"held by a known process",
        {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive"},
        {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK, process 4321); nothing was done"}},
@@ -867,7 +867,7 @@ TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessErrorOnceTheSettingsAreRead) {
                                      "be made or locked); the old bulletin is kept"}));
       EXPECT_TRUE(r.fp.programs.attempted.empty());
     } else {
-      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program});
+      EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{board_files::menu_program});
     }
   }
 }
@@ -933,7 +933,7 @@ TEST(FileNameSettings, WhatDosRefusesEndsTheRunBeforeAnythingIsWritten) {
   // With exit_to_dos 0 the common error exit starts the menu program, as for other failures.
   DriveRun menu(DriveOptions{.exit_to_dos = 0, .bulletin_number = "1\\..\\X"});
   EXPECT_EQ(menu.go(), (RunResult{0, ""}));
-  EXPECT_EQ(menu.fp.programs.attempted, std::vector<std::string>{menu_program});
+  EXPECT_EQ(menu.fp.programs.attempted, std::vector<std::string>{board_files::menu_program});
   EXPECT_TRUE(menu.written.empty());
 }
 

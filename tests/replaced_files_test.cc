@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "run/test_programs.h"
+#include "test_programs.h"
 
 namespace vortalux {
 namespace {
@@ -136,7 +136,7 @@ class ReplacedFiles : public testing::Test {
 
 // A symbolic link at a written file's name is replaced by the new file and what it leads
 // to stays as it was; a link at one of the program's temporary names (its own per-run
-// name, or the fixed name the bulletin used to be written under) is passed by. Outside
+// name, or the fixed name BULLETn.$$$ beside the bulletin) is passed by. Outside
 // the drive nothing changes.
 TEST_F(ReplacedFiles, LinksPlantedAtEveryWrittenFileLeaveTheOutsideAlone) {
   enum class At { name, run_temporary, old_temporary };

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "run/test_programs.h"
+#include "test_programs.h"
 
 namespace vortalux {
 namespace {
