@@ -28,6 +28,7 @@ HandOffPlan FakeProgramReplacer::plan(std::string_view dos_path) {
   HandOffPlan p;
   p.host_path = std::string(dos_path);
   p.command = {p.host_path};
+  p.command_text = p.host_path;
   for (const auto& [name, c] : failing) {
     if (dos_name_equal(name, dos_path)) p.code = c;
   }

@@ -1,5 +1,8 @@
 #include "platform/hand_off.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 
@@ -149,6 +152,24 @@ std::string command_line_text(const std::vector<std::string>& command) {
     }
     line.append(backslashes * 2, '\\');
     line += '"';
+  }
+  return line;
+}
+
+std::string shell_command_text(const std::vector<std::string>& command) {
+  std::string line;
+  for (const std::string& arg : command) {
+    if (!line.empty()) line += ' ';
+    bool plain = !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_-./:=,+@%").find(c) != std::string_view::npos;
+    });
+    if (plain) {
+      line += arg;
+      continue;
+    }
+    line += '\'';
+    for (char c : arg) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
   }
   return line;
 }

@@ -71,6 +71,7 @@ struct HandOffPlan {
   ProgramForm form = ProgramForm::elf;
   bool dos = false;           // run in a DOS emulator
   std::vector<std::string> command;  // the host program and its arguments, without a shell
+  std::string command_text;          // the command as the host's shell or console would spell it
   std::string problem;        // a DOS program that cannot be run: what it is and what is missing
   bool operator==(const HandOffPlan&) const = default;
 };
@@ -88,5 +89,8 @@ std::string dos_problem(const std::string& host_path, ProgramForm form, const st
 // the C runtime splits a command line (quoted when it holds a blank, a tab or a quote or is
 // empty; backslashes doubled only before a quote).
 std::string command_line_text(const std::vector<std::string>& command);
+// The command as a POSIX shell reads it: each argument that holds anything but letters,
+// digits and _ - . / : = , + @ % in single quotes.
+std::string shell_command_text(const std::vector<std::string>& command);
 
 }  // namespace vortalux

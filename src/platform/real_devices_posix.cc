@@ -385,9 +385,13 @@ HandOffPlan ExecProgramReplacer::plan(std::string_view dos_path) {
     }
   }
   // A DOS program is read by the emulator: it need not be marked executable.
-  if (is_dos_form(p.form)) return plan_dos_hand_off(dos_path, *host, p.form, dos_);
-  if (!executable) p.code = code::path_file_access_error;
-  p.command = {*host};
+  if (is_dos_form(p.form)) {
+    p = plan_dos_hand_off(dos_path, *host, p.form, dos_);
+  } else {
+    if (!executable) p.code = code::path_file_access_error;
+    p.command = {*host};
+  }
+  p.command_text = shell_command_text(p.command);
   return p;
 }
 

@@ -240,8 +240,12 @@ HandOffPlan ProcessProgramReplacer::plan(std::string_view dos_path) {
     // What cannot be read is left to Windows, which says why it cannot start it.
     p.form = ProgramForm::windows;
   }
-  if (is_dos_form(p.form)) return plan_dos_hand_off(dos_path, *host, p.form, dos_);
-  p.command = {*host};
+  if (is_dos_form(p.form)) {
+    p = plan_dos_hand_off(dos_path, *host, p.form, dos_);
+  } else {
+    p.command = {*host};
+  }
+  p.command_text = command_line_text(p.command);
   return p;
 }
 
@@ -260,7 +264,7 @@ StartRefusal ProcessProgramReplacer::replace(std::string_view dos_path) {
   // DOS program. Either is started in the drive's root folder.
   std::wstring program = widen(p.command[0]);
   if (program.size() >= MAX_PATH) program = long_path(p.command[0]);
-  std::wstring command_line = widen(command_line_text(p.command));
+  std::wstring command_line = widen(p.command_text);
   std::wstring folder = widen(fs_.root());
   if (folder.size() == 2 && folder[1] == L':') folder.push_back(L'\\');
 

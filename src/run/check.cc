@@ -130,9 +130,9 @@ void check_drive(Findings& r, FileSystem& fs, const Settings& s) {
 // How the program would be started, for the listing: itself, or in a DOS emulator, with the
 // host command either way.
 std::string how_started(const HandOffPlan& p, const std::string& dos_path) {
-  if (!p.dos) return dos_path + " is started itself: " + command_line_text(p.command);
+  if (!p.dos) return dos_path + " is started itself: " + p.command_text;
   return dos_path + " (" + form_words(p.form) + ") is run in a DOS emulator from the drive's folder: " +
-         command_line_text(p.command);
+         p.command_text;
 }
 
 std::string why_not_started(FileSystem& fs, const HandOffPlan& p, const std::string& dos_path) {

@@ -97,7 +97,11 @@ RunResult stopped_exit(RunState& run, int signal) {
 RunResult finish_run(RunState& run) {
   close_all_files(run);
   if (run.settings.run_second_module && !run.options.no_handoff) {
-    if (run.platform.programs.replace(second_module).code == 0) return RunResult{0, ""};
+    StartRefusal r = run.platform.programs.replace(second_module);
+    if (r.code == 0) return RunResult{0, ""};
+    // A second module that is a DOS program no emulator can run is said as the run goes
+    // on without it; one that is missing or no program at all goes unsaid.
+    if (!r.reason.empty()) return end_or_menu(run, 0, std::string("vortalux: cannot start ") + second_module + ": " + r.reason);
   }
   return end_or_menu(run, 0, "");
 }
