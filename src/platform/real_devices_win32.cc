@@ -314,12 +314,13 @@ bool plain_file(const std::wstring& path) {
 }
 
 // A program as CreateProcess is given it: a name with a folder as it is, any other in the
-// folders of PATH; ".exe" is added to a name without an extension.
+// folders of PATH; a name without an extension is a name with ".exe", as CreateProcess
+// takes it.
 std::optional<std::string> find_windows_program(const std::string& program) {
   std::wstring name = widen(program);
-  std::vector<std::wstring> tries = {name};
   size_t last = name.find_last_of(L"\\/");
-  if (name.find(L'.', last == std::wstring::npos ? 0 : last) == std::wstring::npos) tries.push_back(name + L".exe");
+  if (name.find(L'.', last == std::wstring::npos ? 0 : last) == std::wstring::npos) name += L".exe";
+  std::vector<std::wstring> tries = {name};
   auto absolute = [](const std::wstring& path) {
     std::wstring full(32768, L'\0');
     full.resize(GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
