@@ -90,79 +90,61 @@ TEST(ProcessProgramReplacerChild, HandsOver) {
   std::exit(100 + programs.replace("\\PLUMO\\MENU.EXE").code);
 }
 
-// The program takes over in the drive's folder, without arguments, and this one ends with
-// its status. Run in a child, this test program itself, started elsewhere.
+// The program takes over in the drive's folder and this one ends with its status: a host
+// MENU.EXE (the stand-in) without arguments; a DOS one through the emulator that
+// VORTALUX_DOS_EMULATOR names (the stand-in again, in a folder with a blank and a letter
+// outside every ANSI code page), with the arguments that mount the drive and run the
+// program. Run in a child, this test program itself, started elsewhere.
 TEST_F(ProcessProgramReplacerTest, HandsOverAndEndsWithTheProgramsStatus) {
   std::wstring self = this_program();
   std::wstring stand_in = self.substr(0, self.find_last_of(L'\\')) + L"\\tools\\handoff_standin.exe";
   if (GetFileAttributesW(stand_in.c_str()) == INVALID_FILE_ATTRIBUTES) {
     GTEST_SKIP() << "no stand-in program beside the tests: " << win32::narrow(stand_in);
   }
-  put("Plumo/keep", "");
-  ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(host("Plumo/Menu.Exe")).c_str(), FALSE));
-  std::string record = host("record.txt");
-  SetEnvironmentVariableW(L"VORTALUX_TEST_HANDOFF_DRIVE", win32::widen(root_).c_str());
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_RECORD", win32::widen(record).c_str());
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_STATUS", L"7");
-  std::wstring command = L"\"" + self + L"\" --gtest_filter=ProcessProgramReplacerChild.HandsOver";
-  std::wstring elsewhere = win32::widen(tmp_);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION child{};
-  BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                elsewhere.c_str(), &startup, &child);
-  SetEnvironmentVariableW(L"VORTALUX_TEST_HANDOFF_DRIVE", nullptr);
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_RECORD", nullptr);
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_STATUS", nullptr);
-  ASSERT_TRUE(started) << GetLastError();
-  WaitForSingleObject(child.hProcess, 60000);
-  DWORD status = 0;
-  GetExitCodeProcess(child.hProcess, &status);
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
-  EXPECT_EQ(status, 7u) << "not the stand-in's status";
-  EXPECT_EQ(host_read(record), "MENU.EXE\t" + root_ + "\t0\n");
-}
-
-// A DOS MENU.EXE: the emulator named by VORTALUX_DOS_EMULATOR (the stand-in, in a folder
-// with a blank and a letter outside every ANSI code page) is started in the drive's folder
-// with the arguments that mount it and run the program, and this program ends with its
-// status.
-TEST_F(ProcessProgramReplacerTest, HandsADosProgramToTheEmulator) {
-  std::wstring self = this_program();
-  std::wstring stand_in = self.substr(0, self.find_last_of(L'\\')) + L"\\tools\\handoff_standin.exe";
-  if (GetFileAttributesW(stand_in.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    GTEST_SKIP() << "no stand-in program beside the tests: " << win32::narrow(stand_in);
-  }
-  put("Plumo/Menu.Exe", dos_program);
   put("emu lator \u263a/keep", "");
-  std::string emulator = host("emu lator \u263a/DOSEMU.EXE");
+  const std::string emulator = host("emu lator \u263a/DOSEMU.EXE");
   ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(emulator).c_str(), FALSE));
-  std::string record = host("record.txt");
-  SetEnvironmentVariableW(L"VORTALUX_TEST_HANDOFF_DRIVE", win32::widen(root_).c_str());
-  SetEnvironmentVariableW(L"VORTALUX_DOS_EMULATOR", win32::widen(emulator).c_str());
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_RECORD", win32::widen(record).c_str());
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_STATUS", L"5");
-  std::wstring command = L"\"" + self + L"\" --gtest_filter=ProcessProgramReplacerChild.HandsOver";
-  std::wstring elsewhere = win32::widen(tmp_);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION child{};
-  BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                elsewhere.c_str(), &startup, &child);
-  for (const wchar_t* name : {L"VORTALUX_TEST_HANDOFF_DRIVE", L"VORTALUX_DOS_EMULATOR", L"VORTALUX_STANDIN_RECORD",
-                              L"VORTALUX_STANDIN_STATUS"}) {
-    SetEnvironmentVariableW(name, nullptr);
+  struct Case {
+    const char* what;
+    bool dos;
+    const wchar_t* status;
+    DWORD expected_status;
+    std::string record;
+  } cases[] = {
+      {"a host program", false, L"7", 7, "MENU.EXE\t" + root_ + "\t0\n"},
+      {"a DOS program", true, L"5", 5,
+       "DOSEMU.EXE\t" + root_ + "\t10\t-c\tMOUNT C .\t-c\tC:\t-c\tCD \\\t-c\t\\PLUMO\\MENU.EXE\t-c\tEXIT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("Plumo/Menu.Exe", dos_program);
+    if (!c.dos) ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(host("Plumo/Menu.Exe")).c_str(), FALSE));
+    std::string record = host("record.txt");
+    DeleteFileW(win32::widen(record).c_str());
+    const std::pair<const wchar_t*, std::wstring> environment[] = {
+        {L"VORTALUX_TEST_HANDOFF_DRIVE", win32::widen(root_)},
+        {L"VORTALUX_DOS_EMULATOR", win32::widen(emulator)},
+        {L"VORTALUX_STANDIN_RECORD", win32::widen(record)},
+        {L"VORTALUX_STANDIN_STATUS", c.status},
+    };
+    for (const auto& [name, value] : environment) SetEnvironmentVariableW(name, value.c_str());
+    std::wstring command = L"\"" + self + L"\" --gtest_filter=ProcessProgramReplacerChild.HandsOver";
+    std::wstring elsewhere = win32::widen(tmp_);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  elsewhere.c_str(), &startup, &child);
+    for (const auto& [name, value] : environment) SetEnvironmentVariableW(name, nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    WaitForSingleObject(child.hProcess, 60000);
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    EXPECT_EQ(status, c.expected_status) << "not the stand-in's status";
+    EXPECT_EQ(host_read(record), c.record);
   }
-  ASSERT_TRUE(started) << GetLastError();
-  WaitForSingleObject(child.hProcess, 60000);
-  DWORD status = 0;
-  GetExitCodeProcess(child.hProcess, &status);
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
-  EXPECT_EQ(status, 5u) << "not the stand-in's status";
-  EXPECT_EQ(host_read(record), "DOSEMU.EXE\t" + root_ +
-                                   "\t10\t-c\tMOUNT C .\t-c\tC:\t-c\tCD \\\t-c\t\\PLUMO\\MENU.EXE\t-c\tEXIT\n");
 }
 
 }  // namespace
