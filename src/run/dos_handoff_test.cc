@@ -193,8 +193,26 @@ class DosHandOff : public testing::Test {
     return test_programs::run_command(cmd, top_);
   }
 
+  // Why DOSBox cannot run here (empty when it can); else dosbox_ is DOSBox behind a
+  // timeout, so that a DOS program that never ends cannot hold the test up, and
+  // dosbox_env_ has it draw on the dummy video and audio drivers with its configuration
+  // below the scratch folder.
+  std::string missing_for_dosbox() {
+    std::string found;
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/games"}) {
+      if (access((std::string(dir) + "/dosbox").c_str(), X_OK) == 0) found = std::string(dir) + "/dosbox";
+    }
+    if (found.empty()) return "DOSBox is not installed (apt-get install dosbox)";
+    if (std::system("command -v nasm >/dev/null 2>&1") != 0) return "nasm is not installed (apt-get install nasm)";
+    dosbox_ = top_ / "dosbox with timeout";
+    put(dosbox_, "#!/bin/sh\nexec timeout -k 10 120 " + found + " \"$@\"\n", executable);
+    dosbox_env_ = "HOME=" + shell_quoted(top_.string()) + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
+    return "";
+  }
+
   std::string binary_;
-  fs::path loader_folder_, top_, drive_;
+  fs::path loader_folder_, top_, drive_, dosbox_;
+  std::string dosbox_env_;
 };
 
 // The end of the run decides which program the emulator gets; it is started from the
@@ -318,12 +336,8 @@ TEST_F(DosHandOff, CheckListsTheEmulatorsCommand) {
 // Debian's DOSBox, headless, runs the real DOS programs: the marker says which DOS path
 // ran and that the bulletin was complete and in place when it did.
 TEST_F(DosHandOff, DosBoxRunsTheMenuAndTheSecondModule) {
-  std::optional<std::string> dosbox;
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/games"}) {
-    if (access((std::string(dir) + "/dosbox").c_str(), X_OK) == 0) dosbox = std::string(dir) + "/dosbox";
-  }
-  if (!dosbox) GTEST_SKIP() << "DOSBox is not installed (apt-get install dosbox)";
-  if (std::system("command -v nasm >/dev/null 2>&1") != 0) GTEST_SKIP() << "nasm is not installed (apt-get install nasm)";
+  std::string why = missing_for_dosbox();
+  if (!why.empty()) GTEST_SKIP() << why;
   if (!fs::exists(loader_folder_ / "VXLOAD.COM")) GTEST_SKIP() << "the build has no DOS loader (no nasm)";
   put(top_ / "marker.asm", marker_program);
   auto assemble = [&](const std::string& mark, int status, const std::string& out) {
@@ -333,11 +347,6 @@ TEST_F(DosHandOff, DosBoxRunsTheMenuAndTheSecondModule) {
     return slurp(top_ / out);
   };
   std::string menu = assemble("MENU", 5, "MENU.EXE"), second = assemble("SECOND", 0, "PLUMAX2.CHN");
-  // DOSBox on the dummy video and audio drivers, its configuration below the scratch
-  // folder, and a timeout so that a DOS program that never ends cannot hold the test up.
-  fs::path emulator = top_ / "dosbox with timeout";
-  put(emulator, "#!/bin/sh\nexec timeout -k 10 120 " + *dosbox + " \"$@\"\n", executable);
-  const std::string env = "HOME=" + shell_quoted(top_.string()) + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
   struct Case {
     const char* what;
     std::vector<std::string> sets;
@@ -354,7 +363,7 @@ TEST_F(DosHandOff, DosBoxRunsTheMenuAndTheSecondModule) {
     SCOPED_TRACE(c.what);
     make_drive(c.sets, menu, second);
     if (std::string(c.mark) == "MENU") put(drive_ / "BBS" / "BULLET1.BBS", "the old bulletin, kept\r\n");
-    auto o = run("--dos-emulator " + shell_quoted(emulator.string()), env);
+    auto o = run("--dos-emulator " + shell_quoted(dosbox_.string()), dosbox_env_);
     EXPECT_EQ(o.status, 0) << "DOSBox ends with 0 whatever the DOS program returns\n" << o.err;
     std::vector<std::string> marks;
     for (const auto& e : fs::directory_iterator(drive_ / "RAN")) marks.push_back(e.path().filename());
@@ -362,6 +371,19 @@ TEST_F(DosHandOff, DosBoxRunsTheMenuAndTheSecondModule) {
     EXPECT_EQ(slurp(drive_ / "RAN" / (std::string(c.mark) + ".TXT")),
               std::string(c.dos_path) + "\r\n" + tail_of(drive_ / "BBS" / "BULLET1.BBS", 16));
   }
+}
+
+// The demo board made with --set demo_dos=1 has a real DOS MENU.EXE, which DOSBox runs.
+TEST_F(DosHandOff, TheDemoBoardsDosMenuRunsInDosBox) {
+  std::string why = missing_for_dosbox();
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(std::system(test_programs::demo_tree_command(drive_, {"demo_dos=1", "exit_to_dos=0"},
+                                                         top_ / "generator.log")
+                            .c_str()),
+            0);
+  auto o = run("--dos-emulator " + shell_quoted(dosbox_.string()), dosbox_env_);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(slurp(drive_ / "PLUMO" / "HANDOFF.TXT"), "MENU.EXE started: vortalux handed over\r\n");
 }
 
 }  // namespace
