@@ -6,6 +6,7 @@
 // loader VXLOAD.COM, from a second mount as D:.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>

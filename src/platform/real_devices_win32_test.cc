@@ -118,7 +118,9 @@ TEST_F(ProcessProgramReplacerTest, HandsOverAndEndsWithTheProgramsStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put("Plumo/Menu.Exe", dos_program);
-    if (!c.dos) ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(host("Plumo/Menu.Exe")).c_str(), FALSE));
+    if (!c.dos) {
+      ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(host("Plumo/Menu.Exe")).c_str(), FALSE));
+    }
     std::string record = host("record.txt");
     DeleteFileW(win32::widen(record).c_str());
     const std::pair<const wchar_t*, std::wstring> environment[] = {
