@@ -327,6 +327,61 @@ def status_of_handed_over_program(args):
     return "handed-over-status", ["run_second_module=1"], status, problems
 
 
+DOS_ARGUMENTS = ["-c", "MOUNT C .", "-c", 'MOUNT D "<LOADER>"', "-c", "C:", "-c", "CD \\", "-c",
+                 "D:\\VXLOAD.COM \\PLUMO\\PLUMAX2.CHN", "-c", "EXIT"]
+
+
+def dos_program_in_stand_in_emulator(args):
+    """A DOS PLUMAX2.CHN on a drive with a non-ASCII name is handed to the emulator named by
+    --dos-emulator (a stand-in in a folder with a blank and a non-ASCII letter) with the
+    same arguments on both hosts, the loader's folder aside, from the drive's folder; both
+    builds end with the stand-in's status."""
+    base = os.path.join(args.work, "dos-emulator")
+    trees = {side: os.path.join(base, side, NON_ASCII, "drive") for side in ("linux", "windows")}
+    for tree in trees.values():
+        make_tree(tree, 1126, ["run_second_module=1"])
+        with open(os.path.join(tree, "PLUMO", "PLUMAX2.CHN"), "wb") as f:
+            f.write(DOS_PROGRAM)
+    record = {side: os.path.join(base, side + ".record") for side in trees}
+
+    linux_emulator = os.path.join(base, "emu lator \u263a", "dosbox")
+    os.makedirs(os.path.dirname(linux_emulator), exist_ok=True)
+    with open(linux_emulator, "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\n{ printf 'DOSEMU.EXE\\t%%s\\t%%d' \"$(pwd)\" $#; for a in \"$@\"; do "
+                "printf '\\t%%s' \"$a\"; done; echo; } >> '%s'\nexit 9\n" % record["linux"])
+    os.chmod(linux_emulator, 0o755)
+    windows_emulator = os.path.join(base, "emu lator \u263a", "DOSEMU.EXE")
+    shutil.copyfile(args.standin, windows_emulator)
+
+    env = dict(os.environ)
+    env["PATH"] = "/nonexistent-vortalux-no-lp"
+    env.pop("VORTALUX_DOS_EMULATOR", None)
+    linux = run([args.linux, "--dos-emulator", linux_emulator], trees["linux"], env)
+    wenv = dict(env)
+    wenv["VORTALUX_STANDIN_RECORD"] = windows_path(record["windows"])
+    wenv["VORTALUX_STANDIN_STATUS"] = "9"
+    wenv["LC_ALL"] = "C.UTF-8"
+    wenv["PATH"] = os.environ.get("PATH", "")
+    windows = run([args.wine, args.exe, "--dos-emulator", windows_path(windows_emulator)], trees["windows"], wenv)
+
+    loaders = {"linux": os.path.join(os.path.dirname(args.linux), "dos"),
+               "windows": windows_path(os.path.join(os.path.dirname(args.exe), "dos"))}
+    cwds = {"linux": trees["linux"], "windows": windows_path(trees["windows"])}
+    problems = []
+    for side, (status, _, err) in (("linux", linux), ("windows", windows)):
+        if status != 9:
+            problems.append("%s: status %d, expected the stand-in's 9: %r" % (side, status, err[-300:]))
+        lines = open(record[side], encoding="utf-8").read().splitlines() if os.path.exists(record[side]) else []
+        expect = ["DOSEMU.EXE", cwds[side], str(len(DOS_ARGUMENTS))] + [
+            a.replace("<LOADER>", loaders[side]) for a in DOS_ARGUMENTS]
+        if [line.split("\t") for line in lines] != [expect]:
+            problems.append("%s: the emulator was started as %r, expected %r" % (side, lines, expect))
+    ld, wd = digest(trees["linux"]), digest(trees["windows"])
+    if ld != wd:
+        problems.append("the drives differ: %s" % sorted(k for k in set(ld) | set(wd) if ld.get(k) != wd.get(k)))
+    return "dos-emulator", ["run_second_module=1"], windows[0], problems
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wine", required=True)
@@ -359,6 +414,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(check_case, args, *c) for c in cases]
         futures.append(pool.submit(status_of_handed_over_program, args))
+        futures.append(pool.submit(dos_program_in_stand_in_emulator, args))
         for fut in futures:
             name, sets, status, problems = fut.result()
             statuses[status] = statuses.get(status, 0) + 1

@@ -21,14 +21,27 @@ PrintOutcome FakePrinter::submit(PrintJob& job) {
   return PrintOutcome{};
 }
 
-int FakeProgramReplacer::replace(std::string_view dos_path) {
+HandOffPlan FakeProgramReplacer::plan(std::string_view dos_path) {
+  for (const auto& [name, p] : plans) {
+    if (dos_name_equal(name, dos_path)) return p;
+  }
+  HandOffPlan p;
+  p.host_path = std::string(dos_path);
+  p.command = {p.host_path};
+  p.command_text = p.host_path;
+  for (const auto& [name, c] : failing) {
+    if (dos_name_equal(name, dos_path)) p.code = c;
+  }
+  return p;
+}
+
+StartRefusal FakeProgramReplacer::replace(std::string_view dos_path) {
   check_stop();
   attempted.emplace_back(dos_path);
-  for (const auto& [name, c] : failing) {
-    if (dos_name_equal(name, dos_path)) return c;
-  }
+  HandOffPlan p = plan(dos_path);
+  if (p.code != 0) return StartRefusal{p.code, p.problem};
   started = std::string(dos_path);
-  return 0;
+  return {};
 }
 
 void FakeClock::wait_ticks(int n) {

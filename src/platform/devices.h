@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hand_off.h"
 #include "platform/print_job.h"
 
 namespace vortalux {
@@ -62,12 +63,22 @@ class Printer {
   virtual std::string destination() const = 0;
 };
 
+// Why a program was not started: its failure code and, for a DOS program, what it is and
+// what is missing for it, in words (empty for any other program: the code says it).
+struct StartRefusal {
+  int code = 0;
+  std::string reason;
+  bool operator==(const StartRefusal&) const = default;
+};
+
 class ProgramReplacer {
  public:
   virtual ~ProgramReplacer() = default;
-  // Starts the program at dos_path in place of this one. Does not return when it starts
-  // (the fake returns 0); returns the failure code when it cannot be started.
-  virtual int replace(std::string_view dos_path) = 0;
+  // Starts the program at dos_path in place of this one, a DOS program in a DOS emulator.
+  // Does not return when it starts (the fake returns code 0).
+  virtual StartRefusal replace(std::string_view dos_path) = 0;
+  // How replace would start it, without starting anything.
+  virtual HandOffPlan plan(std::string_view dos_path) = 0;
 };
 
 class FakeSound : public Sound {
@@ -101,9 +112,14 @@ class FakePrinter : public Printer {
 
 class FakeProgramReplacer : public ProgramReplacer {
  public:
-  int replace(std::string_view dos_path) override;
+  StartRefusal replace(std::string_view dos_path) override;
+  // The plan given for a program: the one set in `plans`, else a host program started by
+  // its DOS path, refused with the code of `failing`.
+  HandOffPlan plan(std::string_view dos_path) override;
   // Programs whose start fails, with the code.
   std::vector<std::pair<std::string, int>> failing;
+  // Programs with a plan of their own: a DOS program, or one refused with a problem.
+  std::vector<std::pair<std::string, HandOffPlan>> plans;
   std::vector<std::string> attempted;
   std::string started;  // the program that took over, empty when none did
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ class RealClock : public Clock {
   std::function<void()> before_wait_;
 };
 
+// What this host offers a hand-off to a DOS program: the emulator named by emulator_option
+// (--dos-emulator), else by VORTALUX_DOS_EMULATOR, else the first found of the DOSBox
+// family; the DOS loader from beside the program. (Defined with the host's devices.)
+DosHost host_dos_setup(const std::string& emulator_option);
+
 #ifdef _WIN32
 
 // The Windows print spooler: one document per printed copy, handed over whole at the same
@@ -71,20 +77,24 @@ class SpoolerPrinter : public Printer {
 };
 
 // Starts another program in the drive's root folder, waits for it and ends this program
-// with its exit status, as if the program had taken this one's place.
+// with its exit status, as if the program had taken this one's place: a host program with
+// no arguments, a DOS program through the emulator.
 class ProcessProgramReplacer : public ProgramReplacer {
  public:
-  ProcessProgramReplacer(RealFileSystem& fs, Screen& screen) : fs_(fs), screen_(screen) {}
-  // 53 when the program does not exist, 75 when it is no regular file or Windows cannot
-  // start it (a 16-bit DOS program on 64-bit Windows, a script), another code from the
+  ProcessProgramReplacer(RealFileSystem& fs, Screen& screen, DosHost dos = host_dos_setup({}))
+      : fs_(fs), screen_(screen), dos_(std::move(dos)) {}
+  // 53 when the program does not exist, 75 when it is no regular file, a DOS program
+  // without its emulator (or loader), or Windows cannot start it, another code from the
   // system's answer otherwise.
-  int replace(std::string_view dos_path) override;
+  StartRefusal replace(std::string_view dos_path) override;
+  HandOffPlan plan(std::string_view dos_path) override;
   // Runs just before the program is started (the run lock is given up there).
   void set_before_start(std::function<void()> f) { before_start_ = std::move(f); }
 
  private:
   RealFileSystem& fs_;
   Screen& screen_;
+  DosHost dos_;
   std::function<void()> before_start_;
 };
 
@@ -120,18 +130,28 @@ class LpPrinter : public Printer {
   std::vector<std::string> arguments_;
 };
 
-// Starts another program in place of this one with execv, without arguments, in the
-// drive's root folder (which need not be the working directory vortalux started in).
+// The host path of a program as posix_spawnp and execvp find it: a name with a slash as it
+// is (made absolute), any other in the folders of PATH (the C library's default when PATH
+// is not set); nothing when there is no such executable file.
+std::optional<std::string> program_on_path(const std::string& program);
+
+// Starts another program in place of this one with execv, in the drive's root folder
+// (which need not be the working directory vortalux started in): a host program without
+// arguments, a DOS program as the emulator's.
 class ExecProgramReplacer : public ProgramReplacer {
  public:
-  ExecProgramReplacer(RealFileSystem& fs, Screen& screen) : fs_(fs), screen_(screen) {}
-  // 53 when the program does not exist, 75 when it is not an executable regular file, a
-  // code from the system's answer when execv fails.
-  int replace(std::string_view dos_path) override;
+  ExecProgramReplacer(RealFileSystem& fs, Screen& screen, DosHost dos = host_dos_setup({}))
+      : fs_(fs), screen_(screen), dos_(std::move(dos)) {}
+  // 53 when the program does not exist, 75 when it is no regular file, a host program that
+  // is not executable, or a DOS program without its emulator (or loader); a code from the
+  // system's answer when execv fails.
+  StartRefusal replace(std::string_view dos_path) override;
+  HandOffPlan plan(std::string_view dos_path) override;
 
  private:
   RealFileSystem& fs_;
   Screen& screen_;
+  DosHost dos_;
 };
 
 using HostPrinter = LpPrinter;

@@ -98,22 +98,6 @@ bool executable_file(const std::string& path) {
          faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-// Where posix_spawnp would find the program: a name with a slash as it is, any other in
-// the folders of PATH (the C library's default when PATH is not set).
-bool on_path(const std::string& program) {
-  if (program.find('/') != std::string::npos) return executable_file(program);
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/bin:/usr/bin";
-  size_t start = 0;
-  for (;;) {
-    size_t end = folders.find(':', start);
-    std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (executable_file((folder.empty() ? std::string(".") : folder) + "/" + program)) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
-}
-
 // The client's standard error as one line: its lines joined, controls dropped, cut to a
 // length that fits a message.
 std::string one_line(const std::string& text) {
@@ -233,8 +217,29 @@ class PipeSignalHeld {
 
 }  // namespace
 
+std::optional<std::string> program_on_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    if (!executable_file(program)) return std::nullopt;
+    if (program.starts_with("/")) return program;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return std::nullopt;
+    return std::string(cwd) + "/" + program;
+  }
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/bin:/usr/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = folders.find(':', start);
+    std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::optional<std::string> found = program_on_path((folder.empty() ? std::string(".") : folder) + "/" + program);
+    if (found) return found;
+    if (end == std::string::npos) return std::nullopt;
+    start = end + 1;
+  }
+}
+
 void LpPrinter::probe() {
-  if (!on_path(program_)) fail(code::device_unavailable);
+  if (!program_on_path(program_)) fail(code::device_unavailable);
 }
 
 PrintOutcome LpPrinter::submit(PrintJob& job) {
@@ -351,22 +356,91 @@ int exec_error_code(int err) {
 
 }  // namespace
 
-int ExecProgramReplacer::replace(std::string_view dos_path) {
-  check_stop();
+HandOffPlan ExecProgramReplacer::plan(std::string_view dos_path) {
+  HandOffPlan p;
   std::optional<std::string> host = fs_.host_path(dos_path);
-  if (!host) return code::file_not_found;
-  struct stat st;
-  if (stat(host->c_str(), &st) != 0) return code::file_not_found;
-  if (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) {
-    return code::path_file_access_error;
+  if (!host) {
+    p.code = code::file_not_found;
+    return p;
   }
+  p.host_path = *host;
+  struct stat st;
+  if (stat(host->c_str(), &st) != 0) {
+    p.code = code::file_not_found;
+    return p;
+  }
+  bool executable = faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) == 0;
+  if (!S_ISREG(st.st_mode)) {
+    p.code = code::path_file_access_error;
+    return p;
+  }
+  try {
+    p.form = read_program_form(fs_, dos_path);
+  } catch (const Failure&) {
+    // A program that may be run but not read is the host's to start.
+    p.form = ProgramForm::elf;
+    if (!executable) {
+      p.code = code::path_file_access_error;
+      return p;
+    }
+  }
+  // A DOS program is read by the emulator: it need not be marked executable.
+  if (is_dos_form(p.form)) {
+    p = plan_dos_hand_off(dos_path, *host, p.form, dos_);
+  } else {
+    if (!executable) p.code = code::path_file_access_error;
+    p.command = {*host};
+  }
+  p.command_text = shell_command_text(p.command);
+  return p;
+}
+
+StartRefusal ExecProgramReplacer::replace(std::string_view dos_path) {
+  check_stop();
+  HandOffPlan p = plan(dos_path);
+  if (p.code != 0) return StartRefusal{p.code, p.problem};
   screen_.flush();
   std::fflush(nullptr);
-  if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) return exec_error_code(errno);
-  // Nothing but what the run wrote to disk is handed over: no arguments.
-  char* argv[] = {host->data(), nullptr};
-  execv(host->c_str(), argv);
-  return exec_error_code(errno);
+  if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) return StartRefusal{exec_error_code(errno), ""};
+  // Nothing but what the run wrote to disk is handed over: a host program gets no
+  // arguments, an emulator those that run the DOS program.
+  std::vector<char*> argv;
+  for (std::string& a : p.command) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(p.command[0].c_str(), argv.data());
+  int err = errno;
+  if (!p.dos) return StartRefusal{exec_error_code(err), ""};
+  return StartRefusal{exec_error_code(err),
+                      dos_problem(p.host_path, p.form,
+                                  "the DOS emulator " + p.command[0] + " cannot be started (" + std::strerror(err) + ")")};
+}
+
+DosHost host_dos_setup(const std::string& emulator_option) {
+  DosHost h;
+  const char* named = std::getenv("VORTALUX_DOS_EMULATOR");
+  if (!emulator_option.empty()) {
+    h.named_emulator = emulator_option;
+    h.named_by = "--dos-emulator";
+  } else if (named && *named) {
+    h.named_emulator = named;
+    h.named_by = "VORTALUX_DOS_EMULATOR";
+  }
+  h.find_program = program_on_path;
+  // The loader is built into dos/ beside the program and installed into libexec/vortalux.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string dir(self, static_cast<size_t>(n));
+    dir.resize(dir.rfind('/'));
+    for (const std::string& folder : {dir + "/dos", dir.substr(0, dir.rfind('/')) + "/libexec/vortalux"}) {
+      struct stat st;
+      if (stat((folder + "/" + dos_loader_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        h.loader_folder = folder;
+        break;
+      }
+    }
+  }
+  return h;
 }
 
 std::vector<std::string> host_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

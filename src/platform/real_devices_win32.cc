@@ -217,24 +217,54 @@ BOOL WINAPI outlive_interrupt(DWORD) { return TRUE; }
 
 }  // namespace
 
-int ProcessProgramReplacer::replace(std::string_view dos_path) {
-  check_stop();
+HandOffPlan ProcessProgramReplacer::plan(std::string_view dos_path) {
+  HandOffPlan p;
   std::optional<std::string> host = fs_.host_path(dos_path);
-  if (!host) return code::file_not_found;
+  if (!host) {
+    p.code = code::file_not_found;
+    return p;
+  }
+  p.host_path = *host;
   DWORD attributes = GetFileAttributesW(long_path(*host).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return code::file_not_found;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return code::path_file_access_error;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    p.code = code::file_not_found;
+    return p;
+  }
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    p.code = code::path_file_access_error;
+    return p;
+  }
+  try {
+    p.form = read_program_form(fs_, dos_path);
+  } catch (const Failure&) {
+    // What cannot be read is left to Windows, which says why it cannot start it.
+    p.form = ProgramForm::windows;
+  }
+  if (is_dos_form(p.form)) {
+    p = plan_dos_hand_off(dos_path, *host, p.form, dos_);
+  } else {
+    p.command = {*host};
+  }
+  p.command_text = command_line_text(p.command);
+  return p;
+}
+
+StartRefusal ProcessProgramReplacer::replace(std::string_view dos_path) {
+  check_stop();
+  HandOffPlan p = plan(dos_path);
+  if (p.code != 0) return StartRefusal{p.code, p.problem};
 
   screen_.flush();
   std::fflush(nullptr);
   // The program gets the console as it was before this one.
   win32::restore_console();
 
-  // Nothing but what the run wrote to disk is handed over: no arguments, the program's
-  // own path as its command line, started in the drive's root folder.
-  std::wstring program = widen(*host);
-  if (program.size() >= MAX_PATH) program = long_path(*host);
-  std::wstring command_line = L"\"" + widen(*host) + L"\"";
+  // Nothing but what the run wrote to disk is handed over: a host program gets no
+  // arguments, its own path as its command line; an emulator the arguments that run the
+  // DOS program. Either is started in the drive's root folder.
+  std::wstring program = widen(p.command[0]);
+  if (program.size() >= MAX_PATH) program = long_path(p.command[0]);
+  std::wstring command_line = widen(p.command_text);
   std::wstring folder = widen(fs_.root());
   if (folder.size() == 2 && folder[1] == L':') folder.push_back(L'\\');
 
@@ -252,9 +282,12 @@ int ProcessProgramReplacer::replace(std::string_view dos_path) {
   if (before_start_) before_start_();
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       folder.c_str(), &startup, &process)) {
-    int c = start_error_code(GetLastError());
+    DWORD err = GetLastError();
     win32::prepare_console(GetStdHandle(STD_OUTPUT_HANDLE));
-    return c;
+    if (!p.dos) return StartRefusal{start_error_code(err), ""};
+    return StartRefusal{start_error_code(err),
+                        dos_problem(p.host_path, p.form,
+                                    "the DOS emulator " + p.command[0] + " cannot be started (" + system_message(err) + ")")};
   }
   CloseHandle(process.hThread);
   SetConsoleCtrlHandler(outlive_interrupt, TRUE);
@@ -263,6 +296,106 @@ int ProcessProgramReplacer::replace(std::string_view dos_path) {
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);
   ExitProcess(status);
+}
+
+namespace {
+
+std::wstring environment(const wchar_t* name) {
+  DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+  if (n == 0) return {};
+  std::wstring value(n, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), n));
+  return value;
+}
+
+bool plain_file(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
+// A program as CreateProcess is given it: a name with a folder as it is, any other in the
+// folders of PATH; a name without an extension is a name with ".exe", as CreateProcess
+// takes it.
+std::optional<std::string> find_windows_program(const std::string& program) {
+  std::wstring name = widen(program);
+  size_t last = name.find_last_of(L"\\/");
+  if (name.find(L'.', last == std::wstring::npos ? 0 : last) == std::wstring::npos) name += L".exe";
+  std::vector<std::wstring> tries = {name};
+  auto absolute = [](const std::wstring& path) {
+    std::wstring full(32768, L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    return win32::narrow(full.empty() ? path : full);
+  };
+  if (name.find_first_of(L"\\/:") != std::wstring::npos) {
+    for (const std::wstring& t : tries) {
+      if (plain_file(t)) return absolute(t);
+    }
+    return std::nullopt;
+  }
+  std::wstring folders = environment(L"PATH");
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(L';', start);
+    if (end == std::wstring::npos) end = folders.size();
+    std::wstring folder = folders.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty()) continue;
+    for (const std::wstring& t : tries) {
+      std::wstring path = folder + L"\\" + t;
+      if (plain_file(path)) return absolute(path);
+    }
+  }
+  return std::nullopt;
+}
+
+// A folder as a DOS emulator built for the ANSI code page can open it: its short name when
+// its own holds a letter outside ASCII or a blank.
+std::string folder_for_emulator(const std::wstring& folder) {
+  bool plain = std::all_of(folder.begin(), folder.end(), [](wchar_t c) { return c > L' ' && c < 127; });
+  if (!plain) {
+    std::wstring short_name(32768, L'\0');
+    DWORD n = GetShortPathNameW(folder.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
+    if (n > 0 && n < short_name.size()) {
+      short_name.resize(n);
+      return win32::narrow(short_name);
+    }
+  }
+  return win32::narrow(folder);
+}
+
+}  // namespace
+
+DosHost host_dos_setup(const std::string& emulator_option) {
+  DosHost h;
+  std::wstring named = environment(L"VORTALUX_DOS_EMULATOR");
+  if (!emulator_option.empty()) {
+    h.named_emulator = emulator_option;
+    h.named_by = "--dos-emulator";
+  } else if (!named.empty()) {
+    h.named_emulator = win32::narrow(named);
+    h.named_by = "VORTALUX_DOS_EMULATOR";
+  }
+  h.find_program = find_windows_program;
+  // The usual install folders of the three emulators, in the order of their names.
+  for (const wchar_t* base : {L"ProgramFiles", L"ProgramFiles(x86)"}) {
+    std::wstring folder = environment(base);
+    if (folder.empty()) continue;
+    for (const wchar_t* place : {L"\\DOSBox-X\\dosbox-x.exe", L"\\DOSBox Staging\\dosbox.exe",
+                                 L"\\DOSBox-0.74-3\\DOSBox.exe", L"\\DOSBox-0.74\\DOSBox.exe"}) {
+      h.install_places.push_back(win32::narrow(folder + place));
+    }
+  }
+  // The loader is built into dos\ beside the program and installed into libexec\vortalux.
+  std::wstring self(32768, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  std::wstring dir = self.substr(0, self.find_last_of(L"\\/"));
+  std::wstring up = dir.substr(0, dir.find_last_of(L"\\/"));
+  for (const std::wstring& folder : {dir + L"\\dos", up + L"\\libexec\\vortalux"}) {
+    if (plain_file(folder + L"\\" + widen(dos_loader_name))) {
+      h.loader_folder = folder_for_emulator(folder);
+      break;
+    }
+  }
+  return h;
 }
 
 }  // namespace vortalux

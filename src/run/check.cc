@@ -82,7 +82,7 @@ void check_writable(Findings& r, FileSystem& fs, const std::string& folder, cons
   }
 }
 
-void check_drive(Findings& r, FileSystem& fs, const Settings& s, const RunOptions& o) {
+void check_drive(Findings& r, FileSystem& fs, const Settings& s) {
   const std::string log = s.bbs_path + "\\ACTIVITY.LOG";
   bool bbs = fs.kind(s.bbs_path.empty() ? "\\" : s.bbs_path) == PathKind::directory;
   if (!bbs) {
@@ -125,13 +125,54 @@ void check_drive(Findings& r, FileSystem& fs, const Settings& s, const RunOption
   if (s.show_cumulative_stats != 0 && fs.kind("\\PLUMO\\ZAVIVO.DAT") == PathKind::missing) {
     r.note("note: show_cumulative_stats is on but \\PLUMO\\ZAVIVO.DAT is missing: the cumulative table is left out");
   }
-  if (o.no_handoff) return;
-  bool second = s.run_second_module != 0 && fs.kind(second_module) != PathKind::missing;
-  if (s.run_second_module != 0 && !second) {
-    r.note(std::string("note: ") + second_module + " is missing: the run goes on as if run_second_module were 0");
+}
+
+// How the program would be started, for the listing: itself, or in a DOS emulator, with the
+// host command either way.
+std::string how_started(const HandOffPlan& p, const std::string& dos_path) {
+  if (!p.dos) return dos_path + " is started itself: " + p.command_text;
+  return dos_path + " (" + form_words(p.form) + ") is run in a DOS emulator from the drive's folder: " +
+         p.command_text;
+}
+
+std::string why_not_started(FileSystem& fs, const HandOffPlan& p, const std::string& dos_path) {
+  if (fs.kind(dos_path) == PathKind::missing) return dos_and_host(fs, dos_path) + " is missing";
+  return dos_path + " cannot be started: " + (p.problem.empty() ? "error " + std::to_string(p.code) : p.problem);
+}
+
+// Which program each end of a run starts, and how; a problem when a run would end without
+// the menu program it should start.
+void check_hand_off(Findings& r, const Platform& platform, const Settings& s, const RunOptions& o) {
+  if (o.no_handoff) {
+    r.note("hand-off: none (--no-handoff)");
+    return;
   }
-  if (!second && s.exit_to_dos == 0 && fs.kind(menu_program) == PathKind::missing) {
-    r.problem(std::string("exit_to_dos is 0 but the menu program ") + dos_and_host(fs, menu_program) + " is missing");
+  FileSystem& fs = platform.fs;
+  bool second = false;
+  if (s.run_second_module != 0) {
+    HandOffPlan p = platform.programs.plan(second_module);
+    if (fs.kind(second_module) == PathKind::missing) {
+      r.note(std::string("note: ") + second_module + " is missing: the run goes on as if run_second_module were 0");
+    } else if (p.code != 0) {
+      r.note("note: " + why_not_started(fs, p, second_module) + "; the run goes on as if run_second_module were 0");
+    } else {
+      r.note("hand-off after a completed run: " + how_started(p, second_module));
+      second = true;
+    }
+  }
+  const std::string after = second ? "hand-off after a failed run: " : "hand-off: ";
+  if (s.exit_to_dos != 0) {
+    r.note(after + "none, the program ends (exit_to_dos)");
+    return;
+  }
+  HandOffPlan menu = platform.programs.plan(menu_program);
+  if (menu.code == 0 && fs.kind(menu_program) != PathKind::missing) {
+    r.note(after + how_started(menu, menu_program));
+  } else if (!second) {
+    std::string why = why_not_started(fs, menu, menu_program);
+    r.problem("exit_to_dos is 0 but the menu program " + why);
+  } else {
+    r.note("note: a failed run would end with status 3: the menu program " + why_not_started(fs, menu, menu_program));
   }
 }
 
@@ -150,7 +191,10 @@ CheckResult check(const Platform& platform, const RunOptions& options) {
   }
   apply_options(s, options, platform.clock.today());
   list_settings(r, s, read ? 99 : items_read);
-  if (read) check_drive(r, platform.fs, s, options);
+  if (read) {
+    check_drive(r, platform.fs, s);
+    check_hand_off(r, platform, s, options);
+  }
   CheckResult result;
   result.out = r.out;
   result.out += r.problems.empty() ? "a run would complete\n"

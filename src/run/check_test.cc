@@ -112,6 +112,34 @@ TEST(Check, NamesEachProblemARunWouldMeet) {
          fp.fs.add_file("\\PLUMO\\QZ.PRM", join(l));
        },
        none, 0, "a run would complete"},
+      {"a DOS menu program that no emulator runs",
+       [](FakePlatform& fp) {
+         fp.fs.add_file("\\PLUMO\\MENU.EXE", "MZ");
+         HandOffPlan p;
+         p.code = 75;
+         p.dos = true;
+         p.problem = "no emulator";
+         fp.programs.plans.emplace_back(menu_program, p);
+         auto l = items();
+         l[7] = "0";
+         fp.fs.add_file("\\PLUMO\\QZ.PRM", join(l));
+       },
+       none, 1, "vortalux: exit_to_dos is 0 but the menu program \\PLUMO\\MENU.EXE cannot be started: no emulator"},
+      {"a DOS second module and its emulator's command",
+       [](FakePlatform& fp) {
+         fp.fs.add_file("\\PLUMO\\PLUMAX2.CHN", "MZ");
+         HandOffPlan p;
+         p.form = ProgramForm::mz;
+         p.dos = true;
+         p.command_text = "dosbox -c 'MOUNT C .'";
+         fp.programs.plans.emplace_back(second_module, p);
+         auto l = items();
+         l[11] = "1";
+         fp.fs.add_file("\\PLUMO\\QZ.PRM", join(l));
+       },
+       none, 0,
+       "hand-off after a completed run: \\PLUMO\\PLUMAX2.CHN (an MZ executable) is run in a DOS emulator from the "
+       "drive's folder: dosbox -c 'MOUNT C .'\nhand-off after a failed run: none, the program ends (exit_to_dos)\n"},
       {"more names than excluded_user_count",
        [](FakePlatform& fp) { fp.fs.add_file("\\PLUMO\\DELOG3.LST", "A\r\nB\r\nC\r\n"); }, none, 0,
        "DELOG3.LST holds 3 names; only the first 1 (excluded_user_count) are left out"},

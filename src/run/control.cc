@@ -74,10 +74,12 @@ RunResult end_or_menu(RunState& run, int status, std::string message) {
   if (int signal = stop_signal()) return stopped_result(run, signal);
   if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
   if (!message.empty()) run.platform.screen.closing_line(message);
-  int c = run.platform.programs.replace(menu_program);
-  if (c == 0) return RunResult{0, ""};
+  StartRefusal r = run.platform.programs.replace(menu_program);
+  if (r.code == 0) return RunResult{0, ""};
+  // A DOS program that no emulator can run is named with what is missing and the way on.
   return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
-                                              " (error " + std::to_string(c) + ")"};
+                                              (r.reason.empty() ? " (error " + std::to_string(r.code) + ")"
+                                                                : ": " + r.reason)};
 }
 
 }  // namespace
@@ -95,7 +97,11 @@ RunResult stopped_exit(RunState& run, int signal) {
 RunResult finish_run(RunState& run) {
   close_all_files(run);
   if (run.settings.run_second_module && !run.options.no_handoff) {
-    if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
+    StartRefusal r = run.platform.programs.replace(second_module);
+    if (r.code == 0) return RunResult{0, ""};
+    // A second module that is a DOS program no emulator can run is said as the run goes
+    // on without it; one that is missing or no program at all goes unsaid.
+    if (!r.reason.empty()) return end_or_menu(run, 0, std::string("vortalux: cannot start ") + second_module + ": " + r.reason);
   }
   return end_or_menu(run, 0, "");
 }

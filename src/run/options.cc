@@ -48,6 +48,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       ->allow_extra_args(false);
   app.add_flag("--check", o.check, "list the settings and check what a run would meet; writes nothing");
   app.add_flag("--no-handoff", o.no_handoff, "end instead of starting MENU.EXE or PLUMAX2.CHN");
+  app.add_option("--dos-emulator", o.dos_emulator,
+                 "the DOS emulator (of the DOSBox family) that runs MENU.EXE or PLUMAX2.CHN when it is a DOS program")
+      ->option_text("CMD");
   app.add_option("--printer", o.printer, "the print queue for the printed copy (lp -d DEST)")->option_text("DEST");
   app.add_flag("--printer-raw", o.printer_raw, "send the printed copy as the bulletin's code page 437 bytes");
   app.add_option("--html", o.html, "write the bulletin as a web page to FILE as well")->option_text("FILE");

@@ -14,6 +14,7 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE, in order
   bool check = false;       // --check: report the settings and what a run would meet
   bool no_handoff = false;  // --no-handoff: end instead of starting the next program
+  std::string dos_emulator; // --dos-emulator CMD: the emulator for a DOS program handed over to
   std::string printer;      // --printer DEST: the print queue; empty: lp's own choice
   bool printer_raw = false; // --printer-raw: the printed copy as the bulletin's bytes
   std::string html;         // --html FILE: the bulletin as a web page as well

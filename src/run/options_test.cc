@@ -54,7 +54,7 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
 TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   CommandLine c = parse({"-C", "/srv/bbs", "--period", "last-month", "--set", "show_quotes=0", "--set",
                          "header_line_1=A=B", "--check", "--no-handoff", "--printer", "pdf", "--printer-raw",
-                         "--html", "out.html", "--json", "out.json"});
+                         "--html", "out.html", "--json", "out.json", "--dos-emulator", "/opt/my dosbox"});
   ASSERT_FALSE(c.exit_now) << c.err;
   const RunOptions& o = c.options;
   EXPECT_EQ(o.drive, "/srv/bbs");
@@ -68,6 +68,7 @@ TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   EXPECT_TRUE(o.printer_raw);
   EXPECT_EQ(o.html, "out.html");
   EXPECT_EQ(o.json, "out.json");
+  EXPECT_EQ(o.dos_emulator, "/opt/my dosbox");
 }
 
 TEST(CommandLineTest, NoOptionsIsAPlainRun) {
