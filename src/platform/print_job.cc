@@ -1,5 +1,7 @@
 #include "platform/print_job.h"
 
+#include <map>
+
 #include "platform/failure.h"
 
 namespace vortalux {
@@ -61,6 +63,59 @@ std::string PrintJob::contents() {
   if (!spooled_) return memory_;
   std::string all;
   read([&](std::string_view piece) { all.append(piece); });
+  return all;
+}
+
+void PrintJob::read_pages(const std::function<void(std::string_view)>& line, const std::function<void()>& page_end) {
+  // The lines printed again are kept from where they stand until the pages that repeat
+  // them; they come before those pages in the copy.
+  std::map<size_t, std::string> kept;
+  for (const PrintPage& p : pages_) {
+    for (size_t r : p.repeated) kept.emplace(r, std::string());
+  }
+  size_t index = 0, page = 0;
+  auto take_line = [&](std::string_view text) {
+    if (auto k = kept.find(index); k != kept.end()) k->second = std::string(text);
+    while (page < pages_.size() && pages_[page].end <= index) ++page;  // an empty page
+    if (page < pages_.size() && index >= pages_[page].first) {
+      const PrintPage& p = pages_[page];
+      if (index == p.first) {
+        for (size_t r : p.repeated) line(kept[r]);
+      }
+      line(text);
+      if (index + 1 == p.end) {
+        page_end();
+        ++page;
+      }
+    }
+    ++index;
+  };
+  std::string partial;
+  read([&](std::string_view piece) {
+    while (!piece.empty()) {
+      size_t at = piece.find('\n');
+      if (at == std::string_view::npos) {
+        partial.append(piece);
+        return;
+      }
+      partial.append(piece.substr(0, at + 1));
+      piece.remove_prefix(at + 1);
+      // A line ends at CR LF; an LF without a CR before it is part of the line.
+      if (partial.size() >= 2 && partial[partial.size() - 2] == '\r') {
+        partial.resize(partial.size() - 2);
+        take_line(partial);
+        partial.clear();
+      }
+    }
+  });
+  if (!partial.empty()) take_line(partial);
+  // Pages that reach past the copy's last line end with it.
+  if (page < pages_.size() && index > pages_[page].first) page_end();
+}
+
+std::string PrintJob::paged_contents() {
+  std::string all;
+  read_pages([&](std::string_view l) { all.append(l).append("\r\n"); }, [&] { all.push_back('\f'); });
   return all;
 }
 

@@ -58,6 +58,8 @@ class SpoolerPrinter : public Printer {
   // where there is no print client. A named printer is looked for when the copy is
   // handed over, as the print client does with a named queue.
   void probe() override;
+  std::string unavailable() const override { return "there is no default printer"; }
+  bool lays_out_pages() const override { return !choice_.raw; }
   // Refused, with the spooler's reason, when the printer cannot be opened, or the
   // document cannot be started, written or ended; a copy that cannot be read back to its
   // end is thrown away from the spooler, never printed in part.
@@ -108,6 +110,8 @@ class LpPrinter : public Printer {
 
   // 68 when the client is not on PATH as an executable file.
   void probe() override;
+  std::string unavailable() const override { return program_ + " is not on PATH"; }
+  bool lays_out_pages() const override { return !choice_.raw; }
   // Refused when the client cannot be started, ends with a status other than 0 or is
   // ended by a signal; the message is what it wrote to standard error (or what became of
   // it). A client that stops reading early only ends the writing: its status decides.

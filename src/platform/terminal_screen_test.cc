@@ -503,8 +503,8 @@ TEST(ClosingLine, BelowTheScreenOnStandardError) {
   {
     Capture out;
     QuietScreen s(out.fd());
-    s.closing_line("vortalux: print queue X refused the printed copy (lp: \x1b gone)");
-    EXPECT_EQ(out.all(), "vortalux: print queue X refused the printed copy (lp: ? gone)\n");
+    s.closing_line("vortalux: warning: print queue X refused the printed copy (lp: \x1b gone)");
+    EXPECT_EQ(out.all(), "vortalux: warning: print queue X refused the printed copy (lp: ? gone)\n");
   }
   Capture drawn, err;
   std::fflush(stderr);

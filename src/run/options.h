@@ -16,6 +16,7 @@ struct RunOptions {
   bool no_handoff = false;  // --no-handoff: end instead of starting the next program
   std::string printer;      // --printer DEST: the print queue; empty: lp's own choice
   bool printer_raw = false; // --printer-raw: the printed copy as the bulletin's bytes
+  int page_lines = 66;      // --page-lines N: the printed lines of a page of the copy
   std::string html;         // --html FILE: the bulletin as a web page as well
   std::string json;         // --json FILE: the period's figures as JSON as well
 };

@@ -12,13 +12,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "report/fields.h"
+#include "report/print_pages.h"
 #include "run/test_programs.h"
 
 extern char** environ;
@@ -80,6 +85,15 @@ class Printing : public testing::Test {
     std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " +
                       shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/tools/make_demo_bbs.py") + " " +
                       shell_quoted(drive.string()) + " --set print_copy=1 --set show_cumulative_stats=1 " + more;
+    ASSERT_TRUE(shell(cmd)) << cmd;
+  }
+  // A board of about 500 users: a month of 508 calls a day, from the long-log generator.
+  void generate_big(const fs::path& drive) {
+    std::string cmd = shell_quoted(VORTALUX_PYTHON) + " " +
+                      shell_quoted(std::string(VORTALUX_SOURCE_DIR) + "/bench/make_big_log.py") + " " +
+                      shell_quoted(drive.string()) +
+                      " --days 31 --calls-per-day 508 --end 11/30/26 --whole --set print_copy=1"
+                      " --set show_cumulative_stats=1 --set exit_to_dos=1";
     ASSERT_TRUE(shell(cmd)) << cmd;
   }
   void TearDown() override {
@@ -144,7 +158,7 @@ TEST_F(Printing, AQueueThatRefusesTheCopyNeverCostsTheBulletin) {
   const std::string bulletin = slurp(clean_drive / "BBS" / "BULLET1.BBS");
   const std::string copy = slurp(lp_dir / "copy");
   ASSERT_EQ(copy, printed_copy_of(bulletin));
-  ASSERT_EQ(slurp(lp_dir / "calls"), "-s -d STAND-IN\n");
+  ASSERT_EQ(slurp(lp_dir / "calls"), "-s -t BULLET1.BBS 11/01/26-11/30/26 -d STAND-IN\n");
   const size_t cumulative = copy.find("[ Cumulative User Stats ]");
   ASSERT_NE(cumulative, std::string::npos);
   ASSERT_GT(copy.size(), 5000u + 1000u);
@@ -171,7 +185,7 @@ TEST_F(Printing, AQueueThatRefusesTheCopyNeverCostsTheBulletin) {
         Outcome o = run(drive, env(c.reads), raw ? "--printer STAND-IN --printer-raw" : "--printer STAND-IN");
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, "vortalux: print queue STAND-IN refused the printed copy (lp: stand-in refused the job after " +
+        EXPECT_EQ(o.err, "vortalux: warning: print queue STAND-IN refused the printed copy (lp: stand-in refused the job after " +
                              c.reads + " bytes); printing is off\n");
         EXPECT_EQ(slurp(drive / "BBS" / "BULLET1.BBS"), bulletin);
         EXPECT_FALSE(test_programs::temporary_file_in(drive / "BBS"));
@@ -182,7 +196,8 @@ TEST_F(Printing, AQueueThatRefusesTheCopyNeverCostsTheBulletin) {
         }
       }
       // One job per run: printing was off once the copy was refused.
-      EXPECT_EQ(slurp(lp_dir / "calls"), "-s -d STAND-IN\n-s -d STAND-IN\n");
+      EXPECT_EQ(slurp(lp_dir / "calls"), "-s -t BULLET1.BBS 11/01/26-11/30/26 -d STAND-IN\n"
+                                         "-s -t BULLET1.BBS 11/01/26-11/30/26 -d STAND-IN\n");
     }
   }
 }
@@ -199,9 +214,183 @@ TEST_F(Printing, TheRefusalIsSaidBeforeTheHandOff) {
   std::string out;
   EXPECT_TRUE(shell(cmd, &out));
   EXPECT_EQ(out,
-            "vortalux: the default print queue refused the printed copy (lp: stand-in refused the job after 0 "
+            "vortalux: warning: the default print queue refused the printed copy (lp: stand-in refused the job after 0 "
             "bytes); printing is off\nMENU.EXE started: vortalux handed over\n");
   EXPECT_TRUE(fs::exists(drive / "BBS" / "BULLET1.BBS"));
+}
+
+// Without a print client the run completes and says once why nothing was printed.
+TEST_F(Printing, WithoutAPrintClientTheRunSaysSo) {
+  fs::path drive = fresh_drive("no-lp");
+  Outcome o = run(drive, "PATH=" + shell_quoted((top_ / "empty").string()), "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "vortalux: warning: the printed copy is not printed: lp is not on PATH\n");
+  EXPECT_TRUE(fs::exists(drive / "BBS" / "BULLET1.BBS"));
+}
+
+// --- pages -----------------------------------------------------------------------------------
+
+const std::string rule_line(76, '-');
+
+std::vector<std::string> lines_of(const std::string& copy) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = copy.find("\r\n", at)) != std::string::npos; at = end + 2) lines.push_back(copy.substr(at, end - at));
+  if (at < copy.size()) lines.push_back(copy.substr(at));
+  return lines;
+}
+
+std::vector<LineShape> shapes_of(const std::vector<std::string>& lines) {
+  std::vector<LineShape> shapes;
+  for (const auto& l : lines) shapes.push_back(shape_of_line(l));
+  return shapes;
+}
+
+int printed_rows(const std::string& line) { return std::max<int>(1, static_cast<int>((line.size() + 79) / 80)); }
+bool is_blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+// What a queue that reads text is sent for these pages: UTF-8 lines with CR LF, a form
+// feed after each page.
+std::string paged_utf8(const std::vector<std::string>& lines, const std::vector<PrintPage>& pages) {
+  std::string out;
+  for (const PrintPage& p : pages) {
+    for (size_t r : p.repeated) append_glyphs_utf8(out, lines[r]), out += "\r\n";
+    for (size_t i = p.first; i < p.end; ++i) append_glyphs_utf8(out, lines[i]), out += "\r\n";
+    out += '\f';
+  }
+  return out;
+}
+
+// Checks of a copy's lines laid out on pages, given the page of each line (-1: not
+// printed) and whether a page shows the user table's column heading:
+// - every block between two rules that fits on a page of page_lines, with its two rules,
+//   has its lines and its closing rule on one page;
+// - every row of the user table and of the cumulative table is on a page with the
+//   heading, and a row's second line (after a long name) on the row's page.
+// Returns the number of pages with table rows.
+int expect_whole_blocks_and_headed_tables(const std::vector<std::string>& lines, const std::vector<int>& page_of,
+                                          int page_lines, const std::function<bool(int)>& headed) {
+  size_t open = std::string::npos;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != rule_line) continue;
+    if (open != std::string::npos && i > open + 1) {
+      int rows = 2;
+      bool gap = true;
+      for (size_t k = open + 1; k < i; ++k) rows += printed_rows(lines[k]), gap = gap && is_blank(lines[k]);
+      if (!gap && rows <= page_lines) {
+        for (size_t k = open + 1; k <= i; ++k) {
+          if (is_blank(lines[k])) continue;
+          EXPECT_EQ(page_of[k], page_of[i]) << "the block of lines " << open + 2 << " to " << i << " is cut at line "
+                                            << k + 1 << ": " << lines[k];
+        }
+      }
+    }
+    open = i;
+  }
+  const std::regex row("^[ 0-9]{3} - .*");
+  bool in_table = false, had_row = false;
+  std::set<int> table_pages;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == user_table_heading) {
+      in_table = true;
+      had_row = false;
+    } else if (in_table && std::regex_match(lines[i], row)) {
+      had_row = true;
+      table_pages.insert(page_of[i]);
+      EXPECT_TRUE(headed(page_of[i])) << "page " << page_of[i] + 1 << " has no heading above line " << i + 1 << ": "
+                                      << lines[i];
+    } else if (in_table && had_row && lines[i] == rule_line) {
+      in_table = false;
+    } else if (in_table && had_row && lines[i].find_first_not_of(' ') >= user_row_counts_column) {
+      EXPECT_EQ(page_of[i], page_of[i - 1]) << "the row of line " << i << " is cut";
+    }
+  }
+  return static_cast<int>(table_pages.size());
+}
+
+// The layout's own pages checked: no page holds more than page_lines printed lines, the
+// lines come in order and only blank lines are left out, then the checks above.
+int expect_sound_pages(const std::vector<std::string>& lines, const std::vector<PrintPage>& pages, int page_lines) {
+  std::vector<int> page_of(lines.size(), -1);
+  size_t next = 0;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const PrintPage& page = pages[p];
+    int rows = 0;
+    for (size_t r : page.repeated) {
+      EXPECT_LT(r, page.first);
+      rows += printed_rows(lines[r]);
+    }
+    EXPECT_GE(page.first, next);
+    for (size_t i = next; i < page.first && i < lines.size(); ++i) EXPECT_TRUE(is_blank(lines[i])) << "line " << i + 1;
+    EXPECT_LT(page.first, page.end);
+    for (size_t i = page.first; i < page.end && i < lines.size(); ++i) page_of[i] = static_cast<int>(p), rows += printed_rows(lines[i]);
+    EXPECT_LE(rows, page_lines) << "page " << p + 1;
+    next = page.end;
+  }
+  EXPECT_EQ(next, lines.size());
+  return expect_whole_blocks_and_headed_tables(lines, page_of, page_lines, [&](int p) {
+    const PrintPage& page = pages[static_cast<size_t>(p)];
+    for (size_t r : page.repeated) {
+      if (lines[r] == user_table_heading) return true;
+    }
+    for (size_t i = page.first; i < page.end; ++i) {
+      if (lines[i] == user_table_heading) return true;
+    }
+    return false;
+  });
+}
+
+// The demo board's copy and that of a board of 500 users, printed through a print client
+// that reads text: it is sent the copy on the layout's pages, named after the bulletin;
+// the pages keep every block whole and head every page of the user tables, at the
+// default page of 66 lines and at other lengths. --printer-raw sends the bulletin's
+// bytes as they are.
+TEST_F(Printing, PagesOfTheDemoBoardAndOfA500UserBoard) {
+  fs::path bin = top_ / "bin", lp_dir = top_ / "lp";
+  put(bin / "lp", stand_in_lp, fs::perms::owner_all);
+  fs::create_directories(lp_dir);
+  const std::string env = "PATH=" + shell_quoted(bin.string() + ":" + std::getenv("PATH")) +
+                          " VX_LP_DIR=" + shell_quoted(lp_dir.string()) + " VX_LP_READS=all";
+  fs::path big = top_ / "big";
+  ASSERT_NO_FATAL_FAILURE(generate_big(big));
+  struct Board {
+    const char* what;
+    fs::path drive;
+    const char* title;
+    int users;
+  } boards[] = {
+      {"demo board", made_, "BULLET1.BBS 11/01/26-11/30/26", 20},
+      {"500-user board", big, "BULLET1.BBS 10/31/26-11/30/26", 500},
+  };
+  for (const Board& b : boards) {
+    SCOPED_TRACE(b.what);
+    fs::remove(lp_dir / "calls");
+    Outcome o = run(b.drive, env, "--printer STAND-IN");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(slurp(lp_dir / "calls"), std::string("-s -t ") + b.title + " -d STAND-IN\n");
+    const std::string copy = printed_copy_of(slurp(b.drive / "BBS" / "BULLET1.BBS"));
+    const std::vector<std::string> lines = lines_of(copy);
+    size_t rows = 0;
+    for (const auto& l : lines) rows += std::regex_match(l, std::regex("^[ 0-9]{3} - .*"));
+    ASSERT_GE(rows, 2u * b.users);
+    const std::vector<PrintPage> pages = lay_out_pages(shapes_of(lines), 66);
+    EXPECT_EQ(slurp(lp_dir / "copy"), paged_utf8(lines, pages));
+    const int table_pages = expect_sound_pages(lines, pages, 66);
+    if (b.users >= 500) EXPECT_GE(table_pages, 14);
+    for (int n : {10, 13, 23, 40, 60, 100, 1000}) {
+      SCOPED_TRACE("pages of " + std::to_string(n) + " lines");
+      expect_sound_pages(lines, lay_out_pages(shapes_of(lines), n), n);
+    }
+
+    o = run(b.drive, env, "--printer STAND-IN --page-lines 40");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(slurp(lp_dir / "copy"), paged_utf8(lines, lay_out_pages(shapes_of(lines), 40)));
+    o = run(b.drive, env, "--printer STAND-IN --printer-raw");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(slurp(lp_dir / "copy"), copy);
+  }
 }
 
 // --- a real CUPS scheduler ------------------------------------------------------------------
@@ -429,7 +618,7 @@ TEST_F(Printing, ThroughARealCupsQueue) {
   fs::path missing_drive = fresh_drive("missing");
   o = run(missing_drive, cups.env(), "--printer no-such-queue");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err.rfind("vortalux: print queue no-such-queue refused the printed copy (lp: ", 0), 0u) << o.err;
+  EXPECT_EQ(o.err.rfind("vortalux: warning: print queue no-such-queue refused the printed copy (lp: ", 0), 0u) << o.err;
   EXPECT_NE(o.err.find("; printing is off\n"), std::string::npos) << o.err;
   EXPECT_EQ(slurp(missing_drive / "BBS" / "BULLET1.BBS").size(), bulletin.size());
 }
