@@ -104,7 +104,7 @@ class FakePrinter : public Printer {
   std::optional<std::string> refusal;  // every copy is refused with this message when set
   std::string queue;
   std::string printed;  // the copies taken, one after the other
-  std::string paged;    // their pages: lines with CR LF, each page ended by a form feed
+  std::string paged;    // their pages, as PrintJob::paged_contents gives them
   std::vector<std::string> titles;  // the jobs' titles
   int probes = 0;
   int jobs = 0;  // copies handed over, taken or refused

@@ -66,7 +66,7 @@ std::string PrintJob::contents() {
   return all;
 }
 
-void PrintJob::read_pages(const std::function<void(std::string_view)>& line, const std::function<void()>& page_end) {
+void PrintJob::read_pages(const std::function<void(std::string_view, bool)>& line) {
   // The lines printed again are kept from where they stand until the pages that repeat
   // them; they come before those pages in the copy.
   std::map<size_t, std::string> kept;
@@ -74,19 +74,28 @@ void PrintJob::read_pages(const std::function<void(std::string_view)>& line, con
     for (size_t r : p.repeated) kept.emplace(r, std::string());
   }
   size_t index = 0, page = 0;
+  // The line before is held back until it is known whether it ends its page.
+  std::string held;
+  bool holding = false;
+  auto give = [&](std::string_view text) {
+    if (holding) line(held, false);
+    held.assign(text);
+    holding = true;
+  };
+  auto end_page = [&] {
+    if (holding) line(held, true);
+    holding = false;
+    ++page;
+  };
   auto take_line = [&](std::string_view text) {
     if (auto k = kept.find(index); k != kept.end()) k->second = std::string(text);
-    while (page < pages_.size() && pages_[page].end <= index) ++page;  // an empty page
     if (page < pages_.size() && index >= pages_[page].first) {
       const PrintPage& p = pages_[page];
       if (index == p.first) {
-        for (size_t r : p.repeated) line(kept[r]);
+        for (size_t r : p.repeated) give(kept[r]);
       }
-      line(text);
-      if (index + 1 == p.end) {
-        page_end();
-        ++page;
-      }
+      give(text);
+      if (index + 1 == p.end) end_page();
     }
     ++index;
   };
@@ -109,13 +118,18 @@ void PrintJob::read_pages(const std::function<void(std::string_view)>& line, con
     }
   });
   if (!partial.empty()) take_line(partial);
-  // Pages that reach past the copy's last line end with it.
-  if (page < pages_.size() && index > pages_[page].first) page_end();
+  // A page that reaches past the copy's last line ends with it.
+  if (holding) end_page();
+}
+
+void PrintJob::append_paged_line(std::string& out, std::string_view line, bool ends_page) {
+  out.append(line);
+  out.append(ends_page ? "\r\f" : "\r\n");
 }
 
 std::string PrintJob::paged_contents() {
   std::string all;
-  read_pages([&](std::string_view l) { all.append(l).append("\r\n"); }, [&] { all.push_back('\f'); });
+  read_pages([&](std::string_view l, bool ends_page) { append_paged_line(all, l, ends_page); });
   return all;
 }
 

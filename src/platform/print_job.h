@@ -55,10 +55,13 @@ class PrintJob {
   void set_pages(std::vector<PrintPage> pages) { pages_ = std::move(pages); }
   const std::vector<PrintPage>& pages() const { return pages_; }
   // Gives the laid-out copy page by page: each line's bytes without its line end, in
-  // order, and the end of each page. Like read, it ends the writing.
-  void read_pages(const std::function<void(std::string_view line)>& line, const std::function<void()>& page_end);
-  // The laid-out copy as text: every line followed by CR LF, every page by a form feed.
+  // order, and whether it is the last line of its page. Like read, it ends the writing.
+  void read_pages(const std::function<void(std::string_view line, bool ends_page)>& line);
+  // The laid-out copy as text for a queue that reads it: every line ends with CR LF but
+  // the last of a page, which ends with CR and a form feed (a form feed after a line end
+  // would leave an empty page where the page is full).
   std::string paged_contents();
+  static void append_paged_line(std::string& out, std::string_view line, bool ends_page);
 
  private:
   FileSystem& fs_;

@@ -110,7 +110,7 @@ TEST(PrintJob, ReadInPages) {
   for (const PrintPage& p : pages) {
     for (size_t r : p.repeated) expected += lines[r] + "|";
     for (size_t i = p.first; i < p.end; ++i) expected += lines[i] + "|";
-    expected += "#";
+    expected.back() = '#';
   }
   for (size_t limit : {text.size(), size_t{100}}) {
     SCOPED_TRACE(limit == 100 ? "spooled" : "in memory");
@@ -120,12 +120,14 @@ TEST(PrintJob, ReadInPages) {
     job.append(text);
     job.set_pages(pages);
     std::string got;
-    job.read_pages([&](std::string_view l) { got.append(l).append("|"); }, [&] { got += "#"; });
+    job.read_pages([&](std::string_view l, bool ends_page) { got.append(l).append(ends_page ? "#" : "|"); });
     EXPECT_EQ(got, expected);
     // Read again, as a queue does after the layout has read the copy.
     std::string paged = job.paged_contents();
     EXPECT_EQ(paged.substr(0, lines[0].size() + 2), lines[0] + "\r\n");
-    EXPECT_EQ(paged.back(), '\f');
+    EXPECT_EQ(paged.substr(paged.size() - 13), "no line end\r\f");
+    EXPECT_NE(paged.find(lines[59] + "\r\f" + lines[0] + "\r\n" + lines[3] + "\r\n" + lines[61] + "\r\n"),
+              std::string::npos);
     EXPECT_EQ(job.contents(), text);
   }
 }

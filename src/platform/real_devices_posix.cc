@@ -310,24 +310,20 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
         pipes.write(converted);
       });
     } else {
-      // Page by page: the lines as UTF-8 with CR LF, a form feed after each page. Lines
-      // are sent in batches of about a pipe's buffer.
+      // Page by page: the lines as UTF-8, in batches of about a pipe's buffer.
       auto send = [&](bool all) {
         if (all || converted.size() >= ClientPipes::batch) {
           pipes.write(converted);
           converted.clear();
         }
       };
-      job.read_pages(
-          [&](std::string_view line) {
-            append_glyphs_utf8(converted, line);
-            converted += "\r\n";
-            send(false);
-          },
-          [&] {
-            converted += '\f';
-            send(false);
-          });
+      std::string glyphs;
+      job.read_pages([&](std::string_view line, bool ends_page) {
+        glyphs.clear();
+        append_glyphs_utf8(glyphs, line);
+        PrintJob::append_paged_line(converted, glyphs, ends_page);
+        send(false);
+      });
       send(true);
     }
     message = one_line(pipes.finish());

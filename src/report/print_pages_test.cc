@@ -150,7 +150,9 @@ TEST(PageLayout, AUserTableIsHeadedOnEveryPageAndItsRowsAreNeverCut) {
           ++seen_rows;
           EXPECT_TRUE(headed) << "page " << p + 1 << ": " << l;
         }
-        if (l == overflow) EXPECT_NE(pages[p][k - 1].find("LONG NAME"), std::string::npos) << "page " << p + 1;
+        if (l == overflow) {
+          EXPECT_NE(pages[p][k - 1].find("LONG NAME"), std::string::npos) << "page " << p + 1;
+        }
       }
       // A page that continues the table opens with its heading between two rules.
       if (has_rows && pages[p][0][0] == '*') {

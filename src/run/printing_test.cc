@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -250,14 +251,14 @@ std::vector<LineShape> shapes_of(const std::vector<std::string>& lines) {
 int printed_rows(const std::string& line) { return std::max<int>(1, static_cast<int>((line.size() + 79) / 80)); }
 bool is_blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
-// What a queue that reads text is sent for these pages: UTF-8 lines with CR LF, a form
-// feed after each page.
+// What a queue that reads text is sent for these pages: UTF-8 lines with CR LF, the last
+// of each page with CR and a form feed.
 std::string paged_utf8(const std::vector<std::string>& lines, const std::vector<PrintPage>& pages) {
   std::string out;
   for (const PrintPage& p : pages) {
     for (size_t r : p.repeated) append_glyphs_utf8(out, lines[r]), out += "\r\n";
     for (size_t i = p.first; i < p.end; ++i) append_glyphs_utf8(out, lines[i]), out += "\r\n";
-    out += '\f';
+    out[out.size() - 1] = '\f';
   }
   return out;
 }
@@ -378,7 +379,9 @@ TEST_F(Printing, PagesOfTheDemoBoardAndOfA500UserBoard) {
     const std::vector<PrintPage> pages = lay_out_pages(shapes_of(lines), 66);
     EXPECT_EQ(slurp(lp_dir / "copy"), paged_utf8(lines, pages));
     const int table_pages = expect_sound_pages(lines, pages, 66);
-    if (b.users >= 500) EXPECT_GE(table_pages, 14);
+    if (b.users >= 500) {
+      EXPECT_GE(table_pages, 14);
+    }
     for (int n : {10, 13, 23, 40, 60, 100, 1000}) {
       SCOPED_TRACE("pages of " + std::to_string(n) + " lines");
       expect_sound_pages(lines, lay_out_pages(shapes_of(lines), n), n);
@@ -406,12 +409,6 @@ bool valid_utf8(const std::string& s) {
     i += len;
   }
   return true;
-}
-
-std::string as_utf8(const std::string& cp437) {
-  std::string out;
-  append_printable_utf8(out, cp437);
-  return out;
 }
 
 // A scheduler of the test's own: its configuration, spool, cache, state and log folders and
@@ -549,6 +546,46 @@ std::string missing_cups() {
   return "";
 }
 
+// A line as pdftotext shows it: UTF-8, runs of blanks as one, none at either end.
+std::string shown(const std::string& utf8) {
+  std::string out;
+  for (char ch : utf8) {
+    if (ch == ' ' || ch == '\t') {
+      if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    } else {
+      out.push_back(ch);
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The text of each page of a PDF, by pdftotext -layout, as its shown lines that are not
+// blank.
+std::vector<std::vector<std::string>> pdf_pages(const fs::path& pdf) {
+  std::string text;
+  EXPECT_TRUE(shell("pdftotext -layout " + shell_quoted(pdf.string()) + " -", &text));
+  std::vector<std::vector<std::string>> pages;
+  std::istringstream in(text);
+  std::string page;
+  while (std::getline(in, page, '\f')) {
+    pages.emplace_back();
+    std::istringstream page_in(page);
+    for (std::string l; std::getline(page_in, l);) {
+      if (std::string t = shown(l); !t.empty()) pages.back().push_back(t);
+    }
+  }
+  // The text ends with a form feed after the last page.
+  if (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 TEST_F(Printing, ThroughARealCupsQueue) {
   std::string missing = missing_cups();
   if (!missing.empty()) GTEST_SKIP() << "CUPS test skipped: " << missing;
@@ -556,33 +593,28 @@ TEST_F(Printing, ThroughARealCupsQueue) {
   std::string trouble = cups.start();
   ASSERT_EQ(trouble, "");
 
-  // The copy as UTF-8: the PDF has the pages the bulletin's lines fill, the spooled
-  // document is the bulletin's lines with their rules and chart blocks in UTF-8, and the
-  // job went through the filters without an error.
-  fs::path drive = fresh_drive("utf8");
-  Outcome o = run(drive, cups.env(), "--printer " + cups.queue());
+  // The 500-user board's copy on pages of the queue's 60 lines: the spooled document is
+  // the copy's pages in UTF-8 with their rules and chart blocks, the job went through the
+  // filters without an error, and the PDF has the layout's pages, on which every block
+  // is whole and every page of the user tables shows their heading.
+  fs::path big = top_ / "big";
+  ASSERT_NO_FATAL_FAILURE(generate_big(big));
+  Outcome o = run(big, cups.env(), "--printer " + cups.queue() + " --page-lines 60");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  const std::string bulletin = slurp(drive / "BBS" / "BULLET1.BBS");
-  const std::string copy = printed_copy_of(bulletin);
+  const std::string bulletin = slurp(big / "BBS" / "BULLET1.BBS");
+  const std::vector<std::string> lines = lines_of(printed_copy_of(bulletin));
+  const std::vector<PrintPage> layout = lay_out_pages(shapes_of(lines), 60);
   ASSERT_TRUE(cups.wait_for_job(1)) << cups.error_log();
 
   const std::string document = cups.document(1);
   EXPECT_TRUE(valid_utf8(document));
-  EXPECT_EQ(document, as_utf8(copy));
-  // Every chart block of the bulletin is there as its Unicode block.
-  auto count = [](const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-  };
-  ASSERT_GT(count(bulletin, "\xDB"), 100u);
-  ASSERT_GT(count(bulletin, "\xB1"), 10u);
-  EXPECT_EQ(count(document, "\u2588"), count(bulletin, "\xDB"));  // full block
-  EXPECT_EQ(count(document, "\u2584"), count(bulletin, "\xDC"));  // lower half block
-  EXPECT_EQ(count(document, "\u2592"), count(bulletin, "\xB1"));  // medium shade
-  EXPECT_NE(document.find(std::string(76, '-') + "\r\n"), std::string::npos);
-  EXPECT_EQ(document.find('\f'), std::string::npos);
+  EXPECT_EQ(document, paged_utf8(lines, layout));
+  ASSERT_GT(count_of(bulletin, "\xDB"), 100u);
+  ASSERT_GT(count_of(bulletin, "\xB1"), 10u);
+  EXPECT_EQ(count_of(document, "\u2588"), count_of(bulletin, "\xDB"));  // full block
+  EXPECT_EQ(count_of(document, "\u2584"), count_of(bulletin, "\xDC"));  // lower half block
+  EXPECT_EQ(count_of(document, "\u2592"), count_of(bulletin, "\xB1"));  // medium shade
 
   std::vector<std::string> log = cups.job_log(1);
   bool completed = false;
@@ -593,19 +625,28 @@ TEST_F(Printing, ThroughARealCupsQueue) {
   }
   EXPECT_TRUE(completed) << cups.error_log();
 
-  // No line is wider than the page, so the pages are the lines by 60.
-  size_t lines = 0;
-  for (size_t at = 0, end; (end = copy.find("\r\n", at)) != std::string::npos; at = end + 2, ++lines) {
-    ASSERT_LE(end - at, 90u) << copy.substr(at, end - at);
-  }
   std::vector<fs::path> pdfs;
   for (const auto& e : fs::directory_iterator(cups.pdf_folder())) pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
   std::string info;
   ASSERT_TRUE(shell("pdfinfo " + shell_quoted(pdfs[0].string()), &info));
-  EXPECT_NE(info.find("Pages:           " + std::to_string((lines + 59) / 60) + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           " + std::to_string(layout.size()) + "\n"), std::string::npos) << info;
+  // The job's title names the bulletin and its period.
+  EXPECT_NE(info.find("BULLET1.BBS 10/31/26-11/30/26"), std::string::npos) << info;
+  // The queue's text filter embeds its font without a map back to Unicode, so the PDF's
+  // text shows which glyphs stand where, not which characters: each page of the PDF
+  // holds as many lines as the layout's page, and the layout's pages are sound.
+  const auto pages = pdf_pages(pdfs[0]);
+  ASSERT_EQ(pages.size(), layout.size());
+  for (size_t p = 0; p < layout.size(); ++p) {
+    size_t shown_lines = 0;
+    for (size_t r : layout[p].repeated) shown_lines += !is_blank(lines[r]);
+    for (size_t i = layout[p].first; i < layout[p].end; ++i) shown_lines += !is_blank(lines[i]);
+    EXPECT_EQ(pages[p].size(), shown_lines) << "page " << p + 1;
+  }
+  EXPECT_GE(expect_sound_pages(lines, layout, 60), 16);
 
-  // The copy as the bulletin's bytes: the spooled document is code page 437.
+  // The copy as the bulletin's bytes: the spooled document is code page 437, unchanged.
   fs::path raw_drive = fresh_drive("raw");
   o = run(raw_drive, cups.env(), "--printer " + cups.queue() + " --printer-raw");
   ASSERT_EQ(o.status, 0) << o.err;
@@ -620,7 +661,7 @@ TEST_F(Printing, ThroughARealCupsQueue) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err.rfind("vortalux: warning: print queue no-such-queue refused the printed copy (lp: ", 0), 0u) << o.err;
   EXPECT_NE(o.err.find("; printing is off\n"), std::string::npos) << o.err;
-  EXPECT_EQ(slurp(missing_drive / "BBS" / "BULLET1.BBS").size(), bulletin.size());
+  EXPECT_EQ(slurp(missing_drive / "BBS" / "BULLET1.BBS").size(), slurp(raw_drive / "BBS" / "BULLET1.BBS").size());
 }
 
 }  // namespace
