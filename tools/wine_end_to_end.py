@@ -12,7 +12,9 @@ bulletin, LOG3.LST, HF.DAT, whatever else), end with the same status and say the
 standard output and standard error (line ends aside); the Windows stand-ins must have been
 started in the drive's folder. The cases are N generated like the differential tool's
 (settings and faults at random), and a fixed set of failing runs and hand-offs. Neither
-build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none.
+build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none; the
+warning each gives for an unprinted copy names its host's cause, which the comparison
+takes as one.
 
 Exits 0 when every case agrees, 1 otherwise, naming the cases that differ.
 """
@@ -132,8 +134,15 @@ FIXED = [
 KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bulletin", "long-root-missing-log")
 
 
+NO_PRINTER = (b"vortalux: warning: the printed copy is not printed: lp is not on PATH",
+              b"vortalux: warning: the printed copy is not printed: there is no default printer")
+
+
 def normalised(text):
-    return text.replace(b"\r\n", b"\n")
+    text = text.replace(b"\r\n", b"\n")
+    for cause in NO_PRINTER:
+        text = text.replace(cause, b"vortalux: warning: the printed copy is not printed: <no printer>")
+    return text
 
 
 def run(cmd, cwd, env):

@@ -52,8 +52,14 @@ class PrintJob {
   const std::string& title() const { return title_; }
   // The pages the copy is printed on; without pages, the copy has no page layout of its
   // own (the queue breaks its pages).
-  void set_pages(std::vector<PrintPage> pages) { pages_ = std::move(pages); }
+  // page_lines: the printed lines each page holds (a queue that draws the pages itself
+  // spaces the lines by it).
+  void set_pages(std::vector<PrintPage> pages, int page_lines) {
+    pages_ = std::move(pages);
+    page_lines_ = page_lines;
+  }
   const std::vector<PrintPage>& pages() const { return pages_; }
+  int page_lines() const { return page_lines_; }
   // Gives the laid-out copy page by page: each line's bytes without its line end, in
   // order, and whether it is the last line of its page. Like read, it ends the writing.
   void read_pages(const std::function<void(std::string_view line, bool ends_page)>& line);
@@ -75,6 +81,7 @@ class PrintJob {
   uint64_t size_ = 0;
   std::string title_;
   std::vector<PrintPage> pages_;
+  int page_lines_ = 0;
 };
 
 }  // namespace vortalux

@@ -118,7 +118,7 @@ TEST(PrintJob, ReadInPages) {
     fs.add_dir("\\BBS");
     PrintJob job(fs, spool, limit);
     job.append(text);
-    job.set_pages(pages);
+    job.set_pages(pages, 60);
     std::string got;
     job.read_pages([&](std::string_view l, bool ends_page) { got.append(l).append(ends_page ? "#" : "|"); });
     EXPECT_EQ(got, expected);

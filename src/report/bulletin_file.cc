@@ -6,6 +6,7 @@
 #include "report/report_json.h"
 #include "report/report_page.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -138,7 +139,7 @@ void lay_out_printed_copy(PrintJob& job, int page_lines) {
     }
   });
   if (!line.empty()) shapes.push_back(shape_of_line(line));
-  job.set_pages(lay_out_pages(shapes, page_lines));
+  job.set_pages(lay_out_pages(shapes, page_lines), std::clamp(page_lines, min_page_lines, max_page_lines));
 }
 
 bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
