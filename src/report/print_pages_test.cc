@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices.h"
+#include "platform/memory_file_system.h"
+#include "report/bulletin_file.h"
 #include "report/fields.h"
 
 namespace vortalux {
@@ -184,6 +187,41 @@ TEST(PageLayout, PagesBelowTheLeastAreTheLeast) {
   std::vector<std::string> lines = rows("n", 25);
   EXPECT_EQ(lay_out_pages(shapes(lines), 1), lay_out_pages(shapes(lines), min_page_lines));
   EXPECT_TRUE(lay_out_pages({}, 66).empty());
+}
+
+// The copy handed over is laid out in pages of the report's page length for a queue that
+// takes pages, and goes unchanged to one that takes the bulletin's bytes; the job keeps its
+// title either way.
+TEST(PrintedCopy, HandedOverInPagesOrAsItsBytes) {
+  std::string text;
+  for (const std::string& l : std::vector<std::string>{rule} + rows("a", 8) + std::vector<std::string>{rule, " ", rule} +
+                                  rows("b", 6) + std::vector<std::string>{rule}) {
+    text += l + "\r\n";
+  }
+  for (bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw" : "in pages");
+    MemoryFileSystem fs;
+    fs.add_dir("\\BBS");
+    FakePrinter printer;
+    printer.raw = raw;
+    ReportOutput out;
+    out.page_lines = 12;
+    out.print_job = std::make_unique<PrintJob>(fs, "\\BBS\\BULLET1.$PR");
+    out.print_job->set_title("BULLET1.BBS 11/01/26-11/30/26");
+    out.print_job->append(text);
+    EXPECT_TRUE(hand_over_printed_copy(out, printer));
+    EXPECT_EQ(printer.titles, std::vector<std::string>{"BULLET1.BBS 11/01/26-11/30/26"});
+    EXPECT_EQ(printer.printed, text);
+    // Two figures of 10 and 8 lines and the blank line between them: one page each.
+    std::string paged;
+    for (const std::string& l : std::vector<std::string>{rule} + rows("a", 8) + std::vector<std::string>{rule}) {
+      paged += l + "\r\n";
+    }
+    paged += " \r\f";
+    for (const std::string& l : std::vector<std::string>{rule} + rows("b", 6)) paged += l + "\r\n";
+    paged += rule + "\r\f";
+    EXPECT_EQ(printer.paged, raw ? "" : paged);
+  }
 }
 
 }  // namespace
