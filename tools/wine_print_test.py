@@ -5,8 +5,9 @@ PDF against the pages the Linux build sends to its print client.
     wine_print_test.py --wine WINE --exe VORTALUX.EXE --linux LINUX_BINARY --work DIR
 
 Wine's printers are the queues of the CUPS scheduler it reaches (CUPS_SERVER): the script
-starts a scheduler of its own with its socket, spool and logs in DIR and one cups-pdf
-queue, whose settings file it puts into /etc/cups for the time of the test. For the demo
+starts a scheduler of its own with its socket, spool and logs and one cups-pdf
+queue, whose settings file it puts into /etc/cups for the time of the test; the
+scheduler's folders go below /tmp, open to the scheduler's own user. For the demo
 board and a board of about 500 users:
 
 - vortalux.exe --printer QUEUE completes and says nothing; the queue's PDF is titled
@@ -31,6 +32,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -86,8 +88,9 @@ class Scheduler:
         self.proc = subprocess.Popen(["/usr/sbin/cupsd", "-f", "-c", d + "/etc/cupsd.conf", "-s",
                                       d + "/etc/cups-files.conf"], stdout=log, stderr=log)
         for _ in range(100):
-            if subprocess.run(["lpstat", "-r"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
+            out = subprocess.run(["lpstat", "-r"], env=self.env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL).stdout
+            if out.strip() == b"scheduler is running":
                 break
             time.sleep(0.1)
         else:
@@ -97,14 +100,25 @@ class Scheduler:
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return "" if r.returncode == 0 else "lpadmin: " + r.stdout.decode(errors="replace")
 
+    def jobs(self, which):
+        out = subprocess.run(["lpstat", "-W", which, "-o", self.queue], env=self.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+        return re.findall(r"^%s-(\d+) " % re.escape(self.queue), out, re.M)
+
     def wait_for_job(self, job):
+        """Whether job ended completed, once it has left the queue (within two minutes)."""
         for _ in range(1200):
-            out = subprocess.run(["lpstat", "-W", "completed", "-o", self.queue], env=self.env,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
-            if re.search(r"^%s-%d " % (re.escape(self.queue), job), out, re.M):
+            if str(job) in self.jobs("completed"):
                 return True
+            if str(job) not in self.jobs("not-completed") and str(job) in self.jobs("all"):
+                return False
             time.sleep(0.1)
         return False
+
+    def job_status(self, job):
+        out = subprocess.run(["lpstat", "-l", "-W", "all", "-o", self.queue], env=self.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+        return " ".join(out.split())
 
     def pdf_of(self, job):
         for name in os.listdir(os.path.join(self.dir, "pdf")):
@@ -165,7 +179,12 @@ def main():
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     problems = []
-    cups = Scheduler(os.path.join(work, "cups"))
+    # The scheduler's filters run as its own user, which must reach its folders: they go
+    # into a folder of their own below /tmp (short enough for the socket's path), open to
+    # all, whatever the work folder's mode.
+    cups_dir = tempfile.mkdtemp(prefix="vortalux-wine-cups-", dir="/tmp")
+    os.chmod(cups_dir, 0o755)
+    cups = Scheduler(cups_dir)
     demo = os.path.join(work, "demo")
     subprocess.run([sys.executable, GENERATOR, demo, "--set", "print_copy=1", "--set", "exit_to_dos=1",
                     "--set", "show_cumulative_stats=1"], check=True, stdout=subprocess.DEVNULL)
@@ -212,7 +231,7 @@ def main():
                 problems.append("%s under Wine: status %d, %r" % (what, status, err))
                 continue
             if not cups.wait_for_job(job):
-                problems.append("%s: job %d did not complete" % (what, job))
+                problems.append("%s: job %d did not complete: %s" % (what, job, cups.job_status(job)))
                 continue
             pdf = cups.pdf_of(job)
             if not pdf:
@@ -255,6 +274,7 @@ def main():
                 problems.append("--printer-raw under Wine: the spooled document is not the bulletin's bytes")
     finally:
         cups.stop()
+        shutil.rmtree(cups_dir, ignore_errors=True)
     for p in problems:
         print("PRINTING UNDER WINE: " + p)
     return 1 if problems else 0

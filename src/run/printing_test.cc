@@ -481,7 +481,9 @@ class TestScheduler {
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      up = shell("env " + env() + " lpstat -r");
+      // lpstat ends with 0 either way: its words tell.
+      std::string said;
+      up = shell("env " + env() + " lpstat -r", &said) && said == "scheduler is running\n";
     }
     if (!up) return "the scheduler did not start: " + slurp(dir_ / "log" / "cupsd.out") + error_log();
     // A page of Letter with half-inch margins at 6 lines and 12 characters an inch: 60 lines
