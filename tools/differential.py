@@ -2,6 +2,7 @@
 """Runs two vortalux binaries on the same generated drives and compares what they leave.
 
     differential.py OLD_BINARY NEW_BINARY [--trees N] [--work DIR] [--terminal K]
+                    [--args "OPTIONS"] [--new-args "OPTIONS"]
 
 Each case is a demo drive made by make_demo_bbs.py with a seed and a few --set settings,
 sometimes changed afterwards (a missing or damaged file, a cut parameter file, a long log,
@@ -225,6 +226,7 @@ def main():
     ap.add_argument("--work")
     ap.add_argument("--terminal", type=int, default=6)
     ap.add_argument("--new-args", default="", help="options given to the new binary only, blank-separated")
+    ap.add_argument("--args", default="", help="options given to both binaries, blank-separated")
     args = ap.parse_args()
     old = os.path.abspath(args.old)
     new = os.path.abspath(args.new)
@@ -243,7 +245,8 @@ def main():
     for i in range(args.trees):
         tree, label = make_case(rng, i, os.path.join(work, "made"))
         results = []
-        for side, binary, extra in (("old", old, ()), ("new", new, tuple(args.new_args.split()))):
+        both = tuple(args.args.split())
+        for side, binary, extra in (("old", old, both), ("new", new, both + tuple(args.new_args.split()))):
             copy = os.path.join(work, side, "case%03d" % i)
             shutil.copytree(tree, copy, symlinks=True)
             r = run_plain(binary, copy, bindir, extra)

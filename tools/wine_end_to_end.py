@@ -13,7 +13,9 @@ bulletin, LOG3.LST, HF.DAT, whatever else), end with the same status and say the
 standard output and standard error (line ends aside); the Windows stand-ins must have been
 started in the drive's folder. The cases are N generated like the differential tool's
 (settings and faults at random), and a fixed set of failing runs and hand-offs. Neither
-build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none.
+build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none; the
+warning each gives for an unprinted copy names its host's cause, which the comparison
+takes as one.
 
 With --faketime both builds run under faketime with that date and time (the monotonic clock
 left alone), so that the check shows what a run does on that day.
@@ -158,8 +160,15 @@ KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bullet
                       "non-ascii-missing-bbs-menu")
 
 
+NO_PRINTER = (b"vortalux: warning: the printed copy is not printed: lp is not on PATH",
+              b"vortalux: warning: the printed copy is not printed: there is no default printer")
+
+
 def normalised(text):
-    return text.replace(b"\r\n", b"\n")
+    text = text.replace(b"\r\n", b"\n")
+    for cause in NO_PRINTER:
+        text = text.replace(cause, b"vortalux: warning: the printed copy is not printed: <no printer>")
+    return text
 
 
 def run(cmd, cwd, env):

@@ -15,9 +15,12 @@ void FakePrinter::probe() {
 PrintOutcome FakePrinter::submit(PrintJob& job) {
   check_stop();
   ++jobs;
+  titles.push_back(job.title());
   std::string text = job.contents();
+  std::string pages = job.pages().empty() ? std::string() : job.paged_contents();
   if (refusal) return PrintOutcome{false, *refusal};
   printed += text;
+  paged += pages;
   return PrintOutcome{};
 }
 

@@ -56,6 +56,11 @@ class Printer {
   // Whether a copy could be handed over at all, without printing anything: throws
   // Failure 68 when not (no print client).
   virtual void probe() = 0;
+  // After a failed probe: why no copy can be handed over, in a few words.
+  virtual std::string unavailable() const = 0;
+  // Whether the queue prints the copy on the pages it is given (PrintJob::read_pages);
+  // false when it takes the bulletin's bytes unchanged.
+  virtual bool lays_out_pages() const = 0;
   // Hands the copy's text (code page 437, as the report wrote it) to the queue and waits
   // for its answer. Never throws for what the queue does.
   virtual PrintOutcome submit(PrintJob& job) = 0;
@@ -98,14 +103,20 @@ class FakeClock : public Clock {
 class FakePrinter : public Printer {
  public:
   void probe() override;
-  // Takes the copy's text into printed, or refuses it with `refusal`.
+  std::string unavailable() const override { return "the fake printer is switched off"; }
+  bool lays_out_pages() const override { return !raw; }
+  // Takes the copy's text into printed (and its pages into paged), or refuses it with
+  // `refusal`.
   PrintOutcome submit(PrintJob& job) override;
   std::string destination() const override { return queue; }
 
   int probe_failure = 0;               // the probe fails with this code when nonzero
+  bool raw = false;                    // takes the bulletin's bytes, without pages
   std::optional<std::string> refusal;  // every copy is refused with this message when set
   std::string queue;
   std::string printed;  // the copies taken, one after the other
+  std::string paged;    // their pages, as PrintJob::paged_contents gives them
+  std::vector<std::string> titles;  // the jobs' titles
   int probes = 0;
   int jobs = 0;  // copies handed over, taken or refused
 };

@@ -51,10 +51,12 @@ DosHost host_dos_setup(const std::string& emulator_option);
 
 #ifdef _WIN32
 
-// The Windows print spooler: one document per printed copy, handed over whole at the same
-// points as the print client's copy on other hosts, in the RAW data type: as UTF-8 (so
-// that a printer driver that reads text prints the rules and blocks), or as the
-// bulletin's bytes with PrinterChoice::raw for a printer that speaks code page 437.
+// The Windows print spooler: one document per printed copy, named after the bulletin and
+// handed over whole at the same points as the print client's copy on other hosts. The
+// copy's pages are drawn through the printer's driver (GDI) in a fixed-pitch font with
+// the box and block glyphs, 80 columns to the printable width; with PrinterChoice::raw
+// the bulletin's bytes go to the printer unchanged in the RAW data type, for a printer
+// that speaks code page 437.
 class SpoolerPrinter : public Printer {
  public:
   // choice.destination: the printer's name; empty for the default printer.
@@ -64,9 +66,11 @@ class SpoolerPrinter : public Printer {
   // where there is no print client. A named printer is looked for when the copy is
   // handed over, as the print client does with a named queue.
   void probe() override;
+  std::string unavailable() const override { return "there is no default printer"; }
+  bool lays_out_pages() const override { return !choice_.raw; }
   // Refused, with the spooler's reason, when the printer cannot be opened, or the
-  // document cannot be started, written or ended; a copy that cannot be read back to its
-  // end is thrown away from the spooler, never printed in part.
+  // document cannot be started, written (a page refused) or ended; a copy that cannot be
+  // read back to its end is thrown away from the spooler, never printed in part.
   PrintOutcome submit(PrintJob& job) override;
   // The printer's name: the one named, else the default printer's (found by the probe).
   std::string destination() const override;
@@ -118,6 +122,8 @@ class LpPrinter : public Printer {
 
   // 68 when the client is not on PATH as an executable file.
   void probe() override;
+  std::string unavailable() const override { return program_ + " is not on PATH"; }
+  bool lays_out_pages() const override { return !choice_.raw; }
   // Refused when the client cannot be started, ends with a status other than 0 or is
   // ended by a signal; the message is what it wrote to standard error (or what became of
   // it). A client that stops reading early only ends the writing: its status decides.

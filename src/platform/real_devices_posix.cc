@@ -121,6 +121,7 @@ std::string one_line(const std::string& text) {
 // a failure, once the client has closed its input.
 class ClientPipes {
  public:
+  static constexpr size_t batch = size_t{1} << 16;
   ClientPipes(int in, int err) : in_(in), err_(err) { fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK); }
 
   void write(std::string_view bytes) {
@@ -269,6 +270,11 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> args = arguments_;
+  if (!job.title().empty()) {
+    args.push_back("-t");
+    args.push_back(std::string());
+    append_glyphs_utf8(args.back(), job.title());
+  }
   if (!choice_.destination.empty()) {
     args.push_back("-d");
     args.push_back(choice_.destination);
@@ -300,15 +306,31 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
   ClientPipes pipes(in[1], err[0]);
   try {
     std::string converted;
-    job.read([&](std::string_view piece) {
-      if (choice_.raw) {
-        pipes.write(piece);
-      } else {
+    if (choice_.raw) {
+      job.read([&](std::string_view piece) { pipes.write(piece); });
+    } else if (job.pages().empty()) {
+      job.read([&](std::string_view piece) {
         converted.clear();
         append_printable_utf8(converted, piece);
         pipes.write(converted);
-      }
-    });
+      });
+    } else {
+      // Page by page: the lines as UTF-8, in batches of about a pipe's buffer.
+      auto send = [&](bool all) {
+        if (all || converted.size() >= ClientPipes::batch) {
+          pipes.write(converted);
+          converted.clear();
+        }
+      };
+      std::string glyphs;
+      job.read_pages([&](std::string_view line, bool ends_page) {
+        glyphs.clear();
+        append_glyphs_utf8(glyphs, line);
+        PrintJob::append_paged_line(converted, glyphs, ends_page);
+        send(false);
+      });
+      send(true);
+    }
     message = one_line(pipes.finish());
   } catch (...) {
     // The copy could not be read back to its end: the client is ended before its input

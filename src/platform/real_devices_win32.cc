@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/failure.h"
@@ -117,20 +118,27 @@ void SpoolerPrinter::probe() {
   if (default_printer_.empty()) fail(code::device_unavailable);
 }
 
-PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
-  check_stop();
-  std::string name = destination();
-  if (name.empty()) name = default_printer_ = default_printer();
-  if (name.empty()) return PrintOutcome{false, "there is no default printer"};
-  std::wstring wide_name = widen(name);
+namespace {
+
+// The job's name in the spooler, from the title's code page 437 bytes.
+std::wstring document_name(const PrintJob& job) {
+  std::wstring name;
+  for (char ch : job.title()) name.push_back(static_cast<wchar_t>(cp437_char16(static_cast<uint8_t>(ch))));
+  if (name.empty()) name = L"vortalux bulletin";
+  return name;
+}
+
+// The copy's bytes as they are, in the RAW data type, for a printer that reads them.
+PrintOutcome submit_raw(const std::wstring& printer_name, PrintJob& job) {
+  std::wstring wide_name = printer_name;
   OpenPrinterHandle printer;
   if (!OpenPrinterW(wide_name.data(), &printer.h, nullptr)) {
     printer.h = nullptr;
     return PrintOutcome{false, "the printer cannot be opened: " + system_message(GetLastError())};
   }
-  wchar_t document[] = L"vortalux bulletin";
+  std::wstring document = document_name(job);
   wchar_t datatype[] = L"RAW";
-  DOC_INFO_1W info{document, nullptr, datatype};
+  DOC_INFO_1W info{document.data(), nullptr, datatype};
   if (StartDocPrinterW(printer.h, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
     return PrintOutcome{false, "the spooler refused the document: " + system_message(GetLastError())};
   }
@@ -151,25 +159,12 @@ PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
     }
   };
   try {
-    std::string converted;
-    job.read([&](std::string_view piece) {
-      if (choice_.raw) {
-        send(piece);
-      } else {
-        converted.clear();
-        append_printable_utf8(converted, piece);
-        send(converted);
-      }
-    });
-  } catch (...) {
+    job.read([&](std::string_view piece) { send(piece); });
+  } catch (const Failure& f) {
     // The copy could not be read back to its end: the document is deleted from the
     // spooler, so that part of a copy is never printed as if it were the whole.
     AbortPrinter(printer.h);
-    try {
-      throw;
-    } catch (const Failure& f) {
-      return PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
-    }
+    return PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
   }
   if (write_error) {
     AbortPrinter(printer.h);
@@ -180,6 +175,126 @@ PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
     return PrintOutcome{false, "the spooler did not take the document: " + system_message(GetLastError())};
   }
   return PrintOutcome{};
+}
+
+// The printer's device context, deleted however the submission ends.
+struct PrinterDc {
+  HDC dc = nullptr;
+  HFONT font = nullptr;
+  ~PrinterDc() {
+    if (font) DeleteObject(font);
+    if (dc) DeleteDC(dc);
+  }
+};
+
+// A fixed-pitch face with the box and block glyphs, the first of these the printer has.
+std::wstring fixed_face(HDC dc) {
+  const wchar_t* faces[] = {L"Consolas", L"Lucida Console", L"DejaVu Sans Mono", L"Liberation Mono", L"Courier New"};
+  for (const wchar_t* face : faces) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &wanted, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+          *reinterpret_cast<bool*>(found) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    if (found) return face;
+  }
+  return L"Courier New";
+}
+
+// The copy drawn by the printer's driver: the layout's pages, each line of up to 80
+// columns in a fixed-pitch font whose 80 columns fill the printable width, the page's
+// lines spaced evenly down the printable height. A line longer than 80 columns goes on at
+// the start of the next printed line, as the layout counted it.
+PrintOutcome submit_drawn(const std::wstring& printer_name, PrintJob& job) {
+  PrinterDc p;
+  p.dc = CreateDCW(L"WINSPOOL", printer_name.c_str(), nullptr, nullptr);
+  if (!p.dc) return PrintOutcome{false, "the printer cannot be opened: " + system_message(GetLastError())};
+  const int width = GetDeviceCaps(p.dc, HORZRES), height = GetDeviceCaps(p.dc, VERTRES);
+  const int page_lines = std::max(job.page_lines(), 1);
+  const int column = std::max(width / 80, 1), pitch = std::max(height / page_lines, 1);
+  const std::wstring face = fixed_face(p.dc);
+  p.font = CreateFontW(-pitch, column, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face.c_str());
+  if (!p.font) return PrintOutcome{false, "no font for the printer: " + system_message(GetLastError())};
+
+  std::wstring document = document_name(job);
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = document.c_str();
+  if (StartDocW(p.dc, &info) <= 0) {
+    return PrintOutcome{false, "the spooler refused the document: " + system_message(GetLastError())};
+  }
+  DWORD error = 0;
+  bool in_page = false;
+  int row = 0;
+  std::wstring text;
+  std::vector<INT> advances(80, column);
+  auto draw = [&](std::string_view line, bool ends_page) {
+    if (error) return;
+    if (!in_page) {
+      if (StartPage(p.dc) <= 0) {
+        error = GetLastError();
+        if (!error) error = ERROR_WRITE_FAULT;
+        return;
+      }
+      // A new page starts with the device context's defaults.
+      SelectObject(p.dc, p.font);
+      SetMapMode(p.dc, MM_TEXT);
+      SetBkMode(p.dc, TRANSPARENT);
+      SetTextColor(p.dc, RGB(0, 0, 0));
+      SetTextAlign(p.dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+      in_page = true;
+      row = 0;
+    }
+    size_t at = 0;
+    do {
+      std::string_view part = line.substr(at, 80);
+      text.clear();
+      for (char ch : part) text.push_back(static_cast<wchar_t>(cp437_char16(static_cast<uint8_t>(ch))));
+      if (!text.empty()) {
+        ExtTextOutW(p.dc, 0, row * pitch, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), advances.data());
+      }
+      ++row;
+      at += 80;
+    } while (at < line.size());
+    if (ends_page) {
+      in_page = false;
+      if (EndPage(p.dc) <= 0) {
+        error = GetLastError();
+        if (!error) error = ERROR_WRITE_FAULT;
+      }
+    }
+  };
+  try {
+    job.read_pages(draw);
+  } catch (const Failure& f) {
+    AbortDoc(p.dc);
+    return PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
+  }
+  if (error) {
+    AbortDoc(p.dc);
+    return PrintOutcome{false, "the printer refused a page: " + system_message(error)};
+  }
+  if (EndDoc(p.dc) <= 0) {
+    return PrintOutcome{false, "the spooler did not take the document: " + system_message(GetLastError())};
+  }
+  return PrintOutcome{};
+}
+
+}  // namespace
+
+PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
+  check_stop();
+  std::string name = destination();
+  if (name.empty()) name = default_printer_ = default_printer();
+  if (name.empty()) return PrintOutcome{false, "there is no default printer"};
+  if (choice_.raw) return submit_raw(widen(name), job);
+  return submit_drawn(widen(name), job);
 }
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include "platform/failure.h"
 #include "report/output.h"
+#include "report/print_pages.h"
 #include "report/report_json.h"
 #include "report/report_page.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +19,10 @@ namespace {
 // kept in memory.
 std::string print_spool_name(const Settings& s) { return s.bbs_path + "\\BULLET" + s.bulletin_number + ".$PR"; }
 
+std::string queue_name(const Printer& printer) {
+  return printer.destination().empty() ? "the default print queue" : "print queue " + printer.destination();
+}
+
 void probe_printer(ReportContext& ctx) {
   ctx.handling = Handling::printer;
   try {
@@ -24,9 +30,13 @@ void probe_printer(ReportContext& ctx) {
   } catch (const Failure& f) {
     if (!is_printer_code(f.code)) throw;
     ctx.settings.print_copy = 0;
+    std::string why = ctx.printer.unavailable();
+    ctx.output.printer_message = "vortalux: warning: the printed copy is not printed: " +
+                                 (why.empty() ? "there is no print queue" : why);
     return;
   }
   ctx.output.print_job = std::make_unique<PrintJob>(ctx.fs, print_spool_name(ctx.settings));
+  ctx.output.print_job->set_title(print_job_title(ctx.settings));
   // The copy begins with a line holding one blank, as the printer check always sent.
   printer_write(ctx, " ");
   printer_write(ctx, "\r\n");
@@ -38,6 +48,10 @@ void show_at(Screen& s, int row, int col, const std::string& text) {
 }
 
 }  // namespace
+
+std::string print_job_title(const Settings& s) {
+  return "BULLET" + s.bulletin_number + ".BBS " + s.period_start + "-" + s.period_end;
+}
 
 std::string bulletin_file_name(const Settings& s) {
   return s.bbs_path + "\\BULLET" + s.bulletin_number + ".BBS";
@@ -107,13 +121,41 @@ void commit_bulletin(ReportContext& ctx) {
 
 void discard_bulletin(ReportOutput& out) noexcept { out.bulletin.reset(); }
 
+void lay_out_printed_copy(PrintJob& job, int page_lines) {
+  std::vector<LineShape> shapes;
+  std::string line;
+  bool cr = false;
+  job.read([&](std::string_view piece) {
+    for (char ch : piece) {
+      if (ch == '\n' && cr) {
+        line.pop_back();
+        shapes.push_back(shape_of_line(line));
+        line.clear();
+        cr = false;
+        continue;
+      }
+      line.push_back(ch);
+      cr = ch == '\r';
+    }
+  });
+  if (!line.empty()) shapes.push_back(shape_of_line(line));
+  job.set_pages(lay_out_pages(shapes, page_lines), std::clamp(page_lines, min_page_lines, max_page_lines));
+}
+
 bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
   if (!out.print_job) return true;
   std::unique_ptr<PrintJob> job = std::move(out.print_job);
-  PrintOutcome outcome = printer.submit(*job);
+  PrintOutcome outcome;
+  try {
+    if (printer.lays_out_pages()) lay_out_printed_copy(*job, out.page_lines);
+    outcome = printer.submit(*job);
+  } catch (const Failure& f) {
+    // The spooled copy could not be read back.
+    outcome = PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
+  }
   if (outcome.accepted) return true;
-  std::string queue = printer.destination().empty() ? "the default print queue" : "print queue " + printer.destination();
-  out.printer_message = "vortalux: " + queue + " refused the printed copy (" + outcome.message + "); printing is off";
+  out.printer_message =
+      "vortalux: warning: " + queue_name(printer) + " refused the printed copy (" + outcome.message + "); printing is off";
   return false;
 }
 

@@ -9,22 +9,28 @@
 namespace vortalux {
 
 std::string bulletin_file_name(const Settings& s);  // bbs_path\BULLETn.BBS
+// The printed copy's name in the print queue: "BULLETn.BBS mm/dd/yy-mm/dd/yy".
+std::string print_job_title(const Settings& s);
+// Reads the copy's lines and gives it its pages of page_lines printed lines.
+void lay_out_printed_copy(PrintJob& job, int page_lines);
 // Begins the bulletin's replacement: fails with 75 when an old bulletin is there that
 // could not be replaced (read-only, or a directory of that name); a missing old bulletin
 // is fine. Then creates the temporary file.
 void open_bulletin(ReportContext& ctx);
 // The bulletin opened as open_bulletin does, then, with print_copy, the printer probed
 // under the printer handling: the printed copy begun with a blank line, or print_copy
-// switched off when no copy can be printed. Then the collation's heading on the screen.
+// switched off when no copy can be printed (out.printer_message then says why). Then the
+// collation's heading on the screen.
 void open_bulletin_files(ReportContext& ctx);
 // Puts the new bulletin durably in the old one's place (ReplacementFile::commit).
 void commit_bulletin(ReportContext& ctx);
 // Drops the bulletin being written: its temporary file is deleted, quietly; the old
 // bulletin stays as it was.
 void discard_bulletin(ReportOutput& out) noexcept;
-// Hands the printed copy collected so far (if any) to the print queue and forgets it.
-// False when the queue refused it; out.printer_message then holds the line for standard
-// error, naming the queue and its words.
+// Hands the printed copy collected so far (if any) to the print queue and forgets it,
+// laid out in pages first unless the queue takes the bulletin's bytes. False when the
+// queue refused it; out.printer_message then holds the warning for standard error,
+// naming the queue and its words.
 bool hand_over_printed_copy(ReportOutput& out, Printer& printer);
 // The complete report's copy handed over; a refused one switches print_copy off. The run
 // goes on either way: a queue that refuses a copy must not cost the board its bulletin.

@@ -29,8 +29,12 @@ struct ReportOutput {
   // The printed copy, collected as the report writes it and handed to the print queue
   // whole: when the report is complete, or at an error exit as far as it got.
   std::unique_ptr<PrintJob> print_job;
-  // The line for standard error when the queue refused the copy.
+  // The warning for standard error when the copy cannot be printed: no print queue to
+  // take it, or the queue refused it.
   std::string printer_message;
+  // The printed lines a page holds; the copy is laid out in pages of that many lines
+  // unless the queue takes the bulletin's bytes unchanged.
+  int page_lines = 66;
   bool bulletin_replaced = false;  // the new bulletin has taken the old one's place
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;

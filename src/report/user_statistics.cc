@@ -19,9 +19,6 @@ namespace vortalux {
 
 namespace {
 
-constexpr const char* table_heading =
-    "  #   User                  Calls     Msgs     U/L     D/L     Drop CXR";
-
 // Fills category_row with user i's five counts and gives the ranking key. A high_category
 // outside 0..5 names no count: it reads slot 0, which stays 0, so every user gets the key
 // 0 and the table lists everybody in roster order, as high_category 0 does.
@@ -98,7 +95,7 @@ void write_row(ReportContext& ctx, Output out, const UserRow& row) {
   RowWriter w(ctx, out);
   w.put(last_chars("      " + plain_number_text(static_cast<double>(row.rank)) + " - ", 6));
   w.put(row.name);
-  w.move_to(29);
+  w.move_to(user_row_counts_column + 1);
   w.put(count3(row.calls.value, false));
   w.move_to(39);
   w.put(count3(row.messages.value, true));
@@ -159,7 +156,7 @@ void write_ranking(ReportContext& ctx, UserTable& table) {
 void write_table(ReportContext& ctx, UserTable& table) {
   table.high_category_label = ctx.settings.high_category_label;
   emit_centred_ruled(ctx, "[ " + table.high_category_label + " selected as high category ]");
-  emit_line_ruled(ctx, table_heading);
+  emit_line_ruled(ctx, user_table_heading);
   write_ranking(ctx, table);
 }
 

@@ -316,7 +316,7 @@ TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
     EXPECT_FALSE(t.fp.fs.exists(ReportFixture::temp_bulletin));
     EXPECT_FALSE(t.ctx.output.print_job);
     EXPECT_EQ(t.ctx.output.printer_message,
-              "vortalux: print queue PDF refused the printed copy (lp: Error - The printer or class does not "
+              "vortalux: warning: print queue PDF refused the printed copy (lp: Error - The printer or class does not "
               "exist.); printing is off");
   }
 }

@@ -135,7 +135,9 @@ TEST(OpenBulletinFiles, PrinterCheck) {
     EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
     EXPECT_EQ(finish_run(t.run), (RunResult{0, ""}));
     EXPECT_EQ(t.fp.printer.jobs, 0);
-    EXPECT_TRUE(t.fp.screen.closing_lines.empty());
+    // Why no copy was printed is said once, as the run ends.
+    EXPECT_EQ(t.fp.screen.closing_lines,
+              std::vector<std::string>{"vortalux: warning: the printed copy is not printed: the fake printer is switched off"});
   }
 }
 

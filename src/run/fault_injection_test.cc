@@ -591,7 +591,9 @@ TEST(PrinterFaults, AFailedProbeSwitchesPrintingOff) {
     EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
     EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
     EXPECT_EQ(r.fp.printer.jobs, 0) << what;
-    EXPECT_TRUE(r.fp.screen.closing_lines.empty()) << what;
+    EXPECT_EQ(r.fp.screen.closing_lines,
+              std::vector<std::string>{"vortalux: warning: the printed copy is not printed: the fake printer is switched off"})
+        << what;
     EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
   }
 }
@@ -625,7 +627,7 @@ TEST(PrinterFaults, ARefusedCopyLeavesTheRunCompleted) {
       EXPECT_EQ(r.fp.printer.jobs, 1) << what;
       EXPECT_EQ(r.fp.screen.closing_lines,
                 std::vector<std::string>{
-                    "vortalux: print queue LASER refused the printed copy (lp: Error - the printer is on fire); "
+                    "vortalux: warning: print queue LASER refused the printed copy (lp: Error - the printer is on fire); "
                     "printing is off"})
           << what;
       EXPECT_EQ(r.fp.programs.started, exit_to_dos ? "" : "\\PLUMO\\MENU.EXE") << what;
@@ -654,7 +656,7 @@ TEST(PrinterFaults, AnErrorExitHandsOverWhatWasPrinted) {
     EXPECT_EQ(r.fp.screen.closing_lines.size(), refused ? 1u : 0u) << what;
     if (refused) {
       EXPECT_EQ(r.fp.screen.closing_lines[0],
-                "vortalux: the default print queue refused the printed copy (lp: no default destination); printing is "
+                "vortalux: warning: the default print queue refused the printed copy (lp: no default destination); printing is "
                 "off");
     }
   }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "report/print_pages.h"
 #include "run/control.h"
 
 namespace vortalux {
@@ -53,6 +54,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       ->option_text("CMD");
   app.add_option("--printer", o.printer, "the print queue for the printed copy (lp -d DEST)")->option_text("DEST");
   app.add_flag("--printer-raw", o.printer_raw, "send the printed copy as the bulletin's code page 437 bytes");
+  app.add_option("--page-lines", o.page_lines,
+                 "the lines a printed page holds (default 66: 11 inches at 6 lines an inch); not with --printer-raw")
+      ->option_text("N")
+      ->check(CLI::Range(min_page_lines, max_page_lines));
   app.add_option("--html", o.html, "write the bulletin as a web page to FILE as well")->option_text("FILE");
   app.add_option("--json", o.json, "write the period's figures as JSON to FILE as well")->option_text("FILE");
   try {

@@ -17,6 +17,7 @@ struct RunOptions {
   std::string dos_emulator; // --dos-emulator CMD: the emulator for a DOS program handed over to
   std::string printer;      // --printer DEST: the print queue; empty: lp's own choice
   bool printer_raw = false; // --printer-raw: the printed copy as the bulletin's bytes
+  int page_lines = 66;      // --page-lines N: the printed lines of a page of the copy
   std::string html;         // --html FILE: the bulletin as a web page as well
   std::string json;         // --json FILE: the period's figures as JSON as well
 };

@@ -41,6 +41,9 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
       {{"--drive"}, "--drive"},
       {{"--set", "show_quotes"}, "show_quotes"},
       {{"--set", "=1"}, "=1"},
+      {{"--page-lines", "9"}, "--page-lines"},
+      {{"--page-lines", "10000"}, "--page-lines"},
+      {{"--page-lines", "sixty"}, "--page-lines"},
   };
   for (const Case& c : cases) {
     CommandLine r = parse(c.args);
@@ -54,7 +57,8 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
 TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   CommandLine c = parse({"-C", "/srv/bbs", "--period", "last-month", "--set", "show_quotes=0", "--set",
                          "header_line_1=A=B", "--check", "--no-handoff", "--printer", "pdf", "--printer-raw",
-                         "--html", "out.html", "--json", "out.json", "--dos-emulator", "/opt/my dosbox"});
+                         "--page-lines", "10", "--html", "out.html", "--json", "out.json", "--dos-emulator",
+                         "/opt/my dosbox"});
   ASSERT_FALSE(c.exit_now) << c.err;
   const RunOptions& o = c.options;
   EXPECT_EQ(o.drive, "/srv/bbs");
@@ -66,6 +70,7 @@ TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   EXPECT_TRUE(o.no_handoff);
   EXPECT_EQ(o.printer, "pdf");
   EXPECT_TRUE(o.printer_raw);
+  EXPECT_EQ(o.page_lines, 10);
   EXPECT_EQ(o.html, "out.html");
   EXPECT_EQ(o.json, "out.json");
   EXPECT_EQ(o.dos_emulator, "/opt/my dosbox");
@@ -77,6 +82,7 @@ TEST(CommandLineTest, NoOptionsIsAPlainRun) {
   EXPECT_EQ(c.options.drive, "");
   EXPECT_TRUE(c.options.sets.empty());
   EXPECT_FALSE(c.options.check);
+  EXPECT_EQ(c.options.page_lines, 66);
 }
 
 }  // namespace

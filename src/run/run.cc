@@ -159,6 +159,7 @@ std::string no_calls_message(RunState& run, const std::string& start, const std:
 RunResult run(const Platform& platform, const RunOptions& options) {
   RunState state(platform, options);
   export_options(state, state.options);
+  state.report_output.page_lines = state.options.page_lines;
   // The period as read, before the end of the scan moves period_end back to the log's end.
   std::string start, end;
   // Every platform call of the run looks for a stop signal from here on. Once the run is
