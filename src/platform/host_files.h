@@ -20,12 +20,17 @@ class StagedFile {
   virtual void commit() = 0;
 };
 
+// The name by which the command line means standard output.
+inline constexpr const char* standard_output_name = "-";
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
-  // Writes bytes to a new temporary file of its own beside host_path. Fails with 76 when
-  // the folder does not exist, 75 when it may not be written or the target is a folder, 61
-  // when the disk is full.
+  // Writes bytes to a new temporary file of its own beside host_path, or beside the final
+  // target when host_path is a symbolic link. Standard output ("-"), a FIFO or a device
+  // is written as it is at commit, never replaced. Fails with 76 when the folder does not
+  // exist or a link leads nowhere, 75 when it may not be written or the target is a
+  // folder, 61 when the disk is full.
   virtual std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) = 0;
 };
 

@@ -178,7 +178,8 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       const auto& exports = state.report_output.exports;
       std::string line = exports.failed_path.empty()
                              ? failure_line(state.platform.fs, f)
-                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced);
+                             : export_failure_line(f.code, exports.failed_path,
+                                                   state.report_output.bulletin_replaced, f.detail);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
       }
