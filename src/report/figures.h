@@ -28,6 +28,11 @@ struct NamedCount {
   FigureCount count;
 };
 
+// The bulletins of the readership lists in bulletin-number order (1, 2, ... 10, 11, ...),
+// where the bulletin prints its decades side by side (10 beside 20); bulletins of the
+// same number keep their order.
+std::vector<NamedCount> in_bulletin_number_order(std::vector<NamedCount> reads);
+
 // A bar of one of the charts: its label, its count and the whole percentage that sets its
 // height on the bulletin.
 struct ChartBar {
@@ -86,6 +91,14 @@ struct UserTable {
 };
 
 // The settings that shaped the report, as they stood when it began.
+// The transfer ratio as the bulletin's sentence gives it: the larger of the period's uploads
+// and downloads to the smaller ("first to 1"), or the larger to 0 when the smaller is 0.
+struct RatioFigure {
+  bool uploads_first = true;  // "UpLoad/DownLoad"; else "DownLoad/UpLoad"
+  Count first = 0;            // the rounded quotient, or the larger count when second is 0
+  Count second = 1;           // 1, or 0
+};
+
 struct ReportShape {
   std::string bbs_path, bulletin_number, sysop_name;
   int high_category = 0;
@@ -140,6 +153,7 @@ struct ReportFigures {
   std::vector<NamedCount> all_time_files;
   std::vector<NamedCount> period_files;
   std::string ratio_text;
+  RatioFigure ratio;
 
   // Bulletin readership.
   bool bulletins_shown = false;
