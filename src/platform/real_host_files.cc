@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <utility>
 
 #include "platform/host_files.h"
@@ -50,6 +54,51 @@ std::unique_ptr<StagedFile> RealHostFiles::stage(const std::string& host_path, s
   auto file = replace_host_file(target.path, 1);
   file->write(bytes);
   return std::make_unique<RealStagedFile>(std::move(file));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Host paths are UTF-8 on every host; the library takes them as UTF-8 through char8_t.
+fs::path host_fs_path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string utf8_name(const fs::path& p) {
+  std::u8string s = p.filename().u8string();
+  return std::string(s.begin(), s.end());
+}
+
+}  // namespace
+
+std::vector<FolderFile> RealHostFiles::read_folder(const std::string& host_dir, std::string_view suffix,
+                                                   size_t max_bytes) {
+  std::vector<FolderFile> found;
+  std::error_code ec;
+  fs::directory_iterator it(host_fs_path(host_dir), ec);
+  if (ec) return found;
+  for (const fs::directory_entry& entry : it) {
+    std::string name = utf8_name(entry.path());
+    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    std::error_code e;
+    if (!entry.is_regular_file(e)) continue;
+    uintmax_t size = entry.file_size(e);
+    if (e) {
+      found.push_back({name, "", "it cannot be examined"});
+      continue;
+    }
+    if (size > max_bytes) {
+      found.push_back({name, "", "it is larger than " + std::to_string(max_bytes) + " bytes"});
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+      found.push_back({name, "", "it cannot be read"});
+      continue;
+    }
+    found.push_back({name, std::move(bytes), ""});
+  }
+  std::sort(found.begin(), found.end(), [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
+  return found;
 }
 
 }  // namespace vortalux

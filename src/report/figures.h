@@ -99,6 +99,13 @@ struct RatioFigure {
   Count second = 1;           // 1, or 0
 };
 
+// One period of the history folder (or the run's own), as its JSON gives it.
+struct PastPeriod {
+  std::string key;  // "2026-11" for a calendar month, "2026-11-01--2026-11-15" otherwise
+  long long calls = 0, callers = 0, messages = 0, uploads = 0, downloads = 0;
+  bool current = false;  // the run's own period
+};
+
 struct ReportShape {
   std::string bbs_path, bulletin_number, sysop_name;
   int high_category = 0;
@@ -168,6 +175,9 @@ struct ReportFigures {
   std::optional<long long> listed_only;  // the limit, when the list is limited
   UserTable current;
   std::optional<UserTable> cumulative;
+
+  // The periods of the history folder, oldest first, when one is kept; empty otherwise.
+  std::vector<PastPeriod> past_periods;
 };
 
 }  // namespace vortalux

@@ -52,6 +52,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_flag("--printer-raw", o.printer_raw, "send the printed copy as the bulletin's code page 437 bytes");
   app.add_option("--html", o.html, "write the bulletin as a web page to FILE as well")->option_text("FILE");
   app.add_option("--json", o.json, "write the period's figures as JSON to FILE as well")->option_text("FILE");
+  app.add_option("--history", o.history,
+                 "keep the period's JSON in DIR, named by its period, and show the last 12 periods there on the page")
+      ->option_text("DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

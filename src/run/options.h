@@ -18,6 +18,7 @@ struct RunOptions {
   bool printer_raw = false; // --printer-raw: the printed copy as the bulletin's bytes
   std::string html;         // --html FILE: the bulletin as a web page as well
   std::string json;         // --json FILE: the period's figures as JSON as well
+  std::string history;      // --history DIR: each period's JSON kept there, the past ones on the page
 };
 
 // What the command line asks for. When `exit_now` is set the program ends at once with
