@@ -63,8 +63,9 @@ th,td{padding:.2rem .35rem;white-space:normal}td.n,th.n{white-space:nowrap}
 svg text{font-size:18px}svg .legend{font-size:18px}svg.wide .val{display:none}}
 @media print{:root{--fg:#000;--bg:#fff;--muted:#333;--rule:#999;--stripe:#f2f2f2;--head:#e6e6e6;
 --bar:#0072b2;--bar2:#d55e00;--mark:#fff3c4}body{max-width:none;padding:0;font-size:11pt}.scroll{overflow:visible}
+table{font-size:9pt;line-height:1.2}th,td{padding:.05rem .5rem}
 table,figure,tr{break-inside:avoid}thead{display:table-header-group}
-h1,h2,h3,figcaption{break-after:avoid}h2+p,h3+p{break-before:avoid}
+h1,h2,h3,figcaption,section>p:not(:last-child){break-after:avoid}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
 )";
 
