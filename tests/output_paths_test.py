@@ -50,6 +50,20 @@ class StandardOutput(unittest.TestCase):
         self.assertFalse(stat.S_ISREG(os.lstat("/dev/stdout").st_mode))
 
 
+    def test_a_reader_that_went_away_fails_the_run_without_a_signal(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            r = ws.subprocess.run([ws.BINARY, "--no-handoff", "--json", "-"], cwd=self.tree, stdin=ws.subprocess.DEVNULL,
+                                  stdout=write_end, stderr=ws.subprocess.PIPE, timeout=120)
+        finally:
+            os.close(write_end)
+        self.assertEqual(r.returncode, 57, r.stderr)
+        self.assertEqual(r.stderr.decode().splitlines()[-1],
+                         "vortalux: error 57 (device I/O error): cannot write standard output; "
+                         "the new bulletin is in place")
+
+
 class SpecialFilesAndLinks(unittest.TestCase):
     def setUp(self):
         self.tree = ws.make_tree()

@@ -10,6 +10,7 @@
 
 #include "platform/failure.h"
 #include "platform/host_io.h"
+#include "platform/pipe_signal_posix.h"
 
 namespace vortalux::host {
 
@@ -99,6 +100,7 @@ void write_special(const std::string& host_path, std::string_view bytes) {
     fd = ::open(host_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) fail(open_error_code(errno));
+  PipeSignalHeld held;
   bool written = write_fully(fd, bytes.data(), bytes.size());
   int err = written ? 0 : errno;
   if (::close(fd) != 0 && written) {
@@ -109,6 +111,7 @@ void write_special(const std::string& host_path, std::string_view bytes) {
 }
 
 void write_descriptor(int fd, std::string_view bytes) {
+  PipeSignalHeld held;
   if (!write_fully(fd, bytes.data(), bytes.size())) fail(write_error_code(errno));
 }
 
