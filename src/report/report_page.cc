@@ -386,7 +386,8 @@ class PageWriter {
     rows += "<tr><th scope=\"row\">All</th>" + count_cell(fig_.all_uploads, "uploads") + "<td></td>" +
             count_cell(fig_.all_downloads, "downloads") + "<td></td></tr>";
     out_ += "<h3>File transfer totals</h3>\n" +
-            table("transfers", head_row({{"Protocol", false}, {"Uploads", true}, {"Share", true}, {"Downloads", true}, {"Share", true}}),
+            table("transfers", head_row({{"Protocol", false}, {"Uploads", true}, {"Share of uploads", true},
+                                                {"Downloads", true}, {"Share of downloads", true}}),
                   rows);
     if (!fig_.events.empty()) {
       rows.clear();
