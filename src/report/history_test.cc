@@ -30,7 +30,9 @@ TEST(History, KeysOfPeriods) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(history_key(c.start, c.end), c.key) << c.start << " " << c.end;
-    if (c.key) EXPECT_TRUE(is_history_key(*c.key)) << *c.key;
+    if (c.key) {
+      EXPECT_TRUE(is_history_key(*c.key)) << *c.key;
+    }
   }
   for (const char* not_key : {"notes", "2026-1", "2026-11-01", "2026-11-01-2026-11-15", "stats.json"}) {
     EXPECT_FALSE(is_history_key(not_key)) << not_key;
