@@ -1,6 +1,7 @@
 """The kinds of path --html and --json are given, on the real file system: "-" and
 /dev/stdout reach standard output, a FIFO gets the bytes through its reader, a symbolic link
-is followed and its target replaced (the link stays a link), and a folder or a link to
+is followed and its target replaced (the link stays a link) while the bulletin, a link too,
+is not followed, and a folder or a link to
 nowhere fails the run with a line that says so while the old bulletin stays. Nothing that
 is not a regular file is ever replaced."""
 
@@ -104,8 +105,20 @@ class SpecialFilesAndLinks(unittest.TestCase):
         os.symlink(target, os.path.join(www, "current.html"))
         link = os.path.join(www, "stats.html")
         os.symlink("current.html", link)
+        # The bulletin as a link in the same run: the board's own files are never written
+        # through a link, so the link gives way to the new bulletin and its target stays.
+        elsewhere = os.path.join(self.out, "elsewhere.bbs")
+        with open(elsewhere, "wb") as f:
+            f.write(b"not the bulletin\r\n")
+        bulletin = os.path.join(self.tree, "BBS", "BULLET1.BBS")
+        if os.path.lexists(bulletin):
+            os.remove(bulletin)
+        os.symlink(elsewhere, bulletin)
         r = ws.run_program(self.tree, "--no-handoff", "--html", link)
         self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse(os.path.islink(bulletin))
+        with open(elsewhere, "rb") as f:
+            self.assertEqual(f.read(), b"not the bulletin\r\n")
         self.assertEqual(os.readlink(link), "current.html")
         self.assertEqual(os.readlink(os.path.join(www, "current.html")), target)
         with open(target, encoding="utf-8") as f:
@@ -116,6 +129,7 @@ class SpecialFilesAndLinks(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o644)
         self.assertEqual(os.listdir(site), ["stats.html"])
         self.assertEqual(sorted(os.listdir(www)), ["current.html", "stats.html"])
+        self.assertEqual(sorted(os.listdir(self.out)), ["board", "elsewhere.bbs", "site", "www"])
 
     def test_paths_that_cannot_take_the_file(self):
         folder = os.path.join(self.out, "folder")
