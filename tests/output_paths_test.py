@@ -1,9 +1,8 @@
 """The kinds of path --html and --json are given, on the real file system: "-" and
 /dev/stdout reach standard output, a FIFO gets the bytes through its reader, a symbolic link
 is followed and its target replaced (the link stays a link) while the bulletin, a link too,
-is not followed, and a folder or a link to
-nowhere fails the run with a line that says so while the old bulletin stays. Nothing that
-is not a regular file is ever replaced."""
+is not followed, and a folder or a link to nowhere fails the run with a line that says so
+while the old bulletin stays. Nothing that is not a regular file is ever replaced."""
 
 import json
 import os
