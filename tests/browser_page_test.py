@@ -209,6 +209,11 @@ class PagesOnPhonePaperAndForEveryone(unittest.TestCase):
         self.assertEqual(int(body[-2][1]), 300 + 20 * 12)
         self.assertEqual(int(body[-2][5]), 100 + 7 * 12)
         self.assertNotIn("past-periods", self.parsed("demo").tables)
+        # The chart: one group of five bars a period, the current one's label marked.
+        with open(self.pages["history"], encoding="utf-8") as f:
+            chart = f.read().split('id="chart-past-periods"')[1].split("</figure>")[0]
+        self.assertEqual([chart.count('</title><rect class="s%d"' % m) for m in range(5)], [12] * 5)
+        self.assertEqual(chart.count('class="cur"'), 1)
 
     def test_axe_finds_nothing_and_nothing_scrolls_sideways(self):
         why = node_missing()

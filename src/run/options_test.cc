@@ -54,7 +54,7 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
 TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   CommandLine c = parse({"-C", "/srv/bbs", "--period", "last-month", "--set", "show_quotes=0", "--set",
                          "header_line_1=A=B", "--check", "--no-handoff", "--printer", "pdf", "--printer-raw",
-                         "--html", "out.html", "--json", "out.json"});
+                         "--html", "out.html", "--json", "-", "--history", "history"});
   ASSERT_FALSE(c.exit_now) << c.err;
   const RunOptions& o = c.options;
   EXPECT_EQ(o.drive, "/srv/bbs");
@@ -67,7 +67,8 @@ TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   EXPECT_EQ(o.printer, "pdf");
   EXPECT_TRUE(o.printer_raw);
   EXPECT_EQ(o.html, "out.html");
-  EXPECT_EQ(o.json, "out.json");
+  EXPECT_EQ(o.json, "-");
+  EXPECT_EQ(o.history, "history");
 }
 
 TEST(CommandLineTest, NoOptionsIsAPlainRun) {
