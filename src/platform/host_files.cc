@@ -33,4 +33,24 @@ std::unique_ptr<StagedFile> MemoryHostFiles::stage(const std::string& host_path,
   return std::make_unique<MemoryStagedFile>(*this, host_path, std::string(bytes));
 }
 
+std::vector<FolderFile> MemoryHostFiles::read_folder(const std::string& host_dir, std::string_view suffix,
+                                                     size_t max_bytes) {
+  std::vector<FolderFile> found;
+  const std::string prefix = host_dir + "/";
+  for (const auto& [path, bytes] : files) {
+    if (path.rfind(prefix, 0) != 0) continue;
+    std::string name = path.substr(prefix.size());
+    if (name.find('/') != std::string::npos || name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    if (bytes.size() > max_bytes) {
+      found.push_back({name, "", "it is larger than " + std::to_string(max_bytes) + " bytes"});
+    } else {
+      found.push_back({name, bytes, ""});
+    }
+  }
+  return found;
+}
+
 }  // namespace vortalux

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortalux {
 
@@ -20,13 +21,31 @@ class StagedFile {
   virtual void commit() = 0;
 };
 
+// A file read from a host folder: its name in the folder and its bytes, or why it could
+// not be read.
+struct FolderFile {
+  std::string name;
+  std::string bytes;
+  std::string problem;  // empty when the bytes were read
+};
+
+// The name by which the command line means standard output.
+inline constexpr const char* standard_output_name = "-";
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
-  // Writes bytes to a new temporary file of its own beside host_path. Fails with 76 when
-  // the folder does not exist, 75 when it may not be written or the target is a folder, 61
-  // when the disk is full.
+  // Writes bytes to a new temporary file of its own beside host_path, or beside the final
+  // target when host_path is a symbolic link. Standard output ("-"), a FIFO or a device
+  // is written as it is at commit, never replaced. Fails with 76 when the folder does not
+  // exist or a link leads nowhere, 75 when it may not be written or the target is a
+  // folder, 61 when the disk is full.
   virtual std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) = 0;
+  // The regular files of the folder whose names end in `suffix`, by name; nothing when
+  // the folder cannot be read (the staging of a file in it then says why). A file larger
+  // than max_bytes is not read and carries a problem.
+  virtual std::vector<FolderFile> read_folder(const std::string& host_dir, std::string_view suffix,
+                                              size_t max_bytes) = 0;
 };
 
 // The host's file system, through the replacement of host files that the drive's own
@@ -34,6 +53,7 @@ class HostFiles {
 class RealHostFiles final : public HostFiles {
  public:
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
+  std::vector<FolderFile> read_folder(const std::string& host_dir, std::string_view suffix, size_t max_bytes) override;
 };
 
 // In memory, for tests: the files by path, and paths whose staging or commit fails.
@@ -45,6 +65,8 @@ class MemoryHostFiles final : public HostFiles {
   std::set<std::string> staged;               // staged and not yet committed or dropped
 
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
+  // The files whose paths are host_dir + "/" + a name without a further "/".
+  std::vector<FolderFile> read_folder(const std::string& host_dir, std::string_view suffix, size_t max_bytes) override;
 };
 
 }  // namespace vortalux

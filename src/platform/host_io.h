@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,28 @@ class Replacement {
 // In the host folder `dir`, after check_target and a refusal (75) when the folder is
 // read-only.
 std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std::string& name);
+
+// --- Files the command line names (the web page and the JSON) ---------------------------
+// What a path the user gave stands for. Unlike the drive's own files these follow symbolic
+// links: a published page is often a link into the site's folder, and its target is what
+// the user means.
+struct OutputTarget {
+  enum class Kind {
+    file,        // a regular file, or nothing yet: `path` is replaced (a link's final target)
+    descriptor,  // one of this process's open descriptors (standard output): `fd`
+    special,     // a FIFO, a device: `path` is opened and written as it is, never replaced
+  } kind = Kind::file;
+  std::string path;
+  int fd = -1;
+};
+// Throws Failure with a detail: 75 for a folder (or a link to one), 76 for a link that
+// leads nowhere or round in a loop.
+OutputTarget output_target(const std::string& host_path);
+// Opens a special file for writing without creating or emptying it and writes the bytes.
+// Throws Failure with the code of the failure.
+void write_special(const std::string& host_path, std::string_view bytes);
+// Writes the bytes to the descriptor as they are (on Windows in binary mode).
+void write_descriptor(int fd, std::string_view bytes);
 
 // --- The terminal ---------------------------------------------------------------------------
 // Whether fd is a terminal (on Windows a console); rows and cols get the size of its

@@ -17,6 +17,7 @@
 
 #include "platform/code_page.h"
 #include "platform/failure.h"
+#include "platform/pipe_signal_posix.h"
 #include "platform/real_platform.h"
 #include "platform/stop.h"
 
@@ -186,35 +187,6 @@ class ClientPipes {
   std::string error_;
 };
 
-// SIGPIPE held back while the copy is written, so that a client that went away gives
-// EPIPE instead of ending this program; a SIGPIPE raised meanwhile is taken off again.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&pipe_signal_);
-    sigaddset(&pipe_signal_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal_, &old_mask_);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-  }
-  ~PipeSignalHeld() {
-    if (!was_pending_) {
-      struct timespec no_wait = {0, 0};
-      sigset_t pending;
-      sigpending(&pending);
-      if (sigismember(&pending, SIGPIPE) == 1) {
-        while (sigtimedwait(&pipe_signal_, nullptr, &no_wait) < 0 && errno == EINTR) {
-        }
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-  }
-
- private:
-  sigset_t pipe_signal_, old_mask_;
-  bool was_pending_;
-};
 
 }  // namespace
 

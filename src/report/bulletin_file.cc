@@ -1,6 +1,7 @@
 #include "report/bulletin_file.h"
 
 #include "platform/failure.h"
+#include "report/history.h"
 #include "report/output.h"
 #include "report/print_pages.h"
 #include "report/report_json.h"
@@ -101,8 +102,18 @@ void commit_bulletin(ReportContext& ctx) {
     }
   };
   if (ex.wanted() && ex.files) {
+    std::string json = report_json(out.figures);
+    // The history is read before the page is made, which shows its periods.
+    std::optional<std::string> history_path;
+    if (!ex.history_dir.empty()) {
+      HistoryUpdate history =
+          read_history(*ex.files, ex.history_dir, ex.period_start, ex.period_end, json, out.figures);
+      for (std::string& w : history.warnings) out.warnings.push_back("vortalux: warning: " + w);
+      history_path = history.path;
+    }
     if (!ex.html_path.empty()) stage(ex.html_path, report_page(out.figures));
-    if (!ex.json_path.empty()) stage(ex.json_path, report_json(out.figures));
+    if (!ex.json_path.empty()) stage(ex.json_path, json);
+    if (history_path) stage(*history_path, json);
   }
   out.bulletin->commit();
   out.bulletin.reset();

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/handling.h"
 #include "core/settings.h"
@@ -44,10 +45,17 @@ struct ReportOutput {
   // written beside the bulletin when it is put in place.
   struct Exports {
     std::string html_path, json_path;
+    // --history DIR: the folder that keeps each period's JSON, and the period as the run
+    // was asked for it, which names the run's own file there.
+    std::string history_dir;
+    std::string period_start, period_end;
     HostFiles* files = nullptr;
     std::string failed_path;  // the one that could not be written, when one could not
-    bool wanted() const { return !html_path.empty() || !json_path.empty(); }
+    bool wanted() const { return !html_path.empty() || !json_path.empty() || !history_dir.empty(); }
   } exports;
+  // Lines for standard error once the screen is left ("vortalux: warning: ..."), each a
+  // cause that did not stop the run.
+  std::vector<std::string> warnings;
 };
 
 struct ReportContext {

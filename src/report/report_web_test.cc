@@ -73,7 +73,8 @@ TEST(ReportWeb, PageEscapesAndConvertsTheBoardsTexts) {
   EXPECT_NE(p.find("<td>BEA?\u00C4\u00F6</td>"), std::string::npos);
   EXPECT_NE(p.find("<h1>\u2554\u2550 THE &lt;BOARD&gt; \u2550\u2557</h1>"), std::string::npos);
   EXPECT_NE(p.find("<p>line &amp; two</p>"), std::string::npos);
-  EXPECT_NE(p.find(">J\u00FCRGEN &lt;&amp;&gt;</span>"), std::string::npos);
+  // The bulletin never prints the sysop's name, and neither does the page.
+  EXPECT_EQ(p.find("RGEN"), std::string::npos);
   EXPECT_EQ(p.find("<B>"), std::string::npos);
   EXPECT_EQ(p.find("<script"), std::string::npos);
   // Counts right-aligned; the wrapped one says so on hover.
@@ -191,6 +192,80 @@ TEST(ReportWeb, ShownValuesAsNumbers) {
   EXPECT_EQ(shown_number(" (N/A)"), std::nullopt);
   EXPECT_EQ(cp437_to_utf8(std::string("a\x01\x7f\xDB", 4)), "a??\u2588");
   EXPECT_EQ(html_text("<'&\">"), "&lt;&#39;&amp;&quot;&gt;");
+}
+
+// The sysop's header lines as the callers see them: colour sequences drawn as the PC's
+// colours (bold and blink as the bright ones), any other control byte '?'.
+TEST(ReportWeb, HeaderLinesWithColourSequences) {
+  struct Case {
+    std::string line, html;
+    bool coloured;
+  } cases[] = {
+      {"PLAIN & <B>", "PLAIN &amp; &lt;B&gt;", false},
+      {"\x1B[1;33mGOLD\x1B[0m BOARD", "<span class=\"f11 hi\">GOLD</span> BOARD", true},
+      {"\x1B[31mRED\x1B[44mON BLUE\x1B[m.", "<span class=\"f1\">RED</span><span class=\"f1 b4\">ON BLUE</span>.", true},
+      {"\x1B[5mBLINK", "<span class=\"f15 hi\">BLINK</span>", true},
+      {"\x1B[1;37;40mWHITE\x1B[22mGREY", "<span class=\"f15 b0 hi\">WHITE</span><span class=\"f7 b0\">GREY</span>", true},
+      {"\x1B[2JCLEAR\x07\x1B", "?[2JCLEAR??", false},
+      {"\x1B[1;3", "?[1;3", false},
+  };
+  for (const Case& c : cases) {
+    bool coloured = !c.coloured;
+    EXPECT_EQ(ansi_line_html(c.line, coloured), c.html) << c.line;
+    EXPECT_EQ(coloured, c.coloured) << c.line;
+  }
+  EXPECT_EQ(without_ansi("\x1B[1;33mGOLD\x1B[0m BOARD"), "GOLD BOARD");
+
+  ReportFigures fig;
+  fig.header_lines = {"\x1B[1;33mTHE BOARD\x1B[0m", "\x1B[36mline two"};
+  const std::string page = report_page(fig);
+  EXPECT_NE(page.find("<h1><span class=\"ansi\"><span class=\"f11 hi\">THE BOARD</span></span></h1>"), std::string::npos);
+  EXPECT_NE(page.find("<p><span class=\"ansi\"><span class=\"f6\">line two</span></span></p>"), std::string::npos);
+  EXPECT_NE(page.find("<title>THE BOARD &#8211;"), std::string::npos);
+  EXPECT_EQ(page.find("?["), std::string::npos);
+}
+
+// The page's values carry the zero the bulletin leaves out; its dates are ISO 8601 in
+// datetime, and every average is labelled with what it is per.
+TEST(ReportWeb, ValuesDatesAndAverageLabels) {
+  for (const auto& [shown, page] : std::vector<std::pair<std::string, std::string>>{
+           {".1", "0.1"}, {" .5%", "0.5%"}, {"-.5", "-0.5"}, {"12.3", "12.3"}, {" (N/A)", "(N/A)"}, {"0%", "0%"}}) {
+    EXPECT_EQ(with_leading_zero(shown), page) << shown;
+  }
+  EXPECT_EQ(iso_date("11/01/26"), "2026-11-01");
+  EXPECT_EQ(iso_date("02/29/88"), "1988-02-29");
+  EXPECT_EQ(iso_date("02/29/27"), std::nullopt);
+  EXPECT_EQ(iso_date("11/31/26"), std::nullopt);
+  EXPECT_EQ(iso_date("1/1/26"), std::nullopt);
+
+  ReportFigures fig;
+  fig.period_start = "11/01/26";
+  fig.period_end = "11/30/26";
+  fig.averages = {{"Calls", "  .7"}, {"Minutes per call", " 12.5"}, {"Message length", " 36"}};
+  fig.busiest_hour = {"21", "22", figure(86), "  .1"};
+  const std::string page = report_page(fig);
+  EXPECT_NE(page.find("<time data-figure=\"period-start\" datetime=\"2026-11-01\">11/01/26</time>"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Calls per day</th><td class=\"n\">0.7</td>"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Minutes per call</th><td class=\"n\">12.5</td>"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Length of a message</th>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"n\">0.1</td>"), std::string::npos);
+  EXPECT_EQ(page.find("Per day</th>"), std::string::npos);
+}
+
+TEST(ReportWeb, PastPeriodsTableAndChart) {
+  ReportFigures fig;
+  EXPECT_EQ(report_page(fig).find("id=\"past-periods\""), std::string::npos);
+  fig.past_periods = {{"2026-10", 100, 20, 30, 4, 50}, {"2026-11", 120, 22, 31, 5, 60, true}};
+  const std::string page = report_page(fig);
+  EXPECT_NE(page.find("<tr><th scope=\"row\">Oct 2026</th><td class=\"n\">100</td><td class=\"n\">20</td>"
+                      "<td class=\"n\">30</td><td class=\"n\">4</td><td class=\"n\">50</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr class=\"current\"><th scope=\"row\">Nov 2026 (this period)</th><td class=\"n\">120</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<title>Nov 2026: 60 downloads</title>"), std::string::npos);
+  EXPECT_NE(page.find("<text class=\"cur\""), std::string::npos);
+  // The section comes last, after the user tables.
+  EXPECT_GT(page.find("id=\"past-periods\""), page.find("id=\"users\""));
 }
 
 }  // namespace

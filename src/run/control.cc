@@ -57,6 +57,8 @@ void close_all_files(RunState& run) {
     run.platform.screen.closing_line(run.report_output.printer_message);
     run.report_output.printer_message.clear();
   }
+  for (const std::string& warning : run.report_output.warnings) run.platform.screen.closing_line(warning);
+  run.report_output.warnings.clear();
 }
 
 RunResult stopped_result(RunState& run, int signal) {

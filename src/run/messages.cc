@@ -75,8 +75,13 @@ std::string failure_line(FileSystem& fs, const Failure& f) {
   return line + kept;
 }
 
-std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place) {
-  std::string line = "vortalux: error " + std::to_string(code) + " (" + code_meaning(code) + "): cannot write " + host_path;
+std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place,
+                                const std::string& detail) {
+  const bool standard_output = host_path == "-";
+  std::string line = "vortalux: error " + std::to_string(code) + " (" + code_meaning(code) + "): cannot write " +
+                     (standard_output ? std::string("standard output") : host_path);
+  if (!detail.empty()) line += " (" + detail + ")";
+  if (bulletin_in_place && standard_output) return line + "; the new bulletin is in place";
   if (bulletin_in_place) return line + "; the new bulletin is in place, the old " + host_path + " is kept";
   return line + "; the old bulletin, web page and JSON are kept";
 }

@@ -24,8 +24,11 @@ std::string no_calls_line(FileSystem& fs, const std::string& start, const std::s
 
 // vortalux: error 76 (path not found): cannot write /var/www/stats.html; the old bulletin,
 // web page and JSON are kept. host_path: the --html or --json file that could not be
-// written; bulletin_in_place: it failed only as it was put in place, after the bulletin.
-std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place);
+// written ("-" is standard output); bulletin_in_place: it failed only as it was put in
+// place, after the bulletin; detail: what stands at the path, when that is the cause
+// ("it is a folder"), shown in brackets after it.
+std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place,
+                                const std::string& detail = {});
 
 // "\X is /host/X", or "\X" alone where the drive has no host path.
 std::string dos_and_host(FileSystem& fs, const std::string& dos_path);

@@ -60,6 +60,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       ->check(CLI::Range(min_page_lines, max_page_lines));
   app.add_option("--html", o.html, "write the bulletin as a web page to FILE as well")->option_text("FILE");
   app.add_option("--json", o.json, "write the period's figures as JSON to FILE as well")->option_text("FILE");
+  app.add_option("--history", o.history,
+                 "keep the period's JSON in DIR, named by its period, and show the last 12 periods there on the page")
+      ->option_text("DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -20,6 +20,7 @@ struct RunOptions {
   int page_lines = 66;      // --page-lines N: the printed lines of a page of the copy
   std::string html;         // --html FILE: the bulletin as a web page as well
   std::string json;         // --json FILE: the period's figures as JSON as well
+  std::string history;      // --history DIR: each period's JSON kept there, the past ones on the page
 };
 
 // What the command line asks for. When `exit_now` is set the program ends at once with

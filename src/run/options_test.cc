@@ -57,8 +57,8 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
 TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   CommandLine c = parse({"-C", "/srv/bbs", "--period", "last-month", "--set", "show_quotes=0", "--set",
                          "header_line_1=A=B", "--check", "--no-handoff", "--printer", "pdf", "--printer-raw",
-                         "--page-lines", "10", "--html", "out.html", "--json", "out.json", "--dos-emulator",
-                         "/opt/my dosbox"});
+                         "--page-lines", "10", "--html", "out.html", "--json", "-", "--history", "history",
+                         "--dos-emulator", "/opt/my dosbox"});
   ASSERT_FALSE(c.exit_now) << c.err;
   const RunOptions& o = c.options;
   EXPECT_EQ(o.drive, "/srv/bbs");
@@ -72,7 +72,8 @@ TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   EXPECT_TRUE(o.printer_raw);
   EXPECT_EQ(o.page_lines, 10);
   EXPECT_EQ(o.html, "out.html");
-  EXPECT_EQ(o.json, "out.json");
+  EXPECT_EQ(o.json, "-");
+  EXPECT_EQ(o.history, "history");
   EXPECT_EQ(o.dos_emulator, "/opt/my dosbox");
 }
 

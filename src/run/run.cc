@@ -108,6 +108,7 @@ void export_options(RunState& run, const RunOptions& options) {
   auto& ex = run.report_output.exports;
   ex.html_path = options.html;
   ex.json_path = options.json;
+  ex.history_dir = options.history;
   ex.files = &run.platform.host_files;
   run.report_output.figures.keep_rows = ex.wanted();
 }
@@ -171,6 +172,8 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       std::optional<Failure> lock_failure;
       if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
       read_and_scan(state, start, end, lock_failure);
+      state.report_output.exports.period_start = start;
+      state.report_output.exports.period_end = end;
       collate_and_report(state);
     } catch (const Failure& f) {
       checks.end();
@@ -179,7 +182,8 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       const auto& exports = state.report_output.exports;
       std::string line = exports.failed_path.empty()
                              ? failure_line(state.platform.fs, f)
-                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced);
+                             : export_failure_line(f.code, exports.failed_path,
+                                                   state.report_output.bulletin_replaced, f.detail);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
       }
