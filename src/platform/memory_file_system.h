@@ -143,7 +143,8 @@ class MemoryFileSystem : public FileSystem {
   void write_data(Inode& inode, std::string_view path, std::string_view bytes);
   void note_change(NameChange c);
   void flush_file(Inode& inode, std::string_view path);
-  void flush_folder(const std::vector<std::string>& folder_parts);
+  // False when the fault hook failed the flush.
+  bool flush_folder(const std::vector<std::string>& folder_parts);
   // Puts the file at `from` in place of `to` (both split); checks as rename() does.
   void move(const std::vector<std::string>& from, const std::vector<std::string>& to);
   void unlink_quietly(const std::vector<std::string>& parts);

@@ -140,6 +140,19 @@ bool size(int fd, uint64_t& bytes) {
 
 int close(int fd) { return _close(fd) == 0 ? 0 : errno; }
 
+bool names_file(const std::string& host, int fd) {
+  BY_HANDLE_FILE_INFORMATION open_info, path_info;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (!GetFileInformationByHandle(h, &open_info)) return false;
+  HANDLE p = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (p == INVALID_HANDLE_VALUE) return false;
+  bool got = GetFileInformationByHandle(p, &path_info) != 0;
+  CloseHandle(p);
+  return got && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+         open_info.nFileIndexHigh == path_info.nFileIndexHigh && open_info.nFileIndexLow == path_info.nFileIndexLow;
+}
+
 int write_error_code(int err) {
   return err == ENOSPC || err == EFBIG ? code::disk_full : code::device_io_error;
 }
@@ -329,10 +342,12 @@ class WindowsReplacement : public Replacement {
     if (!renamed_) DeleteFileW(long_path(temp_).c_str());
   }
   int fd() const override { return fd_; }
-  void put_in_place() override {
+  int open_for_reading() override { return open_file(temp_, false); }
+  bool put_in_place() override {
     check_target(target_);
     replace_file(temp_, target_);
     renamed_ = true;
+    return true;
   }
 
  private:

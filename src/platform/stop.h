@@ -51,4 +51,19 @@ class StopChecks {
   bool ended_ = false;
 };
 
+// While this object exists the checks on the current thread throw nothing: a stop that
+// comes meanwhile is recorded and held, for a step that must not be cut in the middle
+// (the renames that put a run's new files in place). The caller looks at stop_signal()
+// afterwards.
+class StopHold {
+ public:
+  StopHold();
+  ~StopHold();
+  StopHold(const StopHold&) = delete;
+  StopHold& operator=(const StopHold&) = delete;
+
+ private:
+  bool outer_;
+};
+
 }  // namespace vortalux

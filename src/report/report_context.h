@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/handling.h"
 #include "core/settings.h"
@@ -42,6 +44,8 @@ struct ReportOutput {
     std::string html_path, json_path;
     HostFiles* files = nullptr;
     std::string failed_path;  // the one that could not be written, when one could not
+    // Written in full and waiting to be put in place, with their paths.
+    std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
     bool wanted() const { return !html_path.empty() || !json_path.empty(); }
   } exports;
 };

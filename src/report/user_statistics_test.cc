@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/report_test_fixture.h"
 
@@ -104,6 +105,7 @@ TEST(UserStatistics, PrinterGetsTheSameRows) {
   UserTable t;
   t.ctx.settings.print_copy = 1;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
   EXPECT_EQ(t.fp.printer.printed, t.committed());
 }
 
@@ -161,6 +163,7 @@ TEST(UserStatistics, LongNamesBreakEachOutputOnItsOwn) {
   t.ctx.store.category_maximum = 5;
   t.ctx.settings.print_copy = 1;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
 
   auto fields = [](const char* calls) { return row("", calls, "  -", "  -", "  -", "  -"); };
   std::vector<std::string> file_rows = {
@@ -309,6 +312,7 @@ TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
     t.fp.printer.refusal = "lp: Error - The printer or class does not exist.";
     if (file_there) t.cumulative("");
     write_user_statistics(t.ctx);
+    finish_printed_copy(t.ctx);
     EXPECT_EQ(t.fp.printer.jobs, 1);
     EXPECT_EQ(t.fp.printer.printed, "");
     EXPECT_EQ(t.ctx.settings.print_copy, 0);

@@ -293,6 +293,14 @@ enum class End {
 // activity log to the end of the first pass over the event list; then the bulletin
 // handling, under which only a missing cumulative file is forgiven. A failed flush of a
 // folder is no failure anywhere.
+// A rename after the run's first one.
+bool is_late_rename(const std::vector<Op>& ops, size_t i) {
+  for (size_t k = 0; k < i; ++k) {
+    if (ops[k].op == FsOp::rename) return true;
+  }
+  return false;
+}
+
 End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   size_t log_opened = ops.size(), bulletin_begun = ops.size();
   for (size_t k = ops.size(); k-- > 0;) {
@@ -303,12 +311,15 @@ End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   const std::string name = last_name(o.path);
   // A folder's flush that fails leaves the file renamed into place and the run going on.
   if (o.op == FsOp::flush_folder) return End::completed;
+  // Once the first new file is in place the others follow; one whose rename fails keeps
+  // its old file, with a warning line.
+  if (o.op == FsOp::rename && is_late_rename(ops, i)) return End::completed;
   if (i < log_opened) {
     if (name == "QZ.PRM") return End::before_settings;
     if (c != code::file_not_found) return End::error_exit;
     if (name == "FILEINFO.DAT" && o.op == FsOp::open_read) return End::completed;
     if (name == "DELOG3.LST") return End::completed;
-    if (name == "LOG3.LST" && o.op == FsOp::check) return End::completed;
+    if ((name == "LOG3.LST" || name == "BULLET1.BBS") && o.op == FsOp::check) return End::completed;
     return End::error_exit;
   }
   if (i < bulletin_begun) {
@@ -374,7 +385,20 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     ASSERT_EQ(r.failed.path, ops[i].path) << what;
     ASSERT_EQ(r.failed.op, ops[i].op) << what;
     if (end != End::completed && result.status == 0 && unneeded_log_read(r, ops[i])) continue;
-    expect_kept_to_its_files(r, end == End::completed, what);
+    const bool late_rename = ops[i].op == FsOp::rename && is_late_rename(ops, i);
+    const bool bulletin_kept = late_rename && last_name(ops[i].path).starts_with("BULLET1.");
+    expect_kept_to_its_files(r, end == End::completed && !bulletin_kept, what);
+    if (ops[i].op == FsOp::flush_folder) {
+      // A folder's flush that fails is said, not passed over.
+      ASSERT_EQ(r.fp.screen.closing_lines.size(), 1u) << what;
+      EXPECT_TRUE(r.fp.screen.closing_lines[0].starts_with("vortalux: warning: the folder of "))
+          << what << ": " << r.fp.screen.closing_lines[0];
+    }
+    if (late_rename) {
+      ASSERT_EQ(r.fp.screen.closing_lines.size(), 1u) << what;
+      EXPECT_TRUE(r.fp.screen.closing_lines[0].starts_with("vortalux: warning: error " + std::to_string(c)))
+          << what << ": " << r.fp.screen.closing_lines[0];
+    }
     // A completed run is silent; one that does not complete says why in one line.
     if (end == End::completed) {
       EXPECT_EQ(result.message, "") << what;
@@ -383,7 +407,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     }
     switch (end) {
       case End::completed:
-        if (ops[i].op != FsOp::flush_folder) ++tolerated;
+        if (ops[i].op != FsOp::flush_folder && !late_rename) ++tolerated;
         EXPECT_EQ(result.status, 0) << what;
         EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
         EXPECT_EQ(r.fp.sound.beeps, 0) << what;
@@ -475,8 +499,10 @@ TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
       EXPECT_EQ(result, (RunResult{0, ""})) << what;
       EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{menu_program}) << what;
       EXPECT_EQ(r.fp.programs.started, menu_program) << what;
+      const bool bulletin_kept = ops[i].op == FsOp::rename && is_late_rename(ops, i) &&
+                                 last_name(ops[i].path).starts_with("BULLET1.");
       expect_kept_to_its_files(
-          r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
+          r, (expected_end(ops, i, c) == End::completed && !bulletin_kept) || unneeded_log_read(r, ops[i]),
           what);
       if (testing::Test::HasFailure()) return;
     }
@@ -704,26 +730,32 @@ struct StoppedRun {
   RunResult result;
 };
 
-// The rename that puts the new bulletin in place, whatever its temporary name.
-size_t bulletin_rename_op() {
+// The first rename of the run: where its new files begin to go in place, all together.
+size_t first_rename_op() {
   const auto& ops = clean_ops();
   for (size_t i = 0; i < ops.size(); ++i) {
-    if (ops[i].op == FsOp::rename && last_name(ops[i].path).starts_with("BULLET1.")) return i;
+    if (ops[i].op == FsOp::rename) return i;
   }
   return ops.size();
 }
 
-void expect_stopped(const StoppedRun& r, int signal, bool replaced, const std::string& what) {
-  EXPECT_EQ(r.result.status, 128 + signal) << what;
-  EXPECT_EQ(r.result.message, "vortalux: stopped by " + signal_name(signal) + "; " +
-                                  (replaced ? "the new bulletin is in place" : "the old bulletin is kept"))
-      << what;
+// in_place: the stop came once the new files were going in place, and was held until they
+// all were (a rename that failed itself keeps its old file, with a warning line).
+void expect_stopped(const StoppedRun& r, int signal, bool in_place, const std::string& what) {
   EXPECT_TRUE(r.fp.programs.attempted.empty()) << what << ": no hand-off";
-  if (!replaced) {
-    EXPECT_EQ(r.fp.printer.jobs, 0) << what << ": no printed copy is handed over";
-  }
-  EXPECT_EQ(*r.fp.fs.contents(bulletin_path), replaced ? clean_bulletin() : old_bulletin) << what;
+  EXPECT_EQ(r.fp.printer.jobs, 0) << what << ": no printed copy is handed over";
   auto after = snapshot(r.fp.fs);
+  if (in_place) {
+    EXPECT_EQ(r.result, (RunResult{0, "vortalux: stopped by " + signal_name(signal) + " after the new files were in place"}))
+        << what;
+    const std::string bulletin = *r.fp.fs.contents(bulletin_path);
+    bool kept_with_warning = bulletin == old_bulletin && !r.fp.screen.closing_lines.empty();
+    EXPECT_TRUE(bulletin == clean_bulletin() || kept_with_warning) << what;
+  } else {
+    EXPECT_EQ(r.result.status, 128 + signal) << what;
+    EXPECT_EQ(r.result.message, "vortalux: stopped by " + signal_name(signal) + "; the old bulletin is kept") << what;
+    EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+  }
   for (const auto& [name, text] : r.before) {
     std::string upper = dos_upper(name);
     if (upper == "BBS\\BULLET1.BBS") continue;
@@ -745,7 +777,7 @@ class ASignalAtEveryOperation : public testing::TestWithParam<int> {};
 TEST_P(ASignalAtEveryOperation, StopsTheRunAndKeepsTheOldFiles) {
   install_stop_handlers();
   const int signal = GetParam();
-  const size_t rename_op = bulletin_rename_op();
+  const size_t rename_op = first_rename_op();
   ASSERT_LT(rename_op, clean_ops().size());
   // One past the last operation: the signal comes when no file operation is left, and the
   // end of the run still sees it.
@@ -758,7 +790,7 @@ TEST_P(ASignalAtEveryOperation, StopsTheRunAndKeepsTheOldFiles) {
       EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
       continue;
     }
-    expect_stopped(r, signal, i > rename_op, what);
+    expect_stopped(r, signal, i >= rename_op, what);
     if (testing::Test::HasFailure()) return;
   }
 }
@@ -780,8 +812,8 @@ TEST(StopSignals, ASignalWhileTheRunEndsOnAFailureStartsNoOtherProgram) {
     // exit_to_dos 0: the failure alone would start the menu program.
     StoppedRun r(SIGTERM, i, DriveOptions{.exit_to_dos = 0}, code::path_file_access_error);
     const std::string what = describe(i, code::path_file_access_error);
-    // After the rename the bulletin is in place: a failed flush of its folder ends nothing.
-    expect_stopped(r, SIGTERM, i > bulletin_rename_op(), what);
+    // A failure of the first rename changes nothing; past it every failure ends nothing.
+    expect_stopped(r, SIGTERM, i > first_rename_op(), what);
     if (testing::Test::HasFailure()) return;
   }
 }

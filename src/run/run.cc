@@ -4,11 +4,13 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/event_list.h"
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"
@@ -22,16 +24,35 @@ namespace vortalux {
 
 namespace {
 
-// The old event list is no longer deleted before the scan: the scan writes the new one
-// under a temporary name and puts it in the old one's place when it ends, so that a scan
-// that fails keeps the old list. What the deletion would have refused (a read-only list,
-// a directory of that name) still ends the run here, under the handling of the deletion,
-// which forgives a 53.
-void check_old_event_list(RunState& run) {
-  try {
-    run.platform.fs.check_replaceable(event_list::path);
-  } catch (const Failure& f) {
-    if (f.code != code::file_not_found) throw;
+// The all-time popular files, written by the file database phase.
+constexpr const char* popular_files_file = "\\PLUMO\\HF.DAT";
+
+// Every file the run will replace is checked before any work: what could never be replaced
+// (a read-only file, a folder at its name, a missing folder) ends the run with its code at
+// once, instead of after the whole scan. The page and the JSON are host files; a failure
+// names them as their own failures do.
+//
+// The event list and the bulletin are checked where the old files used to be deleted, and
+// a 53 is forgiven as the deletion's handling forgave it: a missing old file is fine.
+void check_outputs(RunState& run) {
+  FileSystem& fs = run.platform.fs;
+  fs.check_replaceable(popular_files_file);
+  for (const std::string& path : {std::string(event_list::path), bulletin_file_name(run.settings)}) {
+    try {
+      fs.check_replaceable(path);
+    } catch (const Failure& f) {
+      if (f.code != code::file_not_found) throw;
+    }
+  }
+  auto& ex = run.report_output.exports;
+  for (const std::string& path : {ex.html_path, ex.json_path}) {
+    if (path.empty()) continue;
+    try {
+      run.platform.host_files.check(path);
+    } catch (const Failure&) {
+      ex.failed_path = path;
+      throw;
+    }
   }
 }
 
@@ -53,9 +74,6 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // the parameter file, which is in that folder, as it always has. A lock file that cannot
 // be made or opened gives `failure`, the error 75 that ends the run once the parameter
 // file has said where the common error exit goes; no other file is read first.
-// A run that only reads and reports (--check) should take the lock the same way, so that it
-// never reads the event list or HF.DAT while another run is writing them, and be refused
-// with the same status when the drive is busy.
 std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& failure) {
   LockOutcome lock = run.platform.lock.take(lock_file);
   switch (lock.kind) {
@@ -85,6 +103,7 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   if (lock_failure) throw *lock_failure;
   start = run.settings.period_start;
   end = run.settings.period_end;
+  check_outputs(run);
   read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
@@ -94,7 +113,6 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
-  check_old_event_list(run);
   run.handling = Handling::file_error_display;
   // The collation's counts are gathered from the event list's bytes as the scan writes them.
   ScanContext scan = scan_context(run, status);
@@ -156,6 +174,65 @@ std::string no_calls_message(RunState& run, const std::string& start, const std:
 
 }  // namespace
 
+// The one moment the run changes the drive: every file it wrote (HF.DAT, the event list,
+// the bulletin, the page and the JSON) is first waited for until it is on the disk, then
+// all are renamed over their old files. Before this no target has changed; a failure up to
+// and in the first rename (a full disk shows in the flush) keeps every old file and ends
+// the run with its code. A stop that comes during the renames is held until the last one,
+// so that a stopped run never leaves some files new and others old; the run then ends as
+// stopped after the new files were in place (end_or_menu).
+//
+// Once one file is in place the run has changed the drive, and a failure code would no
+// longer mean that every old file is kept. A later rename that fails (the folder's own
+// I/O failing, since every target was checked at the start and again just before its
+// rename) therefore ends nothing: the other files still go in place, and a warning line
+// names the one whose old file stays. A folder that could not be flushed after a rename
+// gets a warning line too: its new file is in place, but a power cut soon after could
+// bring back the old one.
+void put_new_files_in_place(RunState& run) {
+  ReportOutput& out = run.report_output;
+  run.staging.settle();
+  settle_exports(out);
+  check_stop();
+  std::vector<std::string> warnings;
+  {
+    StopHold hold;
+    bool changed = false;
+    // op puts one file in place and gives whether its folder was flushed.
+    auto place = [&](const std::string& shown, auto&& op) {
+      try {
+        if (!op()) {
+          warnings.push_back("vortalux: warning: the folder of " + shown +
+                             " could not be flushed to the disk; the new file is in place");
+        }
+        changed = true;
+      } catch (const Failure& f) {
+        if (!changed) throw;
+        warnings.push_back("vortalux: warning: error " + std::to_string(f.code) + " (" + code_meaning(f.code) +
+                           "): " + shown + " could not be put in place; the old file is kept");
+      }
+    };
+    while (!run.staging.empty()) {
+      std::string shown = dos_and_host(run.platform.fs, dos_upper(run.staging.held().front()));
+      place(shown, [&] { return run.staging.put_first_in_place().folder_flushed; });
+    }
+    auto& staged = out.exports.staged;
+    while (!staged.empty()) {
+      auto [path, file] = std::move(staged.front());
+      staged.erase(staged.begin());
+      try {
+        place(path, [&] { return file->commit(); });
+      } catch (const Failure&) {
+        out.exports.failed_path = path;
+        throw;
+      }
+    }
+    out.bulletin_replaced = true;
+    run.files_in_place = true;
+  }
+  for (const std::string& line : warnings) run.platform.screen.closing_line(line);
+}
+
 RunResult run(const Platform& platform, const RunOptions& options) {
   RunState state(platform, options);
   export_options(state, state.options);
@@ -171,6 +248,10 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
       read_and_scan(state, start, end, lock_failure);
       collate_and_report(state);
+      put_new_files_in_place(state);
+      // The printed copy goes to the print queue once the bulletin it copies is in place.
+      ReportContext report = report_context(state);
+      finish_printed_copy(report);
     } catch (const Failure& f) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
