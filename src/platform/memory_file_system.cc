@@ -458,6 +458,13 @@ void MemoryFileSystem::truncate(std::string_view dos_path, size_t size) {
   if (size < n->file->data->size()) n->file->data->resize(size);
 }
 
+void MemoryFileSystem::append(std::string_view dos_path, std::string_view bytes) {
+  Node* n = find(split_dos_path(dos_path));
+  if (!n || n->dir) fail(code::file_not_found);
+  // Another process's change, on the disk at once.
+  n->file->data->append(bytes);
+}
+
 std::optional<std::string> MemoryFileSystem::contents(std::string_view dos_path) const {
   const Node* n = find(split_dos_path(dos_path));
   if (!n || n->dir) return std::nullopt;

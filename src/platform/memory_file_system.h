@@ -51,6 +51,8 @@ class MemoryFileSystem : public FileSystem {
   // Cuts a file to size bytes in place, as the board does when it rotates its log: files
   // open for reading see it at their next read.
   void truncate(std::string_view dos_path, size_t size);
+  // Adds bytes at the end of the file, as another process writing it would.
+  void append(std::string_view dos_path, std::string_view bytes);
   std::optional<std::string> contents(std::string_view dos_path) const;
   bool exists(std::string_view dos_path) const;
   // Every file as "DIR\NAME" with the case it was stored with, in sorted order.

@@ -543,25 +543,35 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
 TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
   // The board rotates or truncates its log, or something cuts the event list, while the
   // run reads it a piece at a time. A cut below what was read ends the run with 62 and
-  // a message naming the file; a cut at or beyond it is read as a shorter file.
+  // a message naming the file. The log is also checked where the scan finds its end: one
+  // that is smaller then than at the open was cut short, wherever the cut came, and is no
+  // shorter log to be reported on. The event list is the run's own temporary file.
   constexpr size_t piece = 64;
   const size_t list_size = clean_run().fp.fs.contents("\\PLUMO\\LOG3.LST")->size();
+  const size_t log_size = activity_log.size();
+  auto below_read = [&](size_t cut_to, size_t at_read) {
+    return "it shrank to " + std::to_string(cut_to) + " bytes while it was read, " +
+           std::to_string((at_read - 1) * piece) + " bytes read";
+  };
+  auto below_open = [&](size_t cut_to) {
+    return "it shrank from " + std::to_string(log_size) + " to " + std::to_string(cut_to) + " bytes while it was read";
+  };
   struct Case {
     const char* file;  // the last part of its name
     size_t cut_at_read;  // the cut comes just before this read of the file (from 1)
     size_t cut_to;
-    int status;
+    std::string detail;  // of the line of a run that ends with 62; empty: the run completes
   } cases[] = {
-      {"ACTIVITY.LOG", 2, 0, code::read_past_end},
-      {"ACTIVITY.LOG", 2, piece - 1, code::read_past_end},
-      {"ACTIVITY.LOG", 9, 7 * piece, code::read_past_end},  // in the period: 8 pieces read
-      {"ACTIVITY.LOG", 9, 8 * piece - 10, code::read_past_end},
-      {"ACTIVITY.LOG", 20, 100, code::read_past_end},
-      {"ACTIVITY.LOG", 9, 8 * piece, 0},  // exactly what was read: the log ends there
-      {"ACTIVITY.LOG", 20, activity_log.size() - 200, 0},
-      {"LOG3.LST", 2, piece / 2, code::read_past_end},
-      {"LOG3.LST", 3, 0, code::read_past_end},
-      {"LOG3.LST", 3, list_size - 1, 0},  // beyond what was read: a shorter list
+      {"ACTIVITY.LOG", 2, 0, below_read(0, 2)},
+      {"ACTIVITY.LOG", 2, piece - 1, below_read(piece - 1, 2)},
+      {"ACTIVITY.LOG", 9, 7 * piece, below_read(7 * piece, 9)},  // in the period: 8 pieces read
+      {"ACTIVITY.LOG", 9, 8 * piece - 10, below_read(8 * piece - 10, 9)},
+      {"ACTIVITY.LOG", 20, 100, below_read(100, 20)},
+      {"ACTIVITY.LOG", 9, 8 * piece, below_open(8 * piece)},  // exactly what was read
+      {"ACTIVITY.LOG", 20, log_size - 200, below_open(log_size - 200)},
+      {"LOG3.LST", 2, piece / 2, below_read(piece / 2, 2)},
+      {"LOG3.LST", 3, 0, below_read(0, 3)},
+      {"LOG3.LST", 3, list_size - 1, ""},  // beyond what was read: a shorter list
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.file) + " cut to " + std::to_string(c.cut_to) + " at read " +
@@ -571,26 +581,60 @@ TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
     size_t reads = 0;
     r.fp.fs.fault = [&](FsOp op, std::string_view path) {
       if (is_write(op)) r.written.emplace_back(path);
-      if (op == FsOp::read && last_name(path) == c.file && ++reads == c.cut_at_read) {
+      if (op == FsOp::read && last_name(path).starts_with(c.file) && ++reads == c.cut_at_read) {
         r.fp.fs.truncate(path, c.cut_to);
       }
       return 0;
     };
     RunResult result = r.go();
-    EXPECT_EQ(result.status, c.status) << what;
+    EXPECT_EQ(result.status, c.detail.empty() ? 0 : code::read_past_end) << what;
     ASSERT_GE(reads, c.cut_at_read) << what << ": the file was read in fewer pieces";
-    if (c.status == code::read_past_end) {
+    if (!c.detail.empty()) {
       const std::string dos_path = std::string(c.file) == "LOG3.LST" ? "\\PLUMO\\LOG3.LST" : "\\BBS\\ACTIVITY.LOG";
-      EXPECT_EQ(result.message, "vortalux: error 62 (input past end of file): " + dos_path + " (it shrank to " +
-                                    std::to_string(c.cut_to) + " bytes while it was read, " +
-                                    std::to_string((c.cut_at_read - 1) * piece) +
-                                    " bytes read); the old bulletin is kept")
+      EXPECT_EQ(result.message, "vortalux: error 62 (input past end of file): " + dos_path + " (" + c.detail +
+                                    "); the old bulletin is kept")
           << what;
       // The cut file itself is not what it was, so only the bulletin is compared.
       EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
       EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     } else {
       EXPECT_EQ(result.message, "") << what;
+    }
+  }
+}
+
+// The log given another file's place while it is read (rotated: the old one moved away, a
+// new one made at its name) ends the run with 62 at the end of the scan; one that grew
+// meanwhile is read on as far as the scan goes.
+TEST(FaultInjection, ALogRotatedWhileReadEndsTheRunWith62) {
+  for (bool rotated : {true, false}) {
+    const std::string what = rotated ? "rotated" : "grown";
+    DriveRun r;
+    // The log ends inside the period, so that the scan reads it to its end.
+    const std::string log = activity_log.substr(0, activity_log.find("10:00  JOHN SMITH at 2400 baud on Tue, 12/01/26"));
+    r.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log);
+    r.fp.fs.read_piece = 64;
+    size_t reads = 0;
+    r.fp.fs.fault = [&](FsOp op, std::string_view path) {
+      if (op == FsOp::read && last_name(path) == "ACTIVITY.LOG" && ++reads == 3) {
+        if (rotated) {
+          r.fp.fs.rename(path, "\\BBS\\ACTIVITY.OLD");
+          r.fp.fs.add_file(path, log);
+        } else {
+          r.fp.fs.append(path, log);
+        }
+      }
+      return 0;
+    };
+    RunResult result = r.go();
+    if (rotated) {
+      EXPECT_EQ(result, (RunResult{code::read_past_end,
+                                   "vortalux: error 62 (input past end of file): \\BBS\\ACTIVITY.LOG (another file "
+                                   "took its name while it was read); the old bulletin is kept"}))
+          << what;
+      EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+    } else {
+      EXPECT_EQ(result.status, 0) << what << ": " << result.message;
     }
   }
 }
