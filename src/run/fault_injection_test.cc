@@ -892,13 +892,13 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
     LockOutcome answer;
     RunResult result;  // for the runs that end before a file is touched
   } cases[] = {
-      {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {0, ""}},
-      {"no \\PLUMO folder: the run goes on as it always did", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
+      {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive", ""}, {0, ""}},
+      {"no \\PLUMO folder: the run goes on as it always did", {Kind::no_folder, "", 0, "/drive", ""}, {0, ""}},
       {"held by a known process",
-       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive"},
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive", ""},
        {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK, process 4321); nothing was done"}},
       {"held, the holder not known",
-       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"},
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive", ""},
        {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK); nothing was done"}},
   };
   for (const auto& c : cases) {
@@ -921,7 +921,7 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
 TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessErrorOnceTheSettingsAreRead) {
   // The parameter file is read (it says where the common error exit goes), nothing else.
   for (int exit_to_dos : {1, 0}) {
-    LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {.exit_to_dos = exit_to_dos});
+    LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive", ""}, {.exit_to_dos = exit_to_dos});
     EXPECT_EQ(r.paths, std::set<std::string>{"\\PLUMO\\QZ.PRM"}) << exit_to_dos;
     EXPECT_EQ(snapshot(r.fp.fs), r.before) << exit_to_dos;
     if (exit_to_dos) {

@@ -88,7 +88,7 @@ std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& 
                            "); nothing was done"};
     case LockOutcome::Kind::failed:
       failure.emplace(code::path_file_access_error, lock_file);
-      failure->detail = "it cannot be made or locked";
+      failure->detail = lock.refusal.empty() ? "it cannot be made or locked" : lock.refusal;
       break;
   }
   return std::nullopt;
