@@ -238,15 +238,16 @@ TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
   set_old_files();
   const std::vector<std::string> before = names();
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    // At a known point: the run waits for the print queue, with its report complete.
+    // At a known point: the run waits for the print queue, with its new files in place.
     {
       const std::string what = std::string(strsignal(signal)) + " while the copy is printed";
       set_old_files();
       pid_t pid = start(/*held=*/true);
       ASSERT_TRUE(wait_until_held(pid)) << what << ": " << wait_for(pid).err;
+      // The stop ends the wait: the run ends the stand-in lp itself, never released.
       kill(pid, signal);
-      release();
       Outcome e = wait_for(pid);
+      fs::remove(top_ / "taken");
       EXPECT_EQ(names(), before) << what << ": nothing left behind, nothing lost";
       EXPECT_TRUE(check_ending(e, signal, what)) << what << ": a signal that came before the end went unseen";
     }
