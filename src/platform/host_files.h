@@ -34,6 +34,10 @@ class HostFiles {
   // changing anything: 76 when its folder does not exist, 75 when the folder refuses new
   // files or a folder or a read-only file stands at the name.
   virtual void check(const std::string& host_path) = 0;
+  // Whether the two host paths name one file: the same file where both exist (links
+  // followed), or else the same name (case-blind, as the drive's names are) in the same
+  // folder.
+  virtual bool same_file(const std::string& a, const std::string& b) = 0;
 };
 
 // The host's file system, through the replacement of host files that the drive's own
@@ -42,6 +46,7 @@ class RealHostFiles final : public HostFiles {
  public:
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
   void check(const std::string& host_path) override;
+  bool same_file(const std::string& a, const std::string& b) override;
 };
 
 // In memory, for tests: the files by path, and paths whose staging or commit fails.
@@ -55,6 +60,7 @@ class MemoryHostFiles final : public HostFiles {
 
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;
   void check(const std::string& host_path) override;
+  bool same_file(const std::string& a, const std::string& b) override { return a == b; }
 };
 
 }  // namespace vortalux

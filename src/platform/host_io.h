@@ -79,6 +79,9 @@ int open_file(const std::string& host, bool for_writing);
 void remove_file(const std::string& host);
 // Puts `from` in place of `to` in one step, replacing `to` when it exists.
 void replace_file(const std::string& from, const std::string& to);
+// Whether two host paths name one file: the same file where both exist (links followed),
+// or else the same name (case-blind, as on the drive) in the same folder.
+bool same_host_file(const std::string& a, const std::string& b);
 
 // --- Replacement files -----------------------------------------------------------------------
 // What stands at a replacement's target: refused with 75 when it is a directory, a

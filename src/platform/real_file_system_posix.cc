@@ -210,6 +210,18 @@ int open_file(const std::string& host, bool for_writing) {
   return fd;
 }
 
+bool same_host_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  bool has_a = stat(a.c_str(), &sa) == 0, has_b = stat(b.c_str(), &sb) == 0;
+  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  auto [dir_a, name_a] = split_host_path(a);
+  auto [dir_b, name_b] = split_host_path(b);
+  if (stat(dir_a.empty() ? "/" : dir_a.c_str(), &sa) != 0 || stat(dir_b.empty() ? "/" : dir_b.c_str(), &sb) != 0) {
+    return false;
+  }
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && dos_upper(name_a) == dos_upper(name_b);
+}
+
 void remove_file(const std::string& host) {
   if (unlink(host.c_str()) != 0) fail(path_error_code(errno));
 }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
@@ -285,6 +286,31 @@ int open_file(const std::string& host, bool for_writing) {
     fail(code::device_io_error);
   }
   return fd;
+}
+
+namespace {
+
+// The volume and file index of what the path names (links followed), or nothing.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& host) {
+  HANDLE h = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool got = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!got) return std::nullopt;
+  return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+}
+
+}  // namespace
+
+bool same_host_file(const std::string& a, const std::string& b) {
+  auto ia = file_identity(a), ib = file_identity(b);
+  if (ia && ib) return *ia == *ib;
+  auto [dir_a, name_a] = split_host_path(a);
+  auto [dir_b, name_b] = split_host_path(b);
+  auto da = file_identity(dir_a), db = file_identity(dir_b);
+  return da && db && *da == *db && dos_upper(name_a) == dos_upper(name_b);
 }
 
 void remove_file(const std::string& host) {

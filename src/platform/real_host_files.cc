@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "platform/host_files.h"
+#include "platform/host_io.h"
 #include "platform/real_file_system.h"
 
 namespace vortalux {
@@ -32,5 +33,7 @@ std::unique_ptr<StagedFile> RealHostFiles::stage(const std::string& host_path, s
 }
 
 void RealHostFiles::check(const std::string& host_path) { check_host_file(host_path); }
+
+bool RealHostFiles::same_file(const std::string& a, const std::string& b) { return host::same_host_file(a, b); }
 
 }  // namespace vortalux

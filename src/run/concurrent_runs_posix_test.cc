@@ -110,14 +110,7 @@ class ConcurrentRuns : public testing::Test {
     return pid;
   }
 
-  Outcome wait_for(pid_t pid) {
-    int w = 0;
-    Outcome e;
-    if (waitpid(pid, &w, 0) == pid && WIFEXITED(w)) e.status = WEXITSTATUS(w);
-    e.out = slurp(files_[pid].first);
-    e.err = slurp(files_[pid].second);
-    return e;
-  }
+  Outcome wait_for(pid_t pid) { return test_programs::wait_for_process(pid, files_[pid].first, files_[pid].second); }
 
   // Waits until the run holds the drive's lock (its id is in the lock file), which it
   // takes after its signal handlers are in place; false when it ended first.

@@ -56,6 +56,42 @@ void check_outputs(RunState& run) {
   }
 }
 
+// A --html or --json file that names one of the run's own files (or each other) would be
+// written over it at the end of the run: the activity log turned into JSON, the parameter
+// file or the database replaced. Such a run is refused as a usage error once the
+// parameter file has said where the board's files are, before anything else is read.
+struct RefusedOption {
+  std::string message;
+};
+
+void refuse_clashing_exports(RunState& run) {
+  const auto& ex = run.report_output.exports;
+  if (!ex.wanted()) return;
+  const Settings& s = run.settings;
+  const std::string bulletin = bulletin_file_name(s);
+  const std::vector<std::string> own = {
+      parameter_file,       lock_file,          "\\PLUMO\\DELOG3.LST", "\\PLUMO\\ZAVIVO.DAT",
+      std::string(event_list::path), popular_files_file, menu_program,         second_module,
+      s.bbs_path + "\\ACTIVITY.LOG",   s.bbs_path + "\\FILEINFO.DAT", bulletin,
+      bulletin.substr(0, bulletin.size() - 3) + "$PR"};
+  HostFiles& files = run.platform.host_files;
+  auto refuse = [](const std::string& option, const std::string& path, const std::string& what) {
+    throw RefusedOption{"vortalux: " + option + " " + path + " names " + what +
+                        ", which the run reads or writes; nothing was done"};
+  };
+  for (const auto& [option, path] : {std::pair<std::string, std::string>{"--html", ex.html_path}, {"--json", ex.json_path}}) {
+    if (path.empty() || path == "-") continue;
+    for (const std::string& dos : own) {
+      std::string host = run.platform.fs.host_name(dos_upper(dos));
+      if (!host.empty() && files.same_file(path, host)) refuse(option, path, dos_upper(dos) + " (" + host + ")");
+    }
+  }
+  if (!ex.html_path.empty() && !ex.json_path.empty() && ex.html_path != "-" &&
+      files.same_file(ex.html_path, ex.json_path)) {
+    refuse("--html", ex.html_path, "the --json file " + ex.json_path);
+  }
+}
+
 // What the scan's phases are given of the run.
 ScanContext scan_context(RunState& run, StatusDisplay& status) {
   return ScanContext{.settings = run.settings,
@@ -101,6 +137,7 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
+  refuse_clashing_exports(run);
   start = run.settings.period_start;
   end = run.settings.period_end;
   check_outputs(run);
@@ -272,6 +309,9 @@ RunResult run(const Platform& platform, const RunOptions& options) {
       return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));
     }
     return finish_run(state);
+  } catch (const RefusedOption& refused) {
+    checks.end();
+    return RunResult{status_usage, refused.message};
   } catch (const Stopped& s) {
     checks.end();
     return stopped_exit(state, s.signal);
