@@ -364,5 +364,62 @@ TEST_F(AllOrNothing, AHangingPrintClientHoldsNoStopAndCheckSeesTheRun) {
   EXPECT_NE(kill(lp, 0), 0) << "the print client was left running";
 }
 
+// DELOG3.LST that is no regular file is refused like every other input (75), and every
+// old file stays.
+TEST_F(AllOrNothing, AnExclusionListThatIsNoFileIsCode75) {
+  ASSERT_NO_FATAL_FAILURE(make_reference({"--set", "excluded_user_count=2"}));
+  const fs::path list = drive_ / "PLUMO" / "DELOG3.LST";
+  for (const char* kind : {"FIFO", "folder"}) {
+    fs::remove_all(list);
+    if (std::string(kind) == "FIFO") {
+      ASSERT_EQ(mkfifo(list.c_str(), 0644), 0);
+    } else {
+      fs::create_directory(list);
+    }
+    Outcome o = wait_for(start({"--set", "excluded_user_count=2"}));
+    EXPECT_EQ(o.status, 75) << kind << ": " << o.err;
+    EXPECT_NE(o.err.find("\\PLUMO\\DELOG3.LST"), std::string::npos) << kind << ": " << o.err;
+    for (const auto& [f, state] : states()) EXPECT_EQ(state, "old") << kind << ": " << f;
+  }
+}
+
+// A failing run whose standard error is a pipe that nobody reads: the line cannot be
+// written, yet the run ends with its own status, and the menu program is started where the
+// settings say so.
+TEST_F(AllOrNothing, AStandardErrorWithNoReaderChangesNoStatus) {
+  fs::remove(drive_ / "BBS" / "ACTIVITY.LOG");
+  for (bool handoff : {false, true}) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    close(err[0]);
+    const std::string out = (top_ / "pipe-out").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || o < 0 || chdir(drive_.c_str()) != 0) _exit(127);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(err[1], 2);
+      if (handoff) {
+        execl(binary_.c_str(), binary_.c_str(), "--set", "exit_to_dos=0", static_cast<char*>(nullptr));
+      } else {
+        execl(binary_.c_str(), binary_.c_str(), "--no-handoff", static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    close(err[1]);
+    int w = 0;
+    ASSERT_EQ(waitpid(pid, &w, 0), pid);
+    ASSERT_TRUE(WIFEXITED(w)) << "ended by signal " << WTERMSIG(w);
+    if (handoff) {
+      EXPECT_EQ(WEXITSTATUS(w), 0);
+      EXPECT_EQ(slurp(out), "MENU.EXE started: vortalux handed over\n");
+    } else {
+      EXPECT_EQ(WEXITSTATUS(w), 53);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vortalux
