@@ -603,6 +603,54 @@ TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
   }
 }
 
+// What the run could never replace is found before any work: a read-only bulletin, a
+// folder at its name, a page whose folder is missing or a JSON refused. The run ends with
+// the code before the file database or the log is opened, and nothing is written.
+TEST(FaultInjection, AnOutputThatCannotBeReplacedEndsTheRunBeforeAnyWork) {
+  struct Case {
+    const char* what;
+    std::function<void(DriveRun&)> arm;
+    int code;
+    std::string line;
+  } cases[] = {
+      {"a read-only bulletin", [](DriveRun& r) { r.fp.fs.add_file(bulletin_path, old_bulletin, true); },
+       code::path_file_access_error,
+       "vortalux: error 75 (path/file access error): \\BBS\\BULLET1.BBS; the old bulletin is kept"},
+      {"a folder at the bulletin's name",
+       [](DriveRun& r) {
+         r.fp.fs.remove(bulletin_path);
+         r.fp.fs.add_dir(bulletin_path);
+       },
+       code::path_file_access_error,
+       "vortalux: error 75 (path/file access error): \\BBS\\BULLET1.BBS; the old bulletin is kept"},
+      {"a read-only HF.DAT", [](DriveRun& r) { r.fp.fs.add_file("\\PLUMO\\HF.DAT", "OLD\r\n", true); },
+       code::path_file_access_error,
+       "vortalux: error 75 (path/file access error): \\PLUMO\\HF.DAT; the old bulletin is kept"},
+      {"the page's folder missing",
+       [](DriveRun& r) { r.fp.host_files.failing_check["/www/stats.html"] = code::path_not_found; },
+       code::path_not_found,
+       "vortalux: error 76 (path not found): cannot write /www/stats.html; the old bulletin, web page and JSON are kept"},
+  };
+  for (const auto& c : cases) {
+    DriveRun r;
+    r.record_ops = true;
+    c.arm(r);
+    r.before = snapshot(r.fp.fs);
+    r.written.clear();
+    r.ops.clear();
+    RunOptions options;
+    options.html = "/www/stats.html";
+    RunResult result = run(r.fp.platform(), options);
+    EXPECT_EQ(result, (RunResult{c.code, c.line})) << c.what;
+    for (const Op& op : r.ops) {
+      EXPECT_NE(last_name(op.path), "FILEINFO.DAT") << c.what;
+      EXPECT_NE(last_name(op.path), "ACTIVITY.LOG") << c.what;
+    }
+    EXPECT_TRUE(r.written.empty()) << c.what << ": wrote " << r.written.front();
+    EXPECT_EQ(snapshot(r.fp.fs), r.before) << c.what;
+  }
+}
+
 // The log given another file's place while it is read (rotated: the old one moved away, a
 // new one made at its name) ends the run with 62 at the end of the scan; one that grew
 // meanwhile is read on as far as the scan goes.
