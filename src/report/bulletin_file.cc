@@ -71,18 +71,17 @@ void open_bulletin_files(ReportContext& ctx) {
   }
 }
 
-void commit_bulletin(ReportContext& ctx) {
+void finish_bulletin(ReportContext& ctx) {
   ReportOutput& out = ctx.output;
   if (!out.bulletin) return;
-  // The page and the JSON are written before the bulletin is put in place, so that a
+  // The page and the JSON are written in full before anything is put in place, so that a
   // page or JSON whose folder is missing or refuses files fails the run with the old
-  // bulletin, page and JSON all kept. Each is put in place after the bulletin; the staged
-  // files delete themselves when the run fails before.
-  std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
+  // bulletin, page and JSON all kept. The staged files delete themselves when the run
+  // fails before they are put in place.
   ReportOutput::Exports& ex = out.exports;
   auto stage = [&](const std::string& path, const std::string& bytes) {
     try {
-      staged.emplace_back(path, ex.files->stage(path, bytes));
+      ex.staged.emplace_back(path, ex.files->stage(path, bytes));
     } catch (const Failure& f) {
       throw ExportFailure(f, path);
     }
@@ -93,19 +92,36 @@ void commit_bulletin(ReportContext& ctx) {
   }
   out.bulletin->commit();
   out.bulletin.reset();
-  out.bulletin_replaced = true;
-  for (auto& [path, file] : staged) {
+}
+
+void settle_exports(ReportOutput& out) {
+  for (auto& [path, file] : out.exports.staged) {
     try {
-      file->commit();
+      file->settle();
     } catch (const Failure& f) {
-      // What the disk refuses only as the file is flushed (a full disk may show here): the
-      // bulletin is in place already, and so are the files committed before this one.
       throw ExportFailure(f, path);
     }
   }
 }
 
-void discard_bulletin(ReportOutput& out) noexcept { out.bulletin.reset(); }
+std::vector<std::string> put_exports_in_place(ReportOutput& out) {
+  std::vector<std::string> unflushed;
+  auto& staged = out.exports.staged;
+  while (!staged.empty()) {
+    try {
+      if (!staged.front().second->commit()) unflushed.push_back(staged.front().first);
+    } catch (const Failure& f) {
+      throw ExportFailure(f, staged.front().first);
+    }
+    staged.erase(staged.begin());
+  }
+  return unflushed;
+}
+
+void discard_bulletin(ReportOutput& out) noexcept {
+  out.bulletin.reset();
+  out.exports.staged.clear();
+}
 
 bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
   if (!out.print_job) return true;

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/store.h"
@@ -42,6 +44,8 @@ struct ReportOutput {
   struct Exports {
     std::string html_path, json_path;
     HostFiles* files = nullptr;
+    // Written in full and waiting to be put in place, with their paths.
+    std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
     bool wanted() const { return !html_path.empty() || !json_path.empty(); }
   } exports;
 };

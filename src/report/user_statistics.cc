@@ -227,8 +227,7 @@ void write_user_statistics(ReportContext& ctx) {
   }
 
   emit_rule(ctx);
-  commit_bulletin(ctx);
-  finish_printed_copy(ctx);
+  finish_bulletin(ctx);
 }
 
 }  // namespace vortalux

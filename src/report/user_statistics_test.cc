@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/report_test_fixture.h"
 
@@ -103,6 +104,7 @@ TEST(UserStatistics, PrinterGetsTheSameRows) {
   UserTable t;
   t.parts.output.printing = true;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
   EXPECT_EQ(t.fp.printer.printed, t.committed());
 }
 
@@ -160,6 +162,7 @@ TEST(UserStatistics, LongNamesBreakEachOutputOnItsOwn) {
   t.ctx.store.category_maximum = 5;
   t.parts.output.printing = true;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
 
   auto fields = [](const char* calls) { return row("", calls, "  -", "  -", "  -", "  -"); };
   std::vector<std::string> file_rows = {
@@ -307,6 +310,7 @@ TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
     t.fp.printer.refusal = "lp: Error - The printer or class does not exist.";
     if (file_there) t.cumulative("");
     write_user_statistics(t.ctx);
+    finish_printed_copy(t.ctx);
     EXPECT_EQ(t.fp.printer.jobs, 1);
     EXPECT_EQ(t.fp.printer.printed, "");
     EXPECT_FALSE(t.parts.output.printing);

@@ -130,7 +130,8 @@ TEST(OpenBulletinFiles, PrinterCheck) {
     t.collate();
     EXPECT_EQ(t.run.store.user_messages[1], 1);
     emit_line(t.report, "A REPORT LINE");
-    commit_bulletin(t.report);
+    finish_bulletin(t.report);
+    t.run.staging.put_in_place();
     EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
     EXPECT_EQ(finish_run(t.run), (RunResult{0, ""}));
     EXPECT_EQ(t.fp.printer.jobs, 0);
@@ -182,7 +183,8 @@ RunResult collate_and_report(Collation& t, const std::function<void(Collation&)>
     for (const char* text : {"FIRST LINE OF THE REPORT", "SECOND LINE", "LAST LINE"}) {
       emit_line(t.report, text);
     }
-    commit_bulletin(t.report);
+    finish_bulletin(t.report);
+    t.run.staging.put_in_place();
   } catch (const Failure& f) {
     return error_exit(t.run, f.code);
   }

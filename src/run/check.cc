@@ -1,5 +1,7 @@
 #include "run/check.h"
 
+#include "run/control.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -144,6 +146,18 @@ CheckResult check(const Platform& platform, const RunOptions& options) {
   Settings s;
   bool read = true;
   int items_read = 0;
+  // The lock is taken as a run takes it and held while the drive is looked at, so that
+  // the check never reads files that a run is writing, and a run in progress is said.
+  LockOutcome lock = platform.lock.take(board_files::lock_file);
+  if (lock.kind == LockOutcome::Kind::held) {
+    r.problem(as_problem("vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                         " (lock " + board_files::lock_file +
+                         (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                         "); a run now would be refused"));
+  } else if (lock.kind == LockOutcome::Kind::failed) {
+    r.problem(as_problem(std::string("vortalux: error 75 (path/file access error): ") + board_files::lock_file + " (" +
+                         (lock.refusal.empty() ? "it cannot be made or locked" : lock.refusal) + ")"));
+  }
   try {
     read_parameter_file(platform.fs, s, &items_read);
   } catch (const Failure& f) {

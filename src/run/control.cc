@@ -44,6 +44,8 @@ void close_all_files(RunState& run) {
   // A run stopped by a signal hands no printed copy over: the copy so far is dropped.
   if (stop_signal()) run.report_output.print_job.reset();
   close_report_output(run.report_output, run.platform.printer);
+  // What was not put in place is deleted: its old file stays.
+  run.staging.drop();
   run.platform.screen.flush();
   // A print queue's refusal is said once the screen is left, before any hand-off.
   if (!run.report_output.printer_message.empty()) {
@@ -53,6 +55,9 @@ void close_all_files(RunState& run) {
 }
 
 RunResult stopped_result(RunState& run, int signal) {
+  // The new files went in place as one step before the stop was taken up: the run did its
+  // work, and a status of 128 + n keeps meaning that no file was changed.
+  if (run.files_in_place) return RunResult{0, "vortalux: stopped by " + signal_name(signal) + " after the new files were in place"};
   return RunResult{status_stopped_base + signal,
                    "vortalux: stopped by " + signal_name(signal) + "; " +
                        (run.report_output.bulletin_replaced ? "the new bulletin is in place"
