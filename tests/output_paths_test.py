@@ -50,7 +50,7 @@ class StandardOutput(unittest.TestCase):
         self.assertFalse(stat.S_ISREG(os.lstat("/dev/stdout").st_mode))
 
 
-    def test_a_reader_that_went_away_fails_the_run_without_a_signal(self):
+    def test_a_reader_that_went_away_is_told_without_a_signal(self):
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:
@@ -58,10 +58,12 @@ class StandardOutput(unittest.TestCase):
                                   stdout=write_end, stderr=ws.subprocess.PIPE, timeout=120)
         finally:
             os.close(write_end)
-        self.assertEqual(r.returncode, 57, r.stderr)
+        # Standard output is written once the board's new files are in place: the run has
+        # completed, and the one line says what was not written.
+        self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stderr.decode().splitlines()[-1],
-                         "vortalux: error 57 (device I/O error): cannot write standard output; "
-                         "the new bulletin is in place")
+                         "vortalux: warning: error 57 (device I/O error): cannot write standard output; "
+                         "the new files are in place")
 
 
 class SpecialFilesAndLinks(unittest.TestCase):

@@ -15,10 +15,11 @@ class MemoryStagedFile final : public StagedFile {
     files_.staged.insert(path_);
   }
   ~MemoryStagedFile() override { files_.staged.erase(path_); }
-  void commit() override {
+  bool commit() override {
     if (auto f = files_.failing_commit.find(path_); f != files_.failing_commit.end()) fail(f->second);
     files_.files[path_] = bytes_;
     files_.staged.erase(path_);
+    return true;
   }
 
  private:
@@ -51,6 +52,10 @@ std::vector<FolderFile> MemoryHostFiles::read_folder(const std::string& host_dir
     }
   }
   return found;
+}
+
+void MemoryHostFiles::check(const std::string& host_path) {
+  if (auto f = failing_check.find(host_path); f != failing_check.end()) fail(f->second);
 }
 
 }  // namespace vortalux

@@ -6,7 +6,7 @@
 #include "platform/failure.h"
 #include "platform/host_files.h"
 #include "platform/host_io.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/real_drive_fixture.h"
 
 namespace vortalux {
 namespace {

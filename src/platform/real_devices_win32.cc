@@ -148,6 +148,8 @@ PrintOutcome submit_raw(const std::wstring& printer_name, PrintJob& job) {
   DWORD write_error = 0;
   auto send = [&](std::string_view bytes) {
     while (!bytes.empty() && !write_error) {
+      // A stop between two writes drops the copy (the catch below deletes the document).
+      check_stop();
       DWORD part = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
       DWORD written = 0;
       if (!WritePrinter(printer.h, const_cast<char*>(bytes.data()), part, &written) || written == 0) {
@@ -169,6 +171,10 @@ PrintOutcome submit_raw(const std::wstring& printer_name, PrintJob& job) {
   if (write_error) {
     AbortPrinter(printer.h);
     return PrintOutcome{false, "the spooler refused the copy: " + system_message(write_error)};
+  }
+  if (stop_signal()) {
+    AbortPrinter(printer.h);
+    check_stop();
   }
   EndPagePrinter(printer.h);
   if (!EndDocPrinter(printer.h)) {

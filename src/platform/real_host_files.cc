@@ -12,13 +12,15 @@ namespace vortalux {
 
 namespace {
 
-// A file staged as a replacement of the host file: its bytes written out at once, so
-// that what the disk refuses while they are written fails the staging; the replacement
-// flushes them and renames the file into place at commit, and deletes it when dropped.
+// A file staged as a replacement of the host file: its bytes written out at once and their
+// flush to the disk begun, so that what the disk refuses while they are written fails the
+// staging; the replacement renames the file into place at commit, and deletes it when
+// dropped.
 class RealStagedFile final : public StagedFile {
  public:
   explicit RealStagedFile(std::unique_ptr<ReplacementFile> file) : file_(std::move(file)) {}
-  void commit() override { file_->commit(); }
+  void settle() override { file_->settle(); }
+  bool commit() override { return file_->put_in_place(); }
 
  private:
   std::unique_ptr<ReplacementFile> file_;
@@ -30,12 +32,15 @@ class RealStagedFile final : public StagedFile {
 class WrittenAtCommit final : public StagedFile {
  public:
   WrittenAtCommit(host::OutputTarget target, std::string_view bytes) : target_(std::move(target)), bytes_(bytes) {}
-  void commit() override {
+  bool replaces() const override { return false; }
+  // There is no folder to flush: the bytes are written through.
+  bool commit() override {
     if (target_.kind == host::OutputTarget::Kind::descriptor) {
       host::write_descriptor(target_.fd, bytes_);
     } else {
       host::write_special(target_.path, bytes_);
     }
+    return true;
   }
 
  private:
@@ -53,6 +58,7 @@ std::unique_ptr<StagedFile> RealHostFiles::stage(const std::string& host_path, s
   // A buffer of one byte: a write of more goes to the file as it is made.
   auto file = replace_host_file(target.path, 1);
   file->write(bytes);
+  file->finish();
   return std::make_unique<RealStagedFile>(std::move(file));
 }
 
@@ -100,5 +106,16 @@ std::vector<FolderFile> RealHostFiles::read_folder(const std::string& host_dir, 
   std::sort(found.begin(), found.end(), [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
   return found;
 }
+
+// The target as stage() would take it: standard output, a FIFO or a device is written as
+// it is and needs no check; a link is checked at its final target.
+void RealHostFiles::check(const std::string& host_path) {
+  if (host_path == standard_output_name) return;
+  host::OutputTarget target = host::output_target(host_path);
+  if (target.kind != host::OutputTarget::Kind::file) return;
+  check_host_file(target.path);
+}
+
+bool RealHostFiles::same_file(const std::string& a, const std::string& b) { return host::same_host_file(a, b); }
 
 }  // namespace vortalux

@@ -214,7 +214,7 @@ class Layout {
 LineShape shape_of_line(std::string_view line) {
   LineShape shape;
   shape.rows = static_cast<uint16_t>(std::max<size_t>(1, (line.size() + print_columns - 1) / print_columns));
-  if (line == make_file_rule()) {
+  if (line == start_texts::file_rule()) {
     shape.kind = LineShape::rule;
   } else if (line.find_first_not_of(' ') == std::string_view::npos) {
     shape.kind = LineShape::blank;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/devices.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "report/bulletin_file.h"
 #include "report/fields.h"
 

@@ -1,14 +1,13 @@
-// What the report reads and writes: the settings (the printer handling switches print_copy
-// off), the store, the drive (HF.DAT, ZAVIVO.DAT and the bulletin), the screen, the printer,
-// the handling in force, the texts made at start-up and the report's own output state.
-// The run owns all of it and builds the context before the bulletin files are opened.
+// What the report reads and writes: the settings (read only), the store, the drive (HF.DAT,
+// ZAVIVO.DAT and the bulletin), the screen, the printer and the report's own output state. The run owns all of it and builds the context before the
+// bulletin files are opened.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
 #include "report/figures.h"
@@ -36,6 +35,9 @@ struct ReportOutput {
   // The printed lines a page holds; the copy is laid out in pages of that many lines
   // unless the queue takes the bulletin's bytes unchanged.
   int page_lines = 66;
+  // Whether a copy is printed: print_copy, switched off for the rest of the run when the
+  // printer is missing or its queue refused the copy.
+  bool printing = false;
   bool bulletin_replaced = false;  // the new bulletin has taken the old one's place
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
@@ -50,8 +52,9 @@ struct ReportOutput {
     std::string history_dir;
     std::string period_start, period_end;
     HostFiles* files = nullptr;
-    std::string failed_path;  // the one that could not be written, when one could not
     bool wanted() const { return !html_path.empty() || !json_path.empty() || !history_dir.empty(); }
+    // Written in full and waiting to be put in place, with their paths.
+    std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
   } exports;
   // Lines for standard error once the screen is left ("vortalux: warning: ..."), each a
   // cause that did not stop the run.
@@ -59,16 +62,12 @@ struct ReportOutput {
 };
 
 struct ReportContext {
-  Settings& settings;
+  const Settings& settings;
   StatsStore& store;
   FileSystem& fs;
   Screen& screen;
   Printer& printer;
-  Handling& handling;
   ReportOutput& output;
-  const std::string& title_line;
-  const std::string& file_rule;
-  const std::string& screen_rule;
 };
 
 }  // namespace vortalux

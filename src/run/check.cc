@@ -1,8 +1,11 @@
 #include "run/check.h"
 
+#include "run/control.h"
+
 #include <cstdio>
 #include <vector>
 
+#include "core/board_files.h"
 #include "logscan/log_dates.h"
 #include "platform/failure.h"
 #include "platform/text_reader.h"
@@ -83,15 +86,15 @@ void check_writable(Findings& r, FileSystem& fs, const std::string& folder, cons
 }
 
 void check_drive(Findings& r, FileSystem& fs, const Settings& s) {
-  const std::string log = s.bbs_path + "\\ACTIVITY.LOG";
+  const std::string log = board_files::in_folder(s.bbs_path, board_files::activity_log_name);
   bool bbs = fs.kind(s.bbs_path.empty() ? "\\" : s.bbs_path) == PathKind::directory;
   if (!bbs) {
     r.problem("bbs_path " + dos_and_host(fs, s.bbs_path) + " is not a folder");
   } else {
     if (std::string p = read_problem(fs, log); !p.empty()) r.problem("the activity log: " + p);
-    check_writable(r, fs, s.bbs_path, "BULLET" + s.bulletin_number + ".BBS");
+    check_writable(r, fs, s.bbs_path, board_files::bulletin_name(s.bulletin_number));
   }
-  check_writable(r, fs, "\\PLUMO", "LOG3.LST");
+  check_writable(r, fs, board_files::plumo_dir, std::string(board_files::file_name(board_files::event_list)));
   std::string period = period_problem(s.period_start, s.period_end);
   if (!period.empty()) {
     r.problem("the period: " + period);
@@ -107,23 +110,24 @@ void check_drive(Findings& r, FileSystem& fs, const Settings& s) {
       r.problem("the activity log: " + as_problem(failure_line(fs, f)));
     }
   }
-  if (s.excluded_user_count > 0 && fs.kind("\\PLUMO\\DELOG3.LST") != PathKind::missing) {
+  if (s.excluded_user_count > 0 && fs.kind(board_files::exclusion_list) != PathKind::missing) {
     try {
-      std::unique_ptr<InputFile> list = fs.open_read("\\PLUMO\\DELOG3.LST");
+      std::unique_ptr<InputFile> list = fs.open_read(board_files::exclusion_list);
       TextReader reader(*list);
       std::string_view line;
       long long names = 0;
       while (reader.next_line(line)) ++names;
       if (names > s.excluded_user_count) {
-        r.note("note: \\PLUMO\\DELOG3.LST holds " + std::to_string(names) + " names; only the first " +
+        r.note(std::string("note: ") + board_files::exclusion_list + " holds " + std::to_string(names) + " names; only the first " +
                std::to_string(s.excluded_user_count) + " (excluded_user_count) are left out");
       }
     } catch (const Failure&) {
       // A list that cannot be read leaves nobody out; the run goes on.
     }
   }
-  if (s.show_cumulative_stats != 0 && fs.kind("\\PLUMO\\ZAVIVO.DAT") == PathKind::missing) {
-    r.note("note: show_cumulative_stats is on but \\PLUMO\\ZAVIVO.DAT is missing: the cumulative table is left out");
+  if (s.show_cumulative_stats != 0 && fs.kind(board_files::cumulative_totals) == PathKind::missing) {
+    r.note(std::string("note: show_cumulative_stats is on but ") + board_files::cumulative_totals +
+           " is missing: the cumulative table is left out");
   }
 }
 
@@ -150,13 +154,13 @@ void check_hand_off(Findings& r, const Platform& platform, const Settings& s, co
   FileSystem& fs = platform.fs;
   bool second = false;
   if (s.run_second_module != 0) {
-    HandOffPlan p = platform.programs.plan(second_module);
-    if (fs.kind(second_module) == PathKind::missing) {
-      r.note(std::string("note: ") + second_module + " is missing: the run goes on as if run_second_module were 0");
+    HandOffPlan p = platform.programs.plan(board_files::second_module);
+    if (fs.kind(board_files::second_module) == PathKind::missing) {
+      r.note(std::string("note: ") + board_files::second_module + " is missing: the run goes on as if run_second_module were 0");
     } else if (p.code != 0) {
-      r.note("note: " + why_not_started(fs, p, second_module) + "; the run goes on as if run_second_module were 0");
+      r.note("note: " + why_not_started(fs, p, board_files::second_module) + "; the run goes on as if run_second_module were 0");
     } else {
-      r.note("hand-off after a completed run: " + how_started(p, second_module));
+      r.note("hand-off after a completed run: " + how_started(p, board_files::second_module));
       second = true;
     }
   }
@@ -165,14 +169,14 @@ void check_hand_off(Findings& r, const Platform& platform, const Settings& s, co
     r.note(after + "none, the program ends (exit_to_dos)");
     return;
   }
-  HandOffPlan menu = platform.programs.plan(menu_program);
-  if (menu.code == 0 && fs.kind(menu_program) != PathKind::missing) {
-    r.note(after + how_started(menu, menu_program));
+  HandOffPlan menu = platform.programs.plan(board_files::menu_program);
+  if (menu.code == 0 && fs.kind(board_files::menu_program) != PathKind::missing) {
+    r.note(after + how_started(menu, board_files::menu_program));
   } else if (!second) {
-    std::string why = why_not_started(fs, menu, menu_program);
+    std::string why = why_not_started(fs, menu, board_files::menu_program);
     r.problem("exit_to_dos is 0 but the menu program " + why);
   } else {
-    r.note("note: a failed run would end with status 3: the menu program " + why_not_started(fs, menu, menu_program));
+    r.note("note: a failed run would end with status 3: the menu program " + why_not_started(fs, menu, board_files::menu_program));
   }
 }
 
@@ -183,6 +187,18 @@ CheckResult check(const Platform& platform, const RunOptions& options) {
   Settings s;
   bool read = true;
   int items_read = 0;
+  // The lock is taken as a run takes it and held while the drive is looked at, so that
+  // the check never reads files that a run is writing, and a run in progress is said.
+  LockOutcome lock = platform.lock.take(board_files::lock_file);
+  if (lock.kind == LockOutcome::Kind::held) {
+    r.problem(as_problem("vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                         " (lock " + board_files::lock_file +
+                         (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                         "); a run now would be refused"));
+  } else if (lock.kind == LockOutcome::Kind::failed) {
+    r.problem(as_problem(std::string("vortalux: error 75 (path/file access error): ") + board_files::lock_file + " (" +
+                         (lock.refusal.empty() ? "it cannot be made or locked" : lock.refusal) + ")"));
+  }
   try {
     read_parameter_file(platform.fs, s, &items_read);
   } catch (const Failure& f) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "core/board_files.h"
+#include "testing/fake_platform.h"
 #include "run/setting_items.h"
 
 namespace vortalux {
@@ -119,7 +120,7 @@ TEST(Check, NamesEachProblemARunWouldMeet) {
          p.code = 75;
          p.dos = true;
          p.problem = "no emulator";
-         fp.programs.plans.emplace_back(menu_program, p);
+         fp.programs.plans.emplace_back(board_files::menu_program, p);
          auto l = items();
          l[7] = "0";
          fp.fs.add_file("\\PLUMO\\QZ.PRM", join(l));
@@ -132,7 +133,7 @@ TEST(Check, NamesEachProblemARunWouldMeet) {
          p.form = ProgramForm::mz;
          p.dos = true;
          p.command_text = "dosbox -c 'MOUNT C .'";
-         fp.programs.plans.emplace_back(second_module, p);
+         fp.programs.plans.emplace_back(board_files::second_module, p);
          auto l = items();
          l[11] = "1";
          fp.fs.add_file("\\PLUMO\\QZ.PRM", join(l));

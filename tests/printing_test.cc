@@ -25,7 +25,7 @@
 #include "platform/code_page.h"
 #include "report/fields.h"
 #include "report/print_pages.h"
-#include "run/test_programs.h"
+#include "test_programs.h"
 
 extern char** environ;
 
