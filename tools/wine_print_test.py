@@ -101,16 +101,24 @@ class Scheduler:
         return "" if r.returncode == 0 else "lpadmin: " + r.stdout.decode(errors="replace")
 
     def jobs(self, which):
-        out = subprocess.run(["lpstat", "-W", which, "-o", self.queue], env=self.env,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
-        return re.findall(r"^%s-(\d+) " % re.escape(self.queue), out, re.M)
+        """The ids of the queue's jobs of that kind; None when lpstat could not say."""
+        r = subprocess.run(["lpstat", "-W", which, "-o", self.queue], env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if r.returncode != 0:
+            return None
+        return re.findall(r"^%s-(\d+) " % re.escape(self.queue), r.stdout.decode(), re.M)
 
     def wait_for_job(self, job):
-        """Whether job ended completed, once it has left the queue (within two minutes)."""
+        """Whether job ended completed, once it has left the queue (within two minutes).
+        The pending jobs are asked for before the completed ones: a job that completes
+        between the two questions is then found completed, never taken as failed."""
         for _ in range(1200):
-            if str(job) in self.jobs("completed"):
+            pending = self.jobs("not-completed")
+            done = self.jobs("completed")
+            if done is not None and str(job) in done:
                 return True
-            if str(job) not in self.jobs("not-completed") and str(job) in self.jobs("all"):
+            every = self.jobs("all") if pending is not None and done is not None else None
+            if every is not None and str(job) not in pending and str(job) in every:
                 return False
             time.sleep(0.1)
         return False
