@@ -110,8 +110,10 @@ else()
     message(STATUS "python3 not found: the package goes without its changelog")
   endif()
   add_custom_target(vortalux_docs ALL DEPENDS ${vortalux_docs_built})
-  # The demo board's parameter file, explained line by line in the manual page's EXAMPLES.
-  install(FILES man/QZ.PRM.sample README.md packaging/copyright ${vortalux_schemas}
+  # The sample parameter file (explained line by line in the manual page's EXAMPLES), the
+  # README, the copyright file and the JSON schemas.
+  install(FILES ${PROJECT_SOURCE_DIR}/man/QZ.PRM.sample ${PROJECT_SOURCE_DIR}/README.md
+                ${PROJECT_SOURCE_DIR}/packaging/copyright ${vortalux_schemas}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)

@@ -118,11 +118,13 @@ fi
 cmp -s "$work/deb/usr/share/doc/vortalux/QZ.PRM.sample" man/QZ.PRM.sample || fail "QZ.PRM.sample differs from man/"
 
 if command -v lintian >/dev/null 2>&1; then
-  # lintian speaks of running as root; its findings go on standard output.
-  if lintian --fail-on error,warning "$deb" 2>/dev/null >"$work/lintian.out"; then
+  # Its findings go on standard output; standard error has its own troubles, and its word
+  # about running as root.
+  if lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err"; then
     ok "lintian: no error, no warning"
   else
     fail "lintian:"
+    grep -v 'running with root privileges' "$work/lintian.err" || true
   fi
   cat "$work/lintian.out"
 else
@@ -146,9 +148,16 @@ else
   [[ "$found" == /usr/bin/vortalux ]] || fail "vortalux on PATH is '$found'"
   got="$(PATH=$sys_path vortalux --version)"
   [[ "$got" == "vortalux $version" ]] && ok "vortalux --version: $got" || fail "vortalux --version says '$got'"
-  page="$(man -w vortalux 2>&1 || true)"
-  [[ "$page" == /usr/share/man/man1/vortalux.1.gz ]] && ok "man -w vortalux: $page" || fail "man -w vortalux: $page"
-  MANWIDTH=80 man vortalux 2>/dev/null | grep -q "vortalux $version" || fail "man vortalux does not show version $version"
+  if grep -rqs '^path-exclude=*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
+    # A minimal image's dpkg leaves manual pages out of every package it installs.
+    skip "man -w vortalux: this machine's dpkg leaves out manual pages (path-exclude in /etc/dpkg/dpkg.cfg.d)"
+  elif ! command -v man >/dev/null 2>&1; then
+    skip "man -w vortalux: man is not installed (apt-get install man-db)"
+  else
+    page="$(man -w vortalux 2>&1 || true)"
+    [[ "$page" == /usr/share/man/man1/vortalux.1.gz ]] && ok "man -w vortalux: $page" || fail "man -w vortalux: $page"
+    MANWIDTH=80 man vortalux 2>/dev/null | grep -q "vortalux $version" || fail "man vortalux does not show version $version"
+  fi
 
   # The demo board, as the demo target runs it: the installed program in the drive's
   # folder, and the build's own program on a copy of the same drive.
