@@ -12,6 +12,9 @@ SKIP = 77  # the exit status by which ctest counts a test as skipped
 
 SOURCE_DIR = os.environ.get("VORTALUX_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BINARY = os.environ.get("VORTALUX_BINARY", "")
+# With VORTALUX_TEST_FAKETIME set, the program with its clock fixed at that moment.
+if BINARY and os.environ.get("VORTALUX_TEST_FAKETIME"):
+    BINARY += "-fixed-clock"
 
 
 def skip(why):

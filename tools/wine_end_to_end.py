@@ -4,6 +4,7 @@ compares what they leave.
 
     wine_end_to_end.py --wine WINE --exe VORTALUX.EXE --standin HANDOFF_STANDIN.EXE
                        --linux LINUX_BINARY --work DIR [--trees N] [--jobs J]
+                       [--faketime "YYYY-MM-DD HH:MM:SS"]
 
 Every case is a demo drive made by make_demo_bbs.py, copied once for each build: the Linux
 copy keeps the generator's shell stand-ins for MENU.EXE and PLUMAX2.CHN, the Windows copy
@@ -14,11 +15,15 @@ started in the drive's folder. The cases are N generated like the differential t
 (settings and faults at random), and a fixed set of failing runs and hand-offs. Neither
 build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none.
 
+With --faketime both builds run under faketime with that date and time (the monotonic clock
+left alone), so that the check shows what a run does on that day.
+
 Exits 0 when every case agrees, 1 otherwise, naming the cases that differ.
 """
 
 import argparse
 import concurrent.futures
+import glob
 import os
 import random
 import shutil
@@ -87,6 +92,15 @@ def lower_case_names(tree):
     os.rename(os.path.join(tree, "PLUMO", "QZ.PRM"), os.path.join(tree, "PLUMO", "qz.prm"))
 
 
+def missing_bbs_folder(tree):
+    """bbs_path names a folder that is not there."""
+    prm = os.path.join(tree, "PLUMO", "QZ.PRM")
+    with open(prm, "rb") as f:
+        text = f.read()
+    with open(prm, "wb") as f:
+        f.write(text.replace(b"\\BBS\r\n", b"\\BBSX\r\n", 1))
+
+
 def steps(*fs):
     def run(tree):
         for f in fs:
@@ -119,8 +133,18 @@ FIXED = [
     # --drive: the drive is not the working directory; the hand-off still starts in it.
     ("drive-option", ["exit_to_dos=0"], None, None, "absolute"),
     ("drive-relative", ["run_second_module=1"], None, None, "relative"),
-    ("drive-last-month", [], None, None, "absolute", ["--period", "last-month"]),
-    ("drive-non-ascii", ["exit_to_dos=0"], old_bulletin, NON_ASCII, "absolute", ["--period", "this-month"]),
+    # Periods are named by their dates: a relative one would follow the day the check runs
+    # (the Linux tests cover those under a fixed clock).
+    ("drive-period", [], None, None, "absolute", ["--period", "11/01/26-11/30/26"]),
+    ("drive-non-ascii", ["exit_to_dos=0"], old_bulletin, NON_ASCII, "absolute", ["--period", "11/08/26-11/21/26"]),
+    # Every kind of line written before the hand-off to the menu program, from a drive whose
+    # folder names go beyond ASCII: each names the host's folders as the host spells them.
+    ("non-ascii-no-calls-menu", ["exit_to_dos=0"], old_bulletin, NON_ASCII, "absolute",
+     ["--period", "01/01/99-01/02/99"]),
+    ("non-ascii-missing-log-menu", ["exit_to_dos=0"], steps(old_bulletin, no_log), NON_ASCII, "absolute"),
+    ("non-ascii-read-only-bulletin-menu", ["exit_to_dos=0"], read_only_bulletin, NON_ASCII, "absolute"),
+    ("non-ascii-missing-bbs-menu", ["exit_to_dos=0"], steps(old_bulletin, missing_bbs_folder), NON_ASCII,
+     "absolute"),
     # A root past MAX_PATH can be named with --drive (it cannot be the working directory).
     ("long-root", ["show_cumulative_stats=1"], None, LONG_ROOT, "absolute"),
     ("long-root-missing-log", [], steps(old_bulletin, no_log), LONG_ROOT, "absolute"),
@@ -129,7 +153,9 @@ FIXED = [
 ]
 
 
-KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bulletin", "long-root-missing-log")
+KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bulletin", "long-root-missing-log",
+                      "non-ascii-no-calls-menu", "non-ascii-missing-log-menu", "non-ascii-read-only-bulletin-menu",
+                      "non-ascii-missing-bbs-menu")
 
 
 def normalised(text):
@@ -177,6 +203,28 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def fixed_clock(args):
+    """The environment that starts a program's clock at --faketime: libfaketime preloaded
+    into the program itself (Wine's processes included), the monotonic clock left alone."""
+    if not args.faketime:
+        return {}
+    libs = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    if not libs:
+        sys.exit("wine_end_to_end: --faketime needs libfaketime (apt-get install faketime)")
+    return {"LD_PRELOAD": libs[0], "FAKETIME": "@" + args.faketime, "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+
+
+# With the clock fixed, periods relative to today are the same for both builds on every
+# run of the check: these cases are added then.
+ON_A_FIXED_DAY = [
+    ("fixed-day-last-month", [], None, None, "absolute", ["--period", "last-month"]),
+    ("fixed-day-this-month-non-ascii", ["exit_to_dos=0"], old_bulletin, NON_ASCII, "absolute",
+     ["--period", "this-month"]),
+    ("fixed-day-yesterday", ["exit_to_dos=1"], None, None, "absolute", ["--period", "yesterday"]),
+    ("fixed-day-last-week", ["exit_to_dos=1"], None, None, "absolute", ["--period", "last-week"]),
+]
+
+
 def check_case(args, name, seed, sets, change, place, drive=None, options=()):
     base = os.path.join(args.work, name)
     linux_tree = os.path.join(base, "linux", place or "", "drive")
@@ -217,6 +265,7 @@ def check_case(args, name, seed, sets, change, place, drive=None, options=()):
 
     env = dict(os.environ)
     env["PATH"] = "/nonexistent-vortalux-no-lp"
+    env.update(fixed_clock(args))
     linux = run(linux_cmd, linux_cwd, env)
 
     record = os.path.join(base, "standin.record")
@@ -224,6 +273,7 @@ def check_case(args, name, seed, sets, change, place, drive=None, options=()):
     wenv["VORTALUX_STANDIN_RECORD"] = windows_path(record)
     # Wine turns the arguments into the Windows command line by the locale's character set.
     wenv["LC_ALL"] = "C.UTF-8"
+    wenv.update(fixed_clock(args))
     windows = run(windows_cmd, windows_cwd, wenv)
     linux = (linux[0], linux[1], host_paths_named(linux[2], linux_tree, b"/"))
     windows = (windows[0], windows[1], host_paths_named(windows[2], windows_path(windows_tree), b"\\"))
@@ -287,12 +337,14 @@ def main():
     ap.add_argument("--trees", type=int, default=60)
     ap.add_argument("--seed", type=int, default=1812)
     ap.add_argument("--jobs", type=int, default=6)
+    ap.add_argument("--faketime", default="")
     args = ap.parse_args()
     args.exe, args.standin, args.linux = (os.path.abspath(p) for p in (args.exe, args.standin, args.linux))
     os.makedirs(args.work, exist_ok=True)
 
     rng = random.Random(args.seed)
-    cases = [(name, 1126, sets, change, *rest) for name, sets, change, *rest in FIXED]
+    fixed = FIXED + (ON_A_FIXED_DAY if args.faketime else [])
+    cases = [(name, 1126, sets, change, *rest) for name, sets, change, *rest in fixed]
     for i in range(args.trees):
         seed = rng.randrange(1, 100000)
         sets = list(rng.choice(differential.VARIANTS))

@@ -91,4 +91,27 @@ void append_printable_utf8(std::string& out, std::string_view text) {
   }
 }
 
+std::string cp437_message_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto b = static_cast<uint8_t>(ch);
+    if (b < 32 || b == 127) {
+      out.push_back('?');
+    } else {
+      out += cp437_glyph(b);
+    }
+  }
+  return out;
+}
+
+std::string message_line_bytes(std::string_view line) {
+  std::string out(line);
+  for (char& ch : out) {
+    auto b = static_cast<uint8_t>(ch);
+    if (b < 32 || b == 127) ch = '?';
+  }
+  return out;
+}
+
 }  // namespace vortalux

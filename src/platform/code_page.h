@@ -18,4 +18,15 @@ std::string_view cp437_glyph(uint8_t b);
 // control of its own.
 void append_printable_utf8(std::string& out, std::string_view text);
 
+// A text from the board's files (a DOS path, a value of the parameter file) as it stands
+// inside a message line, which is UTF-8: control bytes as '?', the bytes from 128 up as
+// their glyphs. Host names (folders, queues, a print queue's own words) are UTF-8 already
+// and go into the line as they are.
+std::string cp437_message_text(std::string_view text);
+
+// A message line (UTF-8) as it is written to standard error: every control byte as '?',
+// so that the line stays one line and sends the terminal no control of its own; every
+// other byte as it is, so that the host's names read as the host spells them.
+std::string message_line_bytes(std::string_view line);
+
 }  // namespace vortalux

@@ -75,5 +75,14 @@ TEST(PrintableUtf8, LayoutControlsStayAndEverythingElseIsItsGlyph) {
   }
 }
 
+// A message line holds the board's texts converted and the host's names as they are: the
+// same bytes take either road, and only the board's are read as code page 437.
+TEST(MessageText, BoardTextsAreConvertedAndHostNamesKept) {
+  const std::string bytes = "B\xC3\xBC\x82\x1B[1m\x7F\t";
+  EXPECT_EQ(cp437_message_text(bytes), "B\u251C\u255D\u00E9?[1m??");
+  EXPECT_EQ(message_line_bytes(bytes), "B\xC3\xBC\x82?[1m??");
+  EXPECT_EQ(message_line_bytes("/srv/Brett B\u00FCcher \u263A/d"), "/srv/Brett B\u00FCcher \u263A/d");
+}
+
 }  // namespace
 }  // namespace vortalux

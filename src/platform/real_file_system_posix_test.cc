@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/file_system_cases.h"
@@ -26,18 +28,46 @@ TEST_F(RealFileSystemTest, PrefersTheExactNameAmongCaseVariants) {
   EXPECT_EQ(read_all(fs, "\\PLUMO\\a.TXT"), "upper");
 }
 
+// The codes of the three refused operations, as the calling user meets them.
+std::vector<int> refused_codes(const std::string& root) {
+  RealFileSystem fs(root);
+  return {fs_cases::code_of([&] { fs.open_read("\\SECRET.TXT"); }),
+          fs_cases::code_of([&] { fs.create("\\LOCKED\\NEW.TXT"); }),
+          fs_cases::code_of([&] { fs.remove("\\LOCKED\\FILE.TXT"); })};
+}
+
+// The superuser is refused nothing by the modes: as root the operations are made by a child
+// that has given up its rights for those of an ordinary user (nobody's ids), to whom the
+// host refuses them.
+std::vector<int> refused_codes_as_a_user(const std::string& root) {
+  if (geteuid() != 0) return refused_codes(root);
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    std::vector<int> codes = refused_codes(root);
+    ssize_t n = write(out[1], codes.data(), codes.size() * sizeof(int));
+    _exit(n == static_cast<ssize_t>(codes.size() * sizeof(int)) ? 0 : 1);
+  }
+  close(out[1]);
+  std::vector<int> codes(3);
+  ssize_t n = read(out[0], codes.data(), codes.size() * sizeof(int));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (n != static_cast<ssize_t>(codes.size() * sizeof(int)) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return codes;
+}
+
 TEST_F(RealFileSystemTest, AccessRefusedByTheHostIsCode75) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser is not refused";
   put("LOCKED/FILE.TXT", "x");
   put("SECRET.TXT", "x");
   chmod((root_ + "/SECRET.TXT").c_str(), 0200);
   chmod((root_ + "/LOCKED").c_str(), 0555);
-  RealFileSystem fs(root_);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.open_read("\\SECRET.TXT"); }), code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\LOCKED\\NEW.TXT"); }),
-            code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\LOCKED\\FILE.TXT"); }),
-            code::path_file_access_error);
+  const int refused = code::path_file_access_error;
+  EXPECT_EQ(refused_codes_as_a_user(root_), (std::vector<int>{refused, refused, refused}));
 }
 
 // A folder without write bits takes no new file and loses none, whoever runs the program

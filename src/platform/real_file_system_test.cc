@@ -559,7 +559,9 @@ TEST_F(ReadAheadTest, AFileThatShrinksWhileRead) {
         failure = e;
       }
       Outcome expected = start_after == never ? c.plain : c.ahead;
-      if (expected != either) EXPECT_EQ(failure.has_value(), expected == shrank) << label;
+      if (expected != either) {
+        EXPECT_EQ(failure.has_value(), expected == shrank) << label;
+      }
       if (failure) {
         EXPECT_EQ(failure->code, code::read_past_end) << label;
         EXPECT_EQ(failure->path, "\\DATA.BIN") << label;

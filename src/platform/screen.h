@@ -33,7 +33,8 @@ class Screen {
   virtual void flush() {}
   // One plain line on standard error at the end of a run, below the screen once it is
   // left (as flush leaves it): a closing message (a print queue that refused the printed
-  // copy), which must come before a hand-off to another program takes the terminal over.
+  // copy, the run's own line), which must come before a hand-off to another program takes
+  // the terminal over. The text is UTF-8, as the line on standard error after the run is.
   virtual void closing_line(std::string_view text) { (void)text; }
   // Whether a change written now would be drawn at once. A display that changes many
   // times a second may keep its changes until then (and must write its last state).

@@ -234,19 +234,16 @@ void TerminalScreen::send(const std::string& bytes) {
 
 namespace {
 
-// A message as one plain line: control bytes replaced by '?', the bytes from 128 up as
-// their code page 437 glyphs in UTF-8.
-void write_plain_line(int fd, std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 1);
-  for (char ch : text) {
-    auto b = static_cast<uint8_t>(ch);
-    if (b < 32 || b == 127) {
-      line.push_back('?');
-    } else {
-      line += cp437_glyph(b);
-    }
-  }
+// A notice of the screen (code page 437, as row 3 shows it) as one plain line.
+void write_notice_line(int fd, std::string_view text) {
+  std::string line = cp437_message_text(text);
+  line.push_back('\n');
+  host::write_fully(fd, line.data(), line.size());
+}
+
+// A message line of the run (UTF-8, the board's texts in it converted already).
+void write_message_line(int fd, std::string_view text) {
+  std::string line = message_line_bytes(text);
   line.push_back('\n');
   host::write_fully(fd, line.data(), line.size());
 }
@@ -255,17 +252,17 @@ void write_plain_line(int fd, std::string_view text) {
 
 void TerminalScreen::closing_line(std::string_view text) {
   flush();
-  write_plain_line(host::stderr_fd, text);
+  write_message_line(host::stderr_fd, text);
 }
 
 void QuietScreen::notice(std::string_view text) {
   ScreenModel::notice(text);
-  write_plain_line(fd_, text);
+  write_notice_line(fd_, text);
 }
 
 void QuietScreen::closing_line(std::string_view text) {
   ScreenModel::closing_line(text);
-  write_plain_line(fd_, text);
+  write_message_line(fd_, text);
 }
 
 }  // namespace vortalux

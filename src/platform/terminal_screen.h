@@ -128,6 +128,7 @@ class TerminalScreen : public Screen {
 // The screen when there is no terminal: the cells are kept but nothing is drawn; a notice
 // becomes one plain line on the given descriptor (standard error by default), with control
 // bytes replaced by '?' and the bytes from 128 up as their code page 437 glyphs in UTF-8.
+// A closing line is UTF-8 already and is written as it is, control bytes as '?'.
 class QuietScreen : public ScreenModel {
  public:
   explicit QuietScreen(int fd = 2) : fd_(fd) {}

@@ -504,7 +504,11 @@ TEST(ClosingLine, BelowTheScreenOnStandardError) {
     Capture out;
     QuietScreen s(out.fd());
     s.closing_line("vortalux: print queue X refused the printed copy (lp: \x1b gone)");
-    EXPECT_EQ(out.all(), "vortalux: print queue X refused the printed copy (lp: ? gone)\n");
+    // A host's name in UTF-8 (a folder "Brett B\u00fccher \u263a") reads as the host spells it.
+    s.closing_line("vortalux: error 76 (path not found): \\BBSX is /srv/Brett B\xC3\xBC" "cher \xE2\x98\xBA" "/BBSX");
+    EXPECT_EQ(out.all(),
+              "vortalux: print queue X refused the printed copy (lp: ? gone)\n"
+              "vortalux: error 76 (path not found): \\BBSX is /srv/Brett B\xC3\xBC" "cher \xE2\x98\xBA" "/BBSX\n");
   }
   Capture drawn, err;
   std::fflush(stderr);

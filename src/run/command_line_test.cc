@@ -137,24 +137,44 @@ TEST_F(CommandLine, EveryFailingRunSaysWhyInOneLineAndCheckNamesTheProblem) {
        "not a date written MM/DD/YY" + kept,
        "'2026-11-01' is not a date written MM/DD/YY"},
   };
+  const fs::path plain_drive = drive_;
+  // The same cases on a drive whose folders have names beyond ASCII, with exit_to_dos 0:
+  // the line then comes before the menu program takes over, and names the host's folders
+  // exactly as the host spells them, as the line after a run without a hand-off does.
+  const fs::path named_drive = top_ / "Brett B\u00fccher \u263a" / "d";
   for (const FailCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(drive_);
-    std::vector<std::string> sets = c.sets;
-    sets.push_back("exit_to_dos=1");
-    ASSERT_NO_FATAL_FAILURE(generate(sets));
-    put(drive_ / "BBS/BULLET1.BBS", "OLD\r\n");
-    if (c.prepare) c.prepare(drive_);
-    Outcome check = run("--check");
-    EXPECT_EQ(check.status, 1) << check.out << check.err;
-    EXPECT_NE(check.err.find(at_drive(c.check, drive_.string())), std::string::npos) << check.err;
-    // Without the file exit_to_dos is 0 and the menu would be started.
-    Outcome o = run(c.status == 53 && c.check.find("QZ.PRM") != std::string::npos ? "--no-handoff" : "");
-    EXPECT_EQ(o.status, c.status) << o.err;
-    EXPECT_EQ(o.err.substr(0, at_drive(c.err, drive_.string()).size()), at_drive(c.err, drive_.string()));
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-    EXPECT_EQ(slurp(drive_ / "BBS/BULLET1.BBS"), "OLD\r\n");
+    for (bool hand_off : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (hand_off ? ", handed off from a drive beyond ASCII" : ""));
+      drive_ = hand_off ? named_drive : plain_drive;
+      fs::remove_all(top_ / "drive");
+      fs::remove_all(named_drive.parent_path());
+      fs::create_directories(drive_.parent_path());
+      std::vector<std::string> sets = c.sets;
+      sets.push_back(hand_off ? "exit_to_dos=0" : "exit_to_dos=1");
+      ASSERT_NO_FATAL_FAILURE(generate(sets));
+      put(drive_ / "BBS/BULLET1.BBS", "OLD\r\n");
+      if (hand_off) {
+        put(drive_ / "PLUMO/MENU.EXE", "#!/bin/sh\necho menu started\nexit 7\n");
+        chmod((drive_ / "PLUMO/MENU.EXE").c_str(), 0755);
+      }
+      if (c.prepare) c.prepare(drive_);
+      const std::string line = at_drive(c.err, drive_.string());
+      if (!hand_off) {
+        Outcome check = run("--check");
+        EXPECT_EQ(check.status, 1) << check.out << check.err;
+        EXPECT_NE(check.err.find(at_drive(c.check, drive_.string())), std::string::npos) << check.err;
+      }
+      // Without the file exit_to_dos is 0 and the menu would be started.
+      bool no_parameters = c.status == 53 && c.check.find("QZ.PRM") != std::string::npos;
+      Outcome o = run(no_parameters && !hand_off ? "--no-handoff" : "");
+      EXPECT_EQ(o.status, hand_off ? 7 : c.status) << o.err;
+      EXPECT_EQ(o.out, hand_off ? "menu started\n" : "");
+      EXPECT_EQ(o.err.substr(0, line.size()), line);
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_EQ(slurp(drive_ / "BBS/BULLET1.BBS"), "OLD\r\n");
+    }
   }
+  drive_ = plain_drive;
 }
 
 TEST_F(CommandLine, WithExitToDosZeroTheLineIsWrittenBeforeTheMenuStarts) {

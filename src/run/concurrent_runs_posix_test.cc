@@ -1,10 +1,13 @@
 // Real processes on a demo board whose period holds a long stretch of plain separator
-// lines, so that a run lasts long enough for a second one to be started, or a signal to be
-// sent, while it is busy: two runs at once on the same drive, and runs stopped by SIGINT,
-// SIGTERM and SIGHUP at various moments, in the background and in a terminal.
+// lines: two runs at once on the same drive, and runs stopped by SIGINT, SIGTERM and
+// SIGHUP, in the background and in a terminal. Where the test needs the run busy at a
+// known point, the run prints its copy to a stand-in lp that holds it there until the test
+// lets it go; elsewhere the signal comes at some moment of the run, and every ending the
+// run truthfully reports is accepted, with the files checked against what it says.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,8 +71,20 @@ class ConcurrentRuns : public testing::Test {
     out.write(text.data() + at, static_cast<std::streamsize>(text.size() - at));
   }
 
+  // A stand-in lp that takes the printed copy, says so with a file, and then waits until
+  // the test opens its release FIFO: the run waits for it with the drive locked.
+  void make_holding_printer() {
+    fs::path bin = top_ / "bin";
+    fs::create_directories(bin);
+    put(bin / "lp", "#!/bin/sh\ncat >/dev/null\n: > \"$VX_HELD/taken\"\nread x < \"$VX_HELD/release\"\nexit 0\n");
+    fs::permissions(bin / "lp", fs::perms::owner_all);
+    ASSERT_EQ(mkfifo((top_ / "release").c_str(), 0600), 0);
+    path_ = bin.string() + ":" + std::getenv("PATH");
+  }
+
   // Starts vortalux in the drive; its output goes to files named after the returned id.
-  pid_t start() {
+  // held: the run prints its copy to the holding stand-in lp.
+  pid_t start(bool held = false) {
     int n = started_++;
     std::string out = (top_ / ("out" + std::to_string(n))).string();
     std::string err = (top_ / ("err" + std::to_string(n))).string();
@@ -82,7 +97,13 @@ class ConcurrentRuns : public testing::Test {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
-      execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
+      if (held) {
+        setenv("PATH", path_.c_str(), 1);
+        setenv("VX_HELD", top_.c_str(), 1);
+        execl(binary_.c_str(), binary_.c_str(), "--set", "print_copy=1", static_cast<char*>(nullptr));
+      } else {
+        execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
     files_[pid] = {out, err};
@@ -110,6 +131,56 @@ class ConcurrentRuns : public testing::Test {
     return false;
   }
 
+  // Waits until the run's printed copy is with the holding lp; false when the run ended
+  // first.
+  bool wait_until_held(pid_t pid) {
+    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+      if (fs::exists(top_ / "taken")) return true;
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+      std::this_thread::sleep_for(200us);
+    }
+    return false;
+  }
+
+  // Lets the holding lp end (status 0), once it waits at its FIFO.
+  void release() {
+    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+      // Without a reader yet the open fails (ENXIO) rather than waiting.
+      int fd = open((top_ / "release").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        close(fd);
+        fs::remove(top_ / "taken");
+        return;
+      }
+      std::this_thread::sleep_for(200us);
+    }
+    ADD_FAILURE() << "the stand-in lp never waited for its release";
+  }
+
+  // Checks the drive against what the run's ending says of it; true when the run was
+  // stopped. The event list and HF.DAT are the same before and after a run here, so only
+  // the bulletin tells old from new.
+  bool check_ending(const Outcome& e, int signal, const std::string& what) {
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    const std::string stopped = std::string("vortalux: stopped by ") + name;
+    if (e.status == 0) {
+      // It was done before the signal came.
+      EXPECT_EQ(e.err, "") << what;
+      for (const char* f : outputs) EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f;
+      return false;
+    }
+    EXPECT_EQ(e.status, 128 + signal) << what << ": " << e.err;
+    if (e.err == stopped + "; the new bulletin is in place\n") {
+      EXPECT_TRUE(slurp(drive_ / "BBS" / "BULLET1.BBS") == reference_["BBS/BULLET1.BBS"]) << what;
+    } else {
+      EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+      EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
+    }
+    EXPECT_TRUE(slurp(drive_ / "PLUMO" / "LOG3.LST") == reference_["PLUMO/LOG3.LST"]) << what;
+    EXPECT_TRUE(slurp(drive_ / "PLUMO" / "HF.DAT") == reference_["PLUMO/HF.DAT"]) << what;
+    return true;
+  }
+
   fs::path lock_file() const { return drive_ / "PLUMO" / "VORTALUX.LCK"; }
 
   // The drive as a run finds it: an old bulletin, and the event list and HF.DAT that the
@@ -129,21 +200,25 @@ class ConcurrentRuns : public testing::Test {
 
   static constexpr const char* outputs[] = {"BBS/BULLET1.BBS", "PLUMO/LOG3.LST", "PLUMO/HF.DAT"};
 
-  std::string binary_;
+  std::string binary_, path_;
   fs::path top_, drive_;
   int started_ = 0;
   std::map<pid_t, std::pair<std::string, std::string>> files_;
   std::map<std::string, std::string> reference_;
 };
 
+// The first run is held with the drive locked (its copy with the holding lp) while the
+// second starts, so the second always meets the lock.
 TEST_F(ConcurrentRuns, ASecondRunIsRefusedWhileTheFirstCompletes) {
+  ASSERT_NO_FATAL_FAILURE(make_holding_printer());
   for (int trial = 0; trial < 50; ++trial) {
     const std::string what = "trial " + std::to_string(trial);
     set_old_files();
-    pid_t first = start();
-    ASSERT_TRUE(wait_until_locked(first)) << what;
+    pid_t first = start(/*held=*/true);
+    ASSERT_TRUE(wait_until_held(first)) << what << ": " << wait_for(first).err;
     pid_t second = start();
     Outcome refused = wait_for(second);
+    release();
     Outcome done = wait_for(first);
     EXPECT_EQ(refused.status, 4) << what << ": " << refused.err;
     EXPECT_EQ(refused.err, "vortalux: another run holds the drive " + drive_.string() +
@@ -161,10 +236,23 @@ TEST_F(ConcurrentRuns, ASecondRunIsRefusedWhileTheFirstCompletes) {
 }
 
 TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
+  ASSERT_NO_FATAL_FAILURE(make_holding_printer());
   set_old_files();
   const std::vector<std::string> before = names();
-  int stopped = 0;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // At a known point: the run waits for the print queue, with its report complete.
+    {
+      const std::string what = std::string(strsignal(signal)) + " while the copy is printed";
+      set_old_files();
+      pid_t pid = start(/*held=*/true);
+      ASSERT_TRUE(wait_until_held(pid)) << what << ": " << wait_for(pid).err;
+      kill(pid, signal);
+      release();
+      Outcome e = wait_for(pid);
+      EXPECT_EQ(names(), before) << what << ": nothing left behind, nothing lost";
+      EXPECT_TRUE(check_ending(e, signal, what)) << what << ": a signal that came before the end went unseen";
+    }
+    // At some moment: wherever the run is, its ending must say what it left.
     for (auto delay : {0ms, 5ms, 20ms, 60ms, 120ms, 200ms}) {
       const std::string what = std::string(strsignal(signal)) + " after " + std::to_string(delay.count()) + " ms";
       set_old_files();
@@ -174,21 +262,9 @@ TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
       kill(pid, signal);
       Outcome e = wait_for(pid);
       EXPECT_EQ(names(), before) << what << ": nothing left behind, nothing lost";
-      if (e.status == 0) {
-        // It was done before the signal came.
-        for (const char* f : outputs) EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f;
-        continue;
-      }
-      ++stopped;
-      EXPECT_EQ(e.status, 128 + signal) << what << ": " << e.err;
-      const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-      EXPECT_EQ(e.err, std::string("vortalux: stopped by ") + name + "; the old bulletin is kept\n") << what;
-      EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
-      EXPECT_TRUE(slurp(drive_ / "PLUMO" / "LOG3.LST") == reference_["PLUMO/LOG3.LST"]) << what;
-      EXPECT_TRUE(slurp(drive_ / "PLUMO" / "HF.DAT") == reference_["PLUMO/HF.DAT"]) << what;
+      check_ending(e, signal, what);
     }
   }
-  EXPECT_GE(stopped, 9) << "most runs must still be busy when the signal comes";
 }
 
 TEST_F(ConcurrentRuns, CtrlCInATerminalLeavesItRestored) {
@@ -238,7 +314,11 @@ TEST_F(ConcurrentRuns, CtrlCInATerminalLeavesItRestored) {
   };
   EXPECT_EQ(ended, "ENDED 130") << pane;
   EXPECT_TRUE(plain(ended)) << ended;
-  EXPECT_NE(message.find("vortalux: stopped by SIGINT; the old bulletin is kept"), std::string::npos) << pane;
+  // The run may have put its bulletin in place just before the Ctrl-C: either ending is
+  // true when the bulletin agrees with it.
+  const bool kept = message.find("vortalux: stopped by SIGINT; the old bulletin is kept") != std::string::npos;
+  EXPECT_TRUE(kept || message.find("vortalux: stopped by SIGINT; the new bulletin is in place") != std::string::npos)
+      << pane;
   EXPECT_TRUE(plain(message)) << message;
   // The title row of the screen is above them.
   size_t title = rows.size();
@@ -248,7 +328,7 @@ TEST_F(ConcurrentRuns, CtrlCInATerminalLeavesItRestored) {
   ASSERT_LT(title + 2, rows.size() - 2) << pane;
   // The cursor is shown.
   EXPECT_EQ(slurp(cursor_file).substr(0, 1), "1") << slurp(cursor_file);
-  EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin);
+  EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS") == old_bulletin, kept);
   EXPECT_FALSE(fs::exists(drive_ / "BBS" / "BULLET1.$$$"));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/real_platform.h"
 #include "run/check.h"
 #include "run/options.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
                                                             .raw = command.options.printer_raw});
     result = vortalux::run(platform.platform(), command.options);
   }
-  if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
+  // The same bytes as the line written before a hand-off (Screen::closing_line).
+  if (!result.message.empty()) std::fprintf(stderr, "%s\n", vortalux::message_line_bytes(result.message).c_str());
   return result.status;
 }

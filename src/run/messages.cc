@@ -1,5 +1,6 @@
 #include "run/messages.h"
 
+#include "platform/code_page.h"
 #include "platform/dos_path.h"
 #include "run/parameters.h"
 
@@ -48,9 +49,12 @@ const char* code_meaning(int c) {
   }
 }
 
+// The lines are UTF-8: the board's texts (DOS paths, values of the parameter file) are
+// converted from code page 437 where they go in, the host's names go in as they are.
 std::string dos_and_host(FileSystem& fs, const std::string& dos_path) {
   std::string host = fs.host_name(dos_path);
-  return host.empty() ? dos_path : dos_path + " is " + host;
+  std::string dos = cp437_message_text(dos_path);
+  return host.empty() ? dos : dos + " is " + host;
 }
 
 std::string failure_line(FileSystem& fs, const Failure& f) {
@@ -59,7 +63,8 @@ std::string failure_line(FileSystem& fs, const Failure& f) {
   std::string path = f.code == code::path_not_found ? first_missing_folder(fs, f.path) : f.path;
   // DOS shows its names in upper case; the program's own paths may be written otherwise.
   line += ": " + dos_and_host(fs, dos_upper(path));
-  if (!f.detail.empty()) line += " (" + f.detail + ")";
+  // A detail is the program's words around values of the board's files.
+  if (!f.detail.empty()) line += " (" + cp437_message_text(f.detail) + ")";
   bool no_parameters = f.path == parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
   if (no_parameters) {
     std::string root = fs.host_name("\\");
@@ -79,9 +84,11 @@ std::string export_failure_line(int code, const std::string& host_path, bool bul
 std::string no_calls_line(FileSystem& fs, const std::string& start, const std::string& end,
                           const std::string& log_path, const std::string& why) {
   std::string host = fs.host_name(log_path);
-  std::string line = "vortalux: no calls from " + start + " to " + end + " in " + log_path;
+  std::string line = "vortalux: no calls from " + cp437_message_text(start) + " to " + cp437_message_text(end) +
+                     " in " + cp437_message_text(log_path);
   if (!host.empty()) line += " (" + host + ")";
-  if (!why.empty()) line += ": " + why;
+  // The reason quotes the period's dates as the parameter file has them.
+  if (!why.empty()) line += ": " + cp437_message_text(why);
   return line + kept;
 }
 

@@ -30,8 +30,13 @@ inline std::string missing_for_program_tests(bool needs_python = true) {
   return "";
 }
 
-// The built program, as CTest names it.
-inline std::string built_program() { return std::getenv("VORTALUX_BINARY"); }
+// The built program, as CTest names it; with VORTALUX_TEST_FAKETIME set, the same program
+// with its clock fixed at that moment (the script the build writes beside it).
+inline std::string built_program() {
+  std::string binary = std::getenv("VORTALUX_BINARY");
+  const char* day = std::getenv("VORTALUX_TEST_FAKETIME");
+  return day && *day ? binary + "-fixed-clock" : binary;
+}
 
 // A new empty folder vortalux-<what>-XXXXXX below TMPDIR, or below /tmp where a short path
 // matters (a socket inside it); empty when it cannot be made.
