@@ -8,20 +8,33 @@
 # - the zip: its files and line ends, unpacked, its vortalux.exe run under Wine (a fresh
 #   prefix, no display) on the demo board and compared with the Linux run.
 #
-#     tools/package_tests.sh
+#     tools/package_tests.sh [--none-skipped]
 #
-# A part whose tool is missing (lintian, root for dpkg, Wine, the cross compiler) is
-# skipped with a message. Exits 1 when a check fails. VORTALUX_JOBS as for make_packages.sh.
+# A part whose tool is missing (lintian, root for dpkg, man, Wine, the cross compiler) is
+# skipped with a message; with --none-skipped (CI, which installs them all) a skipped part
+# fails. Exits 1 when a check fails. VORTALUX_JOBS as for make_packages.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source=$PWD
+none_skipped=0
+case "${1:-}" in
+  --none-skipped) none_skipped=1 ;;
+  "") ;;
+  *) echo "usage: tools/package_tests.sh [--none-skipped]" >&2; exit 2 ;;
+esac
 
 status=0
 fail() {
   echo "FAILED: $*"
   status=1
 }
-skip() { echo "skipped: $*"; }
+skip() {
+  if ((none_skipped)); then
+    fail "skipped, and nothing may be: $*"
+  else
+    echo "skipped: $*"
+  fi
+}
 ok() { echo "ok: $*"; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vortalux-packages.XXXXXX")"
