@@ -1,7 +1,8 @@
 // The command line and the messages, end to end: the built program on copies of the demo
 // tree made by tools/make_demo_bbs.py, each case a failing or optioned run with its exit
 // status, the line on standard error that names the cause, and what --check says of the
-// same tree. Dates of today come from faketime, when it is installed.
+// same tree. Dates of today come from libfaketime, when it is installed.
+#include <glob.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,11 +29,27 @@ std::string shq(const std::string& s) { return test_programs::shell_quoted(s); }
 
 using test_programs::Outcome;
 
-// faketime preloads its library before the sanitizer's runtime; the sanitizer would refuse
-// to start without this.
+// libfaketime is preloaded before the sanitizer's runtime; the sanitizer would refuse to
+// start without this.
 const std::string asan_beside_faketime = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
 
-bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
+// libfaketime, preloaded into the program itself with the moment in FAKETIME; empty when it
+// is not installed. The faketime command would do the same through a semaphore named after
+// its process, on which runs of it in parallel tests collide ("sem_open: File exists").
+std::string faketime_library() {
+  glob_t found{};
+  std::string lib;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+    lib = found.gl_pathv[0];
+  }
+  globfree(&found);
+  return lib;
+}
+
+// The environment that starts the program's clock at `when` ("2027-01-05 10:00:00").
+std::string clock_at(const std::string& when) {
+  return "LD_PRELOAD=" + shq(faketime_library()) + " FAKETIME=" + shq("@" + when);
+}
 
 class CommandLine : public testing::Test {
  protected:
@@ -54,7 +71,7 @@ class CommandLine : public testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
   }
   // Runs the program in `cwd` (the drive when empty) with args; `clock` before it, e.g.
-  // a faketime command.
+  // the environment of clock_at.
   Outcome run(const std::string& args, const std::string& clock = "", const fs::path& cwd = {}) {
     return test_programs::run_command("cd " + shq((cwd.empty() ? drive_ : cwd).string()) +
                                           " && FAKETIME_DONT_FAKE_MONOTONIC=1 " + asan_beside_faketime + clock + " " +
@@ -237,7 +254,7 @@ TEST_F(CommandLine, DriveSetAndCheckOnAGoodTree) {
 }
 
 TEST_F(CommandLine, ThePeriodFromTodaysDate) {
-  if (!have_faketime()) GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+  if (faketime_library().empty()) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
   struct PeriodCase {
     const char* today;
     const char* when;
@@ -258,7 +275,7 @@ TEST_F(CommandLine, ThePeriodFromTodaysDate) {
     fs::remove_all(drive_);
     ASSERT_NO_FATAL_FAILURE(generate({"exit_to_dos=1"}));
     const std::string prm = slurp(drive_ / "PLUMO/QZ.PRM");
-    Outcome o = run(std::string("--period ") + c.when, "faketime " + shq(c.today));
+    Outcome o = run(std::string("--period ") + c.when, clock_at(c.today));
     EXPECT_EQ(o.status, c.status) << o.err;
     std::string where = c.status == 0 ? slurp(drive_ / "BBS/BULLET1.BBS") : o.err;
     EXPECT_NE(where.find(c.shown), std::string::npos) << o.err;
