@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "platform/memory_file_system.h"
+#include "testing/fake_platform.h"
+#include "testing/memory_file_system.h"
 #include "platform/text_reader.h"
 #include "report/bulletin_file.h"
 #include "run/control.h"
@@ -117,7 +117,6 @@ void BM_CollationPasses(benchmark::State& state) {
     FakePlatform fp;
     RunState run{fp.platform()};
     ReportContext report = report_context(run);
-    build_start_texts(run);
     run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
     run.settings.high_category = 1;

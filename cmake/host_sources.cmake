@@ -6,26 +6,34 @@ if(WIN32)
 else()
   set(vortalux_other_host win32)
 endif()
-foreach(sub IN LISTS VORTALUX_SUBSYSTEMS)
+foreach(sub IN LISTS VORTALUX_SUBSYSTEMS ITEMS testing)
   list(FILTER ${sub}_sources EXCLUDE REGEX "_${vortalux_other_host}\\.cc$")
-  list(FILTER ${sub}_tests EXCLUDE REGEX "_${vortalux_other_host}_test\\.cc$")
 endforeach()
 
-if(WIN32)
-  # Tests that drive the program through POSIX interfaces (fork, pipes, file modes, a
-  # terminal) are left out of the Windows test programs; tools/wine_tests.sh checks the
-  # whole program under Wine instead.
-  foreach(sub IN LISTS VORTALUX_SUBSYSTEMS)
-    foreach(test IN LISTS ${sub}_tests)
+# Tests that drive the program through POSIX interfaces (fork, pipes, file modes, a
+# terminal) are left out of the Windows test programs; tools/wine_tests.sh checks the
+# whole program under Wine instead. Also used for the whole-program tests in tests/.
+function(vortalux_host_tests list_var)
+  set(tests ${${list_var}})
+  list(FILTER tests EXCLUDE REGEX "_${vortalux_other_host}_test\\.cc$")
+  if(WIN32)
+    foreach(test IN LISTS tests)
       file(STRINGS ${test} posix_includes
            REGEX "^#include <(unistd|fcntl|dirent|poll|spawn|termios|pthread|sys/[a-z_]+)\\.h>")
       if(posix_includes)
-        list(REMOVE_ITEM ${sub}_tests ${test})
+        list(REMOVE_ITEM tests ${test})
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${test})
         message(STATUS "POSIX-only, not in the Windows tests: ${rel}")
       endif()
     endforeach()
-  endforeach()
+  endif()
+  set(${list_var} ${tests} PARENT_SCOPE)
+endfunction()
+foreach(sub IN LISTS VORTALUX_SUBSYSTEMS ITEMS testing)
+  vortalux_host_tests(${sub}_tests)
+endforeach()
+
+if(WIN32)
   # GoogleTest for the target, built from Debian's googletest sources: find_package(GTest)
   # finds it through the config file in cmake/gtest-win32.
   set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/gtest-win32 CACHE PATH "GoogleTest for the Windows build" FORCE)

@@ -19,6 +19,7 @@ struct Scan : TestScanContext {
   bool ended = false;
   int failure = 0;
   bool quiet = false;
+  ScanResult found;
 };
 
 std::unique_ptr<Scan> scan(const std::string& log, int workers, size_t stretch, bool details) {
@@ -31,12 +32,11 @@ std::unique_ptr<Scan> scan(const std::string& log, int workers, size_t stretch, 
   create_calendar_tables(s->store);
   load_exclusion_list(s->ctx);
   try {
-    scan_activity_log(s->ctx);
-    s->ended = true;
+    s->found = scan_activity_log(s->ctx);
+    s->quiet = s->found.no_calls();
+    s->ended = !s->quiet;
   } catch (const Failure& f) {
     s->failure = f.code;
-  } catch (const QuietExit&) {
-    s->quiet = true;
   }
   return s;
 }
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the scan in stretches ended otherwise");
   fuzz::require(whole->fp.fs.contents("\\PLUMO\\LOG3.LST") == parts->fp.fs.contents("\\PLUMO\\LOG3.LST"),
                 "the scan in stretches wrote another event list");
-  fuzz::require(whole->settings.period_end == parts->settings.period_end,
+  fuzz::require(whole->found.period_end == parts->found.period_end,
                 "the scan in stretches ended the period elsewhere");
-  fuzz::require(whole->totals == parts->totals, "the scan in stretches counted otherwise");
+  fuzz::require(whole->found.totals == parts->found.totals, "the scan in stretches counted otherwise");
   fuzz::require(whole->status.messages == parts->status.messages, "the scan in stretches showed other messages");
   for (int r = 1; r <= 25; ++r) {
     fuzz::require(whole->fp.screen.row_text(r) == parts->fp.screen.row_text(r), "the scan in stretches left another screen");

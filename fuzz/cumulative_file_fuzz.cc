@@ -2,7 +2,7 @@
 // and written as the cumulative table.
 #include "fuzz_support.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/bulletin_file.h"
 #include "report/cumulative_file.h"
 #include "report/report.h"
@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RunState run(fp.platform());
   run.settings = fuzz::board_settings();
-  build_start_texts(run);
   ReportContext report = report_context(run);
   StatsStore& st = run.store;
   const char* names[] = {"MARY JONES", "ANN LEE", "JOHN SMITH", "MARY JONES"};

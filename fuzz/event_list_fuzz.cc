@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 #include "logscan/calendar.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/report.h"
 #include "run/control.h"
 #include "run/run.h"
@@ -78,8 +78,7 @@ Outcome run_over(const std::string& list, size_t chunk, int show_details) {
   RunState run(fp.platform());
   run.settings = fuzz::board_settings();
   run.settings.show_details = show_details;
-  build_start_texts(run);
-  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);  // no FILEINFO.DAT: HF.DAT without ranks
+  write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));  // no FILEINFO.DAT: HF.DAT without ranks
   create_calendar_tables(run.store);
   count_scanned_lines(run.store, list);
   set_scan_counters(run.store);

@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     scan_activity_log(ctx);
   } catch (const Failure&) {
-  } catch (const QuietExit&) {
   }
   return 0;
 }

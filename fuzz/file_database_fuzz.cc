@@ -4,7 +4,7 @@
 #include "filedb/file_database.h"
 #include "fuzz_support.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 
 using namespace vortalux;
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fp.fs.add_file("\\BBS\\FILEINFO.DAT", fuzz::bytes(data, size));
   fp.fs.add_dir("\\PLUMO");
   try {
-    read_file_database(fp.fs, fuzz::board_settings().bbs_path, std::string(76, '-'));
+    write_popular_files(fp.fs, std::string(76, '-'), rank_file_database(fp.fs, fuzz::board_settings().bbs_path));
   } catch (const Failure&) {
     return 0;
   }

@@ -1,7 +1,7 @@
 // The parameter file reader over any bytes.
 #include "fuzz_support.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/parameters.h"
 
 using namespace vortalux;

@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/run.h"
 
 using namespace vortalux;

@@ -11,11 +11,19 @@ file of the drive afterwards (bulletin, event list, HF.DAT, whatever else), the 
 standard output and standard error, and the printed copy. For the first K cases the run is
 also made in a real terminal (tmux, 80 x 25) and the whole scrollback is compared.
 
-Standard error and the scrollback are compared after the line that a run which does not
-complete writes about its cause ("vortalux: error ...", "vortalux: no calls ...") is taken
-out of the new side, and the status-row messages that older binaries copied to standard
-error out of the old side: that line is an addition beside the screen, so the tool checks
-that it stands alone in place of those messages and that nothing else changed.
+Standard error and the scrollback are compared with each side's host path of its drive
+written as <drive>. Against an old binary that does not yet write the line about the cause
+of a run that does not complete ("vortalux: error ...", "vortalux: no calls ..."), that
+line is taken out of the new side, and the status-row messages that such binaries copied
+to standard error out of the old side: the line is an addition beside the screen, so the
+tool checks that it stands alone in place of those messages and that nothing else changed.
+
+With --threads K (and tmux, taskset and more than one processor), K more cases compare
+the new binary with itself: each drive's log made long enough that the scan takes it in
+stretches on other threads, half of them with an empty period_start (the period begins at
+the log's first line), run once on every processor and once under `taskset -c 0`. The
+two runs must leave the same files, exit status and whole scrollback of a real 80 x 25
+terminal: the threads never change what the screen shows.
 
 Exits 0 when every case agrees, 1 otherwise, naming the cases that differ.
 """
@@ -174,13 +182,14 @@ def without_cause_lines(text, old, rows=True):
     return b"\n".join(kept) + carry
 
 
-def run_terminal(binary, tree, name, bindir, extra=()):
-    """The run in a real 80 x 25 terminal; the whole scrollback afterwards."""
+def run_terminal(binary, tree, name, bindir, extra=(), prefix=()):
+    """The run in a real 80 x 25 terminal (the command after `prefix`); the whole
+    scrollback afterwards."""
     session = "vxdiff-%d-%s" % (os.getpid(), name)
     done = tree + ".done"
     printout = tree + ".printout"
     cmd = "cd %s && PATH=%s:$PATH VORTALUX_DIFF_PRINTOUT=%s %s; echo $? > %s" % (
-        shq(tree), shq(bindir), shq(printout), " ".join(shq(a) for a in [binary, *extra]), shq(done))
+        shq(tree), shq(bindir), shq(printout), " ".join(shq(a) for a in [*prefix, binary, *extra]), shq(done))
     subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "25",
                     "bash --norc --noprofile -c " + shq(cmd + "; sleep 600")], check=True)
     try:
@@ -195,6 +204,49 @@ def run_terminal(binary, tree, name, bindir, extra=()):
     finally:
         subprocess.run(["tmux", "kill-session", "-t", session], stderr=subprocess.DEVNULL)
     return cap
+
+
+# The settings of the threads cases: an empty period_start, with and without the
+# progress display, and the generator's own period.
+THREAD_VARIANTS = [
+    ["period_start="],
+    ["period_start=", "show_details=0"],
+    ["period_start=", "show_details=1", "excluded_user_count=0"],
+    [],
+    ["show_details=0"],
+]
+
+
+def threads_cases(rng, count, work, new, bindir):
+    """The new binary on every processor against itself on one; the cases that differ."""
+    if len(os.sched_getaffinity(0)) < 2 or not shutil.which("taskset") or not shutil.which("tmux"):
+        print("threads: skipped (needs tmux, taskset and more than one processor)")
+        return []
+    differ = []
+    for i in range(count):
+        seed = rng.randrange(1, 100000)
+        sets = THREAD_VARIANTS[i % len(THREAD_VARIANTS)]
+        tree = os.path.join(work, "threads-made", "case%03d" % i)
+        args = [sys.executable, GENERATOR, tree, "--seed", str(seed)]
+        for v in sets:
+            args += ["--set", v]
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+        mutate(random.Random(seed), tree, "long_log")
+        results = []
+        for side, prefix in (("threads", ()), ("one", ("taskset", "-c", "0"))):
+            copy = os.path.join(work, "threads-" + side, "case%03d" % i)
+            shutil.copytree(tree, copy, symlinks=True)
+            cap = run_terminal(new, copy, "t%s%d" % (side, i), bindir, prefix=prefix)
+            results.append({"terminal": cap, "files": tree_digest(copy),
+                             "status": open(copy + ".done").read().strip()})
+        a, b = results
+        keys = [k for k in a if a[k] != b[k]]
+        label = "seed=%d sets=%s" % (seed, sets)
+        if keys:
+            differ.append(i)
+            print("threads case%03d differs in %s: %s" % (i, ", ".join(keys), label))
+    print("threads: %d cases, %d differ between every processor and one" % (count, len(differ)))
+    return differ
 
 
 def shq(s):
@@ -225,6 +277,8 @@ def main():
     ap.add_argument("--work")
     ap.add_argument("--terminal", type=int, default=6)
     ap.add_argument("--new-args", default="", help="options given to the new binary only, blank-separated")
+    ap.add_argument("--threads", type=int, default=6,
+                    help="cases comparing the new binary on every processor with itself on one")
     args = ap.parse_args()
     old = os.path.abspath(args.old)
     new = os.path.abspath(args.new)
@@ -247,20 +301,26 @@ def main():
             copy = os.path.join(work, side, "case%03d" % i)
             shutil.copytree(tree, copy, symlinks=True)
             r = run_plain(binary, copy, bindir, extra)
+            # The lines that name a file by its host path name it in this side's copy.
+            r["stderr"] = r["stderr"].replace(copy.encode(), b"<drive>")
             if have_tmux and i < args.terminal:
                 tcopy = copy + "-tty"
                 shutil.copytree(tree, tcopy, symlinks=True)
                 r["terminal"] = run_terminal(binary, tcopy, "%s%d" % (side, i), bindir, extra)
+                r["terminal"] = r["terminal"].replace(tcopy.encode(), b"<drive>")
                 r["terminal_files"] = tree_digest(tcopy)
             results.append(r)
         a, b = results
         statuses[a["status"]] = statuses.get(a["status"], 0) + 1
+        # An old binary that writes the cause lines itself is compared with them.
+        old_has_causes = any(l.lstrip().startswith(CAUSE_LINES) for l in a["stderr"].split(b"\n"))
         for is_old, r in ((True, a), (False, b)):
-            r["stderr"] = without_cause_lines(r["stderr"], is_old)
+            if not old_has_causes:
+                r["stderr"] = without_cause_lines(r["stderr"], is_old)
             if "terminal" in r:
                 # The line below the screen moves its rows up into the scrollback: the
                 # comparison takes the rows that are not blank, in order.
-                t = without_cause_lines(r["terminal"], is_old, rows=False)
+                t = r["terminal"] if old_has_causes else without_cause_lines(r["terminal"], is_old, rows=False)
                 r["terminal"] = b"\n".join(l for l in t.split(b"\n")
                                             if re.sub(rb"\x1b\[[0-9;]*m", b"", l).strip())
         keys = [k for k in a if a[k] != b.get(k)]
@@ -269,9 +329,10 @@ def main():
             print("case%03d differs in %s: %s" % (i, ", ".join(keys), label))
     print("%d cases, %d differ; exit statuses of the old binary: %s" %
           (args.trees, len(differ), dict(sorted(statuses.items()))))
-    if not args.work and not differ:
+    thread_differ = threads_cases(random.Random(args.seed + 1), args.threads, work, new, bindir)
+    if not args.work and not differ and not thread_differ:
         shutil.rmtree(work, ignore_errors=True)
-    return 1 if differ else 0
+    return 1 if differ or thread_differ else 0
 
 
 if __name__ == "__main__":

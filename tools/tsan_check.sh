@@ -10,7 +10,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target vortalux platform_tests logscan_tests stats_tests run_tests
+cmake --build --preset tsan -j "$jobs" --target vortalux platform_tests logscan_tests stats_tests program_tests
 for t in platform_tests logscan_tests stats_tests; do
   echo "== $t under ThreadSanitizer"
   build/tsan/$t --gtest_brief=1
@@ -19,7 +19,7 @@ done
 # operation, and real runs of the instrumented program stopped by each signal while their
 # threads scan (a race report on their standard error fails the test).
 echo "== run lock and stop signals under ThreadSanitizer"
-VORTALUX_BINARY="$PWD/build/tsan/vortalux" build/tsan/run_tests --gtest_brief=1 \
+VORTALUX_BINARY="$PWD/build/tsan/vortalux" build/tsan/program_tests --gtest_brief=1 \
   --gtest_filter='StopSignals*:RunLock*:FileNameSettings*:ConcurrentRuns.ASignal*'
 
 plain=build/default/vortalux

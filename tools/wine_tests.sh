@@ -64,7 +64,7 @@ unit_tests() {
   local program shards i k log passed
   for program in build/windows/*_tests.exe; do
     shards=1
-    case "$(basename "$program")" in run_tests.exe | logscan_tests.exe) shards=$jobs ;; esac
+    case "$(basename "$program")" in program_tests.exe | logscan_tests.exe) shards=$jobs ;; esac
     for ((i = 0; i < shards; i++)); do
       while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
       run_shard "$program" "$i" "$shards" &

@@ -1,4 +1,4 @@
-// The condensed event list \PLUMO\LOG3.LST: one short line per event of the reporting
+// The condensed event list (board_files::event_list): one short line per event of the reporting
 // period, its kind told by the marker character at its end. The scanner writes it and
 // the three collation passes read it; both sides take the markers from here.
 #pragma once
@@ -6,11 +6,6 @@
 #include <string_view>
 
 namespace vortalux::event_list {
-
-// The scanner deletes the old list under the first name and creates the new one under
-// the second; names are case-blind, so both name one file. The readers use the first.
-inline constexpr std::string_view path = "\\PLUMO\\LOG3.LST";
-inline constexpr std::string_view create_path = "\\PLUMO\\LOG3.lst";
 
 // Line kinds (CR LF not shown):
 //   call             caller name, blank, baud character

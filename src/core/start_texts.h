@@ -1,14 +1,14 @@
-// The texts made once at start-up and drawn by several phases: the title on the screen's
+// The texts drawn by several phases, the same in every run: the title on the screen's
 // first row and in the bulletin's header, the screen's rule of box-drawing lines, and the
 // rule line of the files.
 #pragma once
 
 #include <string>
 
-namespace vortalux {
+namespace vortalux::start_texts {
 
-std::string make_title_line();
-inline std::string make_file_rule() { return std::string(76, '-'); }
-inline std::string make_screen_rule() { return std::string(76, static_cast<char>(196)); }
+const std::string& title_line();
+const std::string& file_rule();    // 76 dashes
+const std::string& screen_rule();  // 76 box-drawing lines (code page 437)
 
-}  // namespace vortalux
+}  // namespace vortalux::start_texts

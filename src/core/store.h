@@ -117,23 +117,18 @@ struct StatsStore : EventCounts {
   // The event list's length in bytes (line ends not counted), for the progress display.
   long long event_list_length = 0;
 
-  // The ranking key of the user table.
-  std::array<Count, 6> category_row{};
+  // The largest ranking key of the user table.
   Count category_maximum = 0;
 
-  // Fills category_row with user i's five counts and gives the one that high_category
-  // names. A high_category outside 0 to 5 names no slot of the row: it reads slot 0, which
-  // stays 0, so every user has the key 0 and the user table lists them in roster order.
-  Count ranking_key(long long i, int high_category) {
-    category_row[1] = user_calls[i];
-    category_row[2] = user_messages[i];
-    category_row[3] = user_uploads[i];
-    category_row[4] = user_downloads[i];
-    category_row[5] = user_drops[i];
-    return category_row[high_category >= 0 && high_category <= 5 ? static_cast<size_t>(high_category) : 0];
+  // User i's count that high_category names (1 to 5: calls, messages, uploads, downloads,
+  // drops), read from a row of all five. A high_category outside 1 to 5 names no count:
+  // every user has the key 0 and the user table lists them in roster order.
+  Count ranking_key(long long i, int high_category) const {
+    const std::array<Count, 6> row{0, user_calls[i], user_messages[i], user_uploads[i], user_downloads[i], user_drops[i]};
+    return row[high_category >= 0 && high_category <= 5 ? static_cast<size_t>(high_category) : 0];
   }
 
-  // Computed by the report.
+  // Worked out at the end of the collation.
   Count total_calls = 0;
   Table<Count> transfer_counts;  // 14
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "platform/text_reader.h"
 #include "core/gap_sort.h"
-#include "core/handling.h"
 #include "core/shown_text.h"
 
 namespace vortalux {
@@ -87,7 +87,7 @@ void visit_records(InputFile& file, OnFile on_file) {
 // read-only one is read like any other.
 std::unique_ptr<InputFile> open_database(FileSystem& fs, const std::string& bbs_path) {
   try {
-    return fs.open_read(bbs_path + "\\FILEINFO.DAT");
+    return fs.open_read(board_files::in_folder(bbs_path, board_files::file_database_name));
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
     return nullptr;
@@ -106,28 +106,27 @@ std::string rank_line(const std::string& name, int16_t count) {
          " times";
 }
 
-void write_popular_files(FileSystem& fs, const std::string& file_rule, const Table<std::string>& names,
-                         const Table<int16_t>& counts, long long n) {
+}  // namespace
+
+void write_popular_files(FileSystem& fs, const std::string& file_rule, const PopularFiles& ranks) {
   // Written whole under a temporary name and put in place of the old list when complete.
-  auto out = fs.replace(std::string(plumo_dir) + "\\HF.DAT");
+  auto out = fs.replace(board_files::popular_files);
   write_line(*out, std::string(23, ' ') + "Most Popular Files of All Time    ");
   write_line(*out, std::string(19, ' ') + std::string(39, '-'));
   // With fewer than ten files the ranks without a file get no line at all: a rank line
   // for a file that does not exist would show a name-less entry on the bulletin.
-  for (long long r = 1; r <= 10 && r <= n; ++r) write_line(*out, rank_line(names[r], counts[r]));
+  for (const PopularFile& f : ranks.top) write_line(*out, rank_line(f.name, f.downloads));
   write_line(*out, file_rule);
   write_line(*out, " ");
   write_line(*out, std::string(19, ' ') + "Files downloaded during reporting period");
   out->commit();
 }
 
-}  // namespace
-
 void rank_files(Table<std::string>& names, Table<int16_t>& counts, long long n) {
   gap_sort_descending(names, counts, n);
 }
 
-void read_file_database(FileSystem& fs, const std::string& bbs_path, const std::string& file_rule) {
+PopularFiles rank_file_database(FileSystem& fs, const std::string& bbs_path) {
   // The file count is not a 16-bit number: a database of more than 16,382 files (the
   // limit of the old platform's tables) is ranked whole, and up to that size the result
   // is the same.
@@ -167,23 +166,21 @@ void read_file_database(FileSystem& fs, const std::string& bbs_path, const std::
   // The names of the ranks that are written, from the file the second pass read, which
   // is still open: the same records, read again at once. A name that runs past the end
   // of the file is cut there, as the pass would have cut it.
-  Table<std::string> names;
+  PopularFiles ranks;
   const long long ranked = std::min<long long>(n, 10);
-  names.create(ranked);
+  ranks.top.resize(static_cast<size_t>(ranked));
   for (long long r = 1; r <= ranked; ++r) {
+    PopularFile& f = ranks.top[static_cast<size_t>(r - 1)];
+    f.downloads = counts[r];
     char rec[visit_span];
     file->seek(records[r]);
     size_t avail = 0;
     while (size_t got = file->read(rec + avail, visit_span - avail)) avail += got;
     if (avail == 0) continue;  // the file was cut since: no name is left to show
     auto length = static_cast<uint8_t>(rec[0]);
-    names[r].assign(rec + 1, std::min<size_t>(length, avail - 1));
+    f.name.assign(rec + 1, std::min<size_t>(length, avail - 1));
   }
-  file.reset();
-  records.release();
-  write_popular_files(fs, file_rule, names, counts, ranked);
-  names.release();
-  counts.release();
+  return ranks;
 }
 
 }  // namespace vortalux

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/failure.h"
 
 #if defined(__GLIBC__)
@@ -117,7 +117,7 @@ struct FileDbRun {
     fp.fs.add_dir("\\PLUMO");
     fp.fs.add_dir("\\BBS");
   }
-  void read() { read_file_database(fp.fs, "C:\\BBS", file_rule); }
+  void read() { write_popular_files(fp.fs, file_rule, rank_file_database(fp.fs, "C:\\BBS")); }
   void database(std::string bytes, bool read_only = false) {
     fp.fs.add_file(db_path, std::move(bytes), read_only);
   }
@@ -312,7 +312,7 @@ TEST(ReadFileDatabase, FailuresOtherThanAMissingDatabaseEndThePhase) {
     if (c.plumo_dir) fp.fs.add_dir("\\PLUMO");
     fp.fs.fault = [&](FsOp op, std::string_view) { return op == FsOp::read ? c.fault_on_read : 0; };
     try {
-      read_file_database(fp.fs, "\\BBS", file_rule);
+      write_popular_files(fp.fs, file_rule, rank_file_database(fp.fs, "\\BBS"));
       ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code);
@@ -462,7 +462,7 @@ TEST(ReadFileDatabase, HoldsTenBytesPerFileWhateverTheNames) {
   MadeDatabaseDrive fs(files);
   const size_t before = heap::live;
   heap::peak = before;
-  read_file_database(fs, "\\BBS", file_rule);
+  write_popular_files(fs, file_rule, rank_file_database(fs, "\\BBS"));
   const size_t held = heap::peak - before;
   EXPECT_LE(held, (size_t{5} << 20) / 4 + 12 * files) << held << " bytes held";
 

@@ -86,21 +86,21 @@ void add_time_logged(ScanState& scan, std::string_view line, int weekday) {
   if (is_weekday(weekday)) add16(c.weekday_minutes, minutes);
 }
 
-void end_scan(ScanContext& ctx, ScanState& scan, ScanEnd how) {
-  std::string& period_end = ctx.settings.period_end;
+ScanResult end_scan(const ScanContext& ctx, ScanState& scan, ScanEnd how) {
+  ScanResult found{.period_end = ctx.settings.period_end, .period_before_log = false, .totals = {}};
   // The log ran out before period_end: the period ends on the last date seen. In calendar
   // order, so that a log ending in an earlier month moves it back as well.
-  if (how == ScanEnd::log_ran_out && log_ended_before(scan.at.current_date, period_end)) {
+  if (how == ScanEnd::log_ran_out && log_ended_before(scan.at.current_date, found.period_end)) {
     // The log's date stands in the bulletin's header in place of the sysop's.
-    period_end = shown_text(scan.at.current_date);
+    found.period_end = shown_text(scan.at.current_date);
   }
   scan.log.reset();
   scan.events.close();
   close_day(ctx.store, scan);
-  ctx.totals = ScanTotals{scan.counts, scan.days};
-  ctx.totals.add_to(ctx.store);
+  found.totals = ScanTotals{scan.counts, scan.days};
+  found.totals.add_to(ctx.store);
   if (ctx.settings.excluded_user_count != 0) ctx.store.excluded_users.release();
-  if (ctx.store.busiest_day_calls == 0) throw QuietExit();
+  return found;
 }
 
 }  // namespace vortalux

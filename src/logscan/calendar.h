@@ -31,9 +31,9 @@ void count_call_weekday(ScanCounts& counts, int weekday);
 void add_time_logged(ScanState& scan, std::string_view line, int weekday);
 
 enum class ScanEnd { log_ran_out, end_test };
-// Moves period_end back when the log ran out before it, closes the files, closes the
-// last day, adds the totals to the store and releases the exclusion list. Throws
-// QuietExit when no call was counted.
-void end_scan(ScanContext& ctx, ScanState& scan, ScanEnd how);
+// Closes the files, closes the last day, adds the totals to the store and releases the
+// exclusion list. The result's period_end moves back to the last date seen when the log
+// ran out before period_end.
+ScanResult end_scan(const ScanContext& ctx, ScanState& scan, ScanEnd how);
 
 }  // namespace vortalux

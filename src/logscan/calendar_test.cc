@@ -153,7 +153,7 @@ TEST(Calendar, CloseDayCountsTheWeekdayClass) {
   EXPECT_EQ(c.scan.days.weekday_day_count, 2);
 }
 
-TEST(Calendar, EndScanWithoutCallsIsAQuietExit) {
+TEST(Calendar, EndScanWithoutCallsFindsNoCalls) {
   Calendar c;
   c.fp.fs.add_dir("\\PLUMO");
   c.scan.events.open(c.fp.fs.create("\\PLUMO\\LOG3.lst"));
@@ -161,7 +161,7 @@ TEST(Calendar, EndScanWithoutCallsIsAQuietExit) {
   c.settings.excluded_user_count = 2;
   c.store.excluded_users.create(2);
   c.scan.at.current_day = "10/06/87";
-  EXPECT_THROW(end_scan(c.ctx, c.scan, ScanEnd::end_test), QuietExit);
+  EXPECT_TRUE(end_scan(c.ctx, c.scan, ScanEnd::end_test).no_calls());
   // The list is closed with what was written, and the exclusion list is released.
   EXPECT_EQ(c.fp.fs.contents("\\PLUMO\\LOG3.LST"), "@\r\n");
   EXPECT_FALSE(c.store.excluded_users.exists());
@@ -178,7 +178,8 @@ TEST(Calendar, EndScanClosesTheLastDay) {
   add16(c.scan.counts.functions[fn::messages]);
   add16(c.scan.counts.calls_by_hour[3]);
   c.settings.period_end = "10/31/87";
-  end_scan(c.ctx, c.scan, ScanEnd::log_ran_out);
+  ScanResult found = end_scan(c.ctx, c.scan, ScanEnd::log_ran_out);
+  EXPECT_FALSE(found.no_calls());
   // The day closed, and the totals added into the store.
   EXPECT_EQ(c.store.busiest_day, "10/06/87");
   EXPECT_EQ(c.store.busiest_day_calls, 4);
@@ -187,9 +188,10 @@ TEST(Calendar, EndScanClosesTheLastDay) {
   EXPECT_EQ(c.store.total_minutes, 50);
   EXPECT_EQ(c.store.function_counts[fn::messages], 1);
   EXPECT_EQ(c.store.calls_by_hour[3], 1);
-  EXPECT_EQ(c.totals.days.busiest_day, "10/06/87");
-  EXPECT_EQ(c.totals.counts, c.scan.counts);
-  EXPECT_EQ(c.settings.period_end, "10/06/87");
+  EXPECT_EQ(found.totals.days.busiest_day, "10/06/87");
+  EXPECT_EQ(found.totals.counts, c.scan.counts);
+  EXPECT_EQ(found.period_end, "10/06/87");
+  EXPECT_EQ(c.settings.period_end, "10/31/87") << "the settings stay as read";
 }
 
 }  // namespace

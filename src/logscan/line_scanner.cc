@@ -42,14 +42,6 @@ size_t upper_prefix(std::string_view field) {
   return at;
 }
 
-void show_working_header(const ScanContext& ctx) {
-  Screen& s = ctx.screen;
-  s.locate(3, 1);
-  s.write(ctx.settings.show_details != 0 ? "Working on day:              User:"
-                                         : "Working...           ");
-  s.line_end();
-}
-
 // Sets text to v unless it holds v already; true when it changed. Most log-on lines
 // carry the date and the week-day field of the one before.
 bool keep_text(std::string& text, std::string_view v) {
@@ -116,9 +108,17 @@ bool starts_afresh(std::string_view line) {
          upper_prefix(mid(line, 7, 20)) > 2;
 }
 
+void show_working_header(const ScanContext& ctx) {
+  Screen& s = ctx.screen;
+  s.locate(3, 1);
+  s.write(ctx.settings.show_details != 0 ? "Working on day:              User:"
+                                         : "Working...           ");
+  s.line_end();
+}
+
 LineScanner::LineScanner(const ScanContext& ctx, ScanState& scan, const PeriodBounds& bounds,
-                         Progress* progress, KeptProgress* kept)
-    : ctx_(ctx), scan_(scan), bounds_(bounds), progress_(progress), kept_(kept),
+                         Progress* progress, KeptProgress* kept, Row3 row3)
+    : ctx_(ctx), scan_(scan), bounds_(bounds), progress_(progress), kept_(kept), row3_(row3),
       same_day_(scan.at.current_date == scan.at.current_day),
       weekday_(weekday_number(ctx.store, scan.at.current_weekday)) {}
 
@@ -190,7 +190,7 @@ void LineScanner::process(std::string_view line, const LineFacts& facts) {
   LineState& at = scan.at;
   if (scan.seeking_start) {
     scan.seeking_start = false;
-    show_working_header(ctx_);
+    if (row3_ == Row3::shown) show_working_header(ctx_);
   }
   if (facts.date_line && char_at(line, 6) != ' ') return;
   if (!same_day_) {

@@ -72,11 +72,21 @@ bool read_log_on(LineState& at, std::string_view line, LineFacts& f);
 // A call's log-on line with a new name: the lines before it leave nothing of the caller.
 bool starts_afresh(std::string_view line);
 
+// Row 3 at the first line of the period: the working header in place of "Searching for
+// date...", with the field labels of the progress display when show_details is on.
+void show_working_header(const ScanContext& ctx);
+
+// Where a LineScanner's row 3 goes: to the screen as its lines are scanned, or kept in
+// the scan's result (a stretch scanned ahead) and shown when the stretch is taken.
+enum class Row3 { shown, kept };
+
 class LineScanner {
  public:
-  // progress: with show_details only; kept: the same in a stretch scanned ahead.
+  // progress: with show_details only; kept: the same in a stretch scanned ahead. A
+  // scanner whose row 3 is kept draws no working header either: the first line it
+  // processes is told by its scan state's seeking_start, which it clears.
   LineScanner(const ScanContext& ctx, ScanState& scan, const PeriodBounds& bounds, Progress* progress,
-              KeptProgress* kept = nullptr);
+              KeptProgress* kept = nullptr, Row3 row3 = Row3::shown);
 
   // The next line of the log; false when it ends the period (the end test).
   bool line(std::string_view line);
@@ -97,6 +107,7 @@ class LineScanner {
   const PeriodBounds& bounds_;
   Progress* progress_;
   KeptProgress* kept_;
+  Row3 row3_;
   // current_date == current_day, kept up to date where either changes.
   bool same_day_;
   // weekday_number of current_weekday, worked out where that changes.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +17,7 @@
 #include "core/int16.h"
 #include "platform/bytes_input.h"
 #include "platform/cpus.h"
+#include "platform/work_queue.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -42,8 +43,10 @@ class TextOutput : public OutputFile {
 struct Stretch {
   std::string bytes;
   bool afresh = false;  // begins at a line that starts_afresh, its state before unknown
+  // Set by the worker that scanned it, the fields below filled.
+  std::promise<void> scanned;
+  std::future<void> scanned_future = scanned.get_future();
   // Filled by scan_stretch.
-  bool done = false;
   std::exception_ptr failure;
   ScanEnd how = ScanEnd::log_ran_out;
   bool data_ended = false;  // a Ctrl-Z in it ends the log
@@ -63,13 +66,15 @@ struct Stretch {
 // and store, which nothing writes while stretches are scanned.
 void scan_stretch(const ScanContext& ctx, const PeriodBounds& bounds, const LineState* before, Stretch& w) {
   ScanState& sc = w.scan;
-  sc.seeking_start = false;
+  // Cleared at the stretch's first processed line: whether the period began in it.
+  sc.seeking_start = true;
   sc.at = before ? *before : LineState::unknown_start();
   sc.closed_days = &w.days;
   sc.events.open(std::make_unique<TextOutput>(w.events));
   BytesInput input(w.bytes);
   TextReader reader(input, std::min<size_t>(w.bytes.size() + 1, 1 << 16));
-  LineScanner scanner(ctx, sc, bounds, nullptr, ctx.settings.show_details != 0 ? &w.progress : nullptr);
+  LineScanner scanner(ctx, sc, bounds, nullptr, ctx.settings.show_details != 0 ? &w.progress : nullptr,
+                      Row3::kept);
   std::string_view line;
   if (!before && reader.next_line(line)) {
     if (!starts_afresh(line)) w.first_line_goes_on = true;
@@ -110,12 +115,18 @@ void settle_first_day(const LineState& before, Stretch& w) {
 }
 
 // Takes a scanned stretch into the scan: its days judged in order, its counts, its event
-// lines, its progress display and the state it leaves.
-void take_stretch(ScanState& scan, Stretch& w, Progress* progress) {
+// lines, what it shows on row 3 (the working header where the period began in it, then
+// its progress display) and the state it leaves. Row 3 ends as a scan on one thread
+// leaves it, whichever thread scanned the stretch.
+void take_stretch(const ScanContext& ctx, ScanState& scan, Stretch& w, Progress* progress) {
   if (w.afresh) settle_first_day(scan.at, w);
   for (const ClosedDay& d : w.days) scan.days.judge(d);
   scan.counts.merge(w.scan.counts);
   scan.events.append(w.events);
+  if (scan.seeking_start && !w.scan.seeking_start) {
+    scan.seeking_start = false;
+    show_working_header(ctx);
+  }
   if (progress) w.progress.show_on(*progress);
   scan.at.go_on_from(w.scan.at, w.afresh);
 }
@@ -342,66 +353,41 @@ std::unique_ptr<Stretch> StretchCutter::next() {
   return w;
 }
 
-// Threads that scan the stretches handed to them, each without the lines before it.
+// Threads that scan the stretches handed to them, each without the lines before it. At
+// most `capacity` stretches wait for a worker.
 class WorkerPool {
  public:
-  WorkerPool(unsigned workers, std::function<void(Stretch&)> scan) : scan_(std::move(scan)) {
+  WorkerPool(unsigned workers, size_t capacity, std::function<void(Stretch&)> scan)
+      : scan_(std::move(scan)), queue_(capacity) {
     for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { work(); });
   }
   // Stops the threads once they finish the stretch they are scanning.
   ~WorkerPool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
+    queue_.stop();
     for (std::thread& t : threads_) t.join();
   }
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void hand_out(Stretch& w) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back(&w);
-    }
-    changed_.notify_one();
-  }
+  void hand_out(Stretch& w) { queue_.push(&w); }
   // Waits until a worker has scanned the stretch (or failed on it).
-  void wait_done(Stretch& w) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return w.done; });
-  }
+  static void wait_done(Stretch& w) { w.scanned_future.wait(); }
 
  private:
   void work() {
-    for (;;) {
-      Stretch* w;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-        if (stop_) return;
-        w = queue_.front();
-        queue_.pop_front();
-      }
+    while (std::optional<Stretch*> next = queue_.pop()) {
+      Stretch& w = **next;
       try {
-        scan_(*w);
+        scan_(w);
       } catch (...) {
-        w->failure = std::current_exception();
+        w.failure = std::current_exception();
       }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        w->done = true;
-      }
-      changed_.notify_all();
+      w.scanned.set_value();
     }
   }
 
   std::function<void(Stretch&)> scan_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Stretch*> queue_;
-  bool stop_ = false;
+  WorkQueue<Stretch*> queue_;
   std::vector<std::thread> threads_;
 };
 
@@ -413,7 +399,7 @@ class StretchQueue {
       : ctx_(ctx), bounds_(bounds), cutter_(cutter),
         // With their event lines the stretches hold about 1.4 times their bytes.
         in_flight_(workers + 1),
-        pool_(workers, [this](Stretch& w) { scan_stretch(ctx_, bounds_, nullptr, w); }) {}
+        pool_(workers, in_flight_, [this](Stretch& w) { scan_stretch(ctx_, bounds_, nullptr, w); }) {}
 
   // Cuts stretches until as many as may be are in flight.
   void fill() {
@@ -484,7 +470,7 @@ std::optional<ScanEnd> scan_ahead(const ScanContext& ctx, ScanState& scan, TextR
       scan_stretch(ctx, bounds, &scan.at, *again);
       w = std::move(again);
     }
-    take_stretch(scan, *w, progress);
+    take_stretch(ctx, scan, *w, progress);
     if (w->how == ScanEnd::end_test) return ScanEnd::end_test;
     if (w->data_ended) return ScanEnd::log_ran_out;
   }

@@ -1,6 +1,7 @@
 // What the scan's phases are given: the settings, the store, the file system, the screen
 // for the progress row, the status display, where the event list's bytes go besides the
 // file, and how the scan divides a long period among threads. The run owns all of it.
+// What the scan found comes back as a ScanResult.
 #pragma once
 
 #include <cstddef>
@@ -25,16 +26,26 @@ struct ScanAheadOptions {
   size_t longest_stretch = 1 << 22;
 };
 
+// What a scan found.
+struct ScanResult {
+  // The period's end as the scan took it: period_end, or the last date of a log that ran
+  // out before it (that date stands in the bulletin's header).
+  std::string period_end;
+  // The whole period lies before the log ("START DATE PRIOR TO ACTIVITY LOG!" shown).
+  bool period_before_log = false;
+  // The scan's counts and days, as they were added to the store.
+  ScanTotals totals;
+  // A period without a call ends the run without a bulletin.
+  bool no_calls() const { return period_before_log || totals.days.busiest_day_calls == 0; }
+};
+
 struct ScanContext {
-  // period_end moves back when the log runs out before it.
-  Settings& settings;
+  const Settings& settings;
   // The calendar tables and the exclusion list; the scan's totals are added at its end.
   StatsStore& store;
   FileSystem& fs;
   Screen& screen;  // row 3: the working header and the progress display
   StatusDisplay& status;
-  // The scan's totals as they were added to the store, for whoever compares scans.
-  ScanTotals& totals;
   // Gets every byte of the event list as it is written, when given.
   EventSink* event_sink = nullptr;
   ScanAheadOptions scan_ahead = {};

@@ -13,11 +13,11 @@ inline constexpr std::string_view start_prior_message = "START DATE PRIOR TO ACT
 
 // Reads \PLUMO\DELOG3.LST into excluded_users when excluded_user_count is nonzero; a
 // missing file excludes nobody.
-void load_exclusion_list(ScanContext& ctx);
+void load_exclusion_list(const ScanContext& ctx);
 // Opens the activity log, creates the event list and runs the line loop and the end of
 // the scan, which adds the totals to the store. Opening failures throw Failure with the
-// file's code. Throws QuietExit when the period holds no call, and after "START DATE
-// PRIOR TO ACTIVITY LOG!" on the status display when the whole period lies before the log.
-void scan_activity_log(ScanContext& ctx);
+// file's code. Shows "START DATE PRIOR TO ACTIVITY LOG!" on the status display when the
+// whole period lies before the log; the result says so, and whether the period held a call.
+ScanResult scan_activity_log(const ScanContext& ctx);
 
 }  // namespace vortalux

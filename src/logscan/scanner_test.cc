@@ -51,7 +51,8 @@ const std::string message = "      * 12 line message left in \"General\"";
 
 // One scan over a log on a fake drive, from the calendar tables to the end of the scan.
 struct Scan : TestScanContext {
-  bool quiet = false;  // ended through QuietExit
+  ScanResult found;
+  bool quiet = false;  // the period held no call
 
   Scan() {
     settings.bbs_path = "\\BBS";
@@ -73,11 +74,8 @@ struct Scan : TestScanContext {
     fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log);
     create_calendar_tables(store);
     load_exclusion_list(ctx);
-    try {
-      scan_activity_log(ctx);
-    } catch (const QuietExit&) {
-      quiet = true;
-    }
+    found = scan_activity_log(ctx);
+    quiet = found.no_calls();
     return split(fp.fs.contents("\\PLUMO\\LOG3.LST").value_or("<no list>"));
   }
   Lines scan(const Lines& log) { return scan_raw(join(log)); }
@@ -351,7 +349,7 @@ TEST(Scanner, ReportingPeriod) {
     if (c.callers.empty()) expected.clear();
     EXPECT_EQ(s.scan(log), expected) << c.what;
     EXPECT_EQ(s.quiet, c.callers.empty()) << c.what;
-    EXPECT_EQ(s.settings.period_end, c.period_end) << c.what;
+    EXPECT_EQ(s.found.period_end, c.period_end) << c.what;
     EXPECT_EQ(s.st().day_count, static_cast<Count>(c.callers.size())) << c.what;
   }
 }
@@ -455,7 +453,7 @@ TEST(Scanner, EndToEnd) {
   EXPECT_EQ(st.calls_by_weekday[5], 1);
   EXPECT_EQ(st.calls_by_weekday[6], 1);
   EXPECT_EQ(st.calls_by_weekday[1], 0);
-  EXPECT_EQ(s.settings.period_end, "10/31/87");
+  EXPECT_EQ(s.found.period_end, "10/31/87");
   EXPECT_EQ(s.fp.fs.files(), (std::vector<std::string>{"BBS\\ACTIVITY.LOG", "PLUMO\\LOG3.LST"}));
 }
 
@@ -710,7 +708,8 @@ std::string random_log(std::mt19937& rng) {
 // expects the same event list, counts, days, period and progress display of each.
 void expect_stretches_give_the_whole(const std::string& log, int round) {
   const bool filter = round % 3 == 0, excluded = round % 4 == 0, details = round % 2 == 1;
-  const std::string start = round % 5 == 0 ? "10/05/87" : "09/01/87";
+  // An empty period_start begins the period at the log's first line, without a search.
+  const std::string start = round % 5 == 0 ? "10/05/87" : round % 5 == 2 ? "" : "09/01/87";
   const std::string end = round % 7 == 0 ? "10/20/87" : round % 7 == 1 ? "12/31/87" : "06/30/88";
   auto run = [&](int workers, size_t stretch, size_t longest) {
     auto s = std::make_unique<Scan>();
@@ -721,6 +720,9 @@ void expect_stretches_give_the_whole(const std::string& log, int round) {
     s->ctx.scan_ahead.workers = workers;
     s->ctx.scan_ahead.stretch_bytes = stretch;
     s->ctx.scan_ahead.longest_stretch = longest;
+    // Row 3 as the run leaves it for the scan.
+    s->fp.screen.locate(3, 1);
+    s->fp.screen.write("Searching for date...");
     s->scan_raw(log);
     return s;
   };
@@ -732,9 +734,9 @@ void expect_stretches_give_the_whole(const std::string& log, int round) {
     auto parts = run(3, stretch, longest);
     EXPECT_EQ(whole->quiet, parts->quiet);
     EXPECT_EQ(whole->fp.fs.contents("\\PLUMO\\LOG3.LST"), parts->fp.fs.contents("\\PLUMO\\LOG3.LST"));
-    EXPECT_EQ(whole->settings.period_end, parts->settings.period_end);
-    EXPECT_TRUE(whole->totals == parts->totals);
-    // The progress display as the last lines leave it.
+    EXPECT_EQ(whole->found.period_end, parts->found.period_end);
+    EXPECT_TRUE(whole->found.totals == parts->found.totals);
+    // The working header and the progress display as the last lines leave them.
     EXPECT_EQ(whole->fp.screen.row_text(3), parts->fp.screen.row_text(3));
     EXPECT_EQ(whole->fp.screen.cursor_row(), parts->fp.screen.cursor_row());
     EXPECT_EQ(whole->fp.screen.cursor_col(), parts->fp.screen.cursor_col());

@@ -1,12 +1,12 @@
-// For tests and fuzz targets: a scan context over a fake drive, with settings, a store
-// and totals of its own and a status display that keeps the messages it is given.
+// For tests and fuzz targets: a scan context over a fake drive, with settings and a store
+// of its own and a status display that keeps the messages it is given.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "logscan/scan_context.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 
 namespace vortalux {
 
@@ -26,10 +26,8 @@ struct TestScanContext {
   FakePlatform fp;
   Settings settings;
   StatsStore store;
-  ScanTotals totals;
   RecordingStatus status;
-  ScanContext ctx{.settings = settings, .store = store, .fs = fp.fs, .screen = fp.screen,
-                  .status = status, .totals = totals};
+  ScanContext ctx{.settings = settings, .store = store, .fs = fp.fs, .screen = fp.screen, .status = status};
 };
 
 }  // namespace vortalux

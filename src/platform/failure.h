@@ -46,12 +46,6 @@ struct Failure : std::exception {
   std::string detail;
 };
 
-// The run ends through the common error exit with no message and no code of its own
-// (for example a reporting period without any call).
-struct QuietExit : std::exception {
-  const char* what() const noexcept override { return "vortalux quiet exit"; }
-};
-
 [[noreturn]] inline void fail(int c) { throw Failure(c); }
 
 // A file read on past the point where it now ends: it shrank (rotated, truncated) while
@@ -60,6 +54,16 @@ struct QuietExit : std::exception {
   Failure f(code::read_past_end);
   f.detail = "it shrank to " + std::to_string(size) + " bytes while it was read, " + std::to_string(read) +
              " bytes read";
+  throw f;
+}
+
+// A file that is no longer the one opened: cut from `at_open` to `size` bytes, or (with
+// `replaced`) its name given to another file while it was read. Code 62.
+[[noreturn]] inline void fail_changed(unsigned long long at_open, unsigned long long size, bool replaced) {
+  Failure f(code::read_past_end);
+  f.detail = replaced ? "another file took its name while it was read"
+                      : "it shrank from " + std::to_string(at_open) + " to " + std::to_string(size) +
+                            " bytes while it was read";
   throw f;
 }
 

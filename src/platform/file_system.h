@@ -1,6 +1,6 @@
 // The DOS drive as the program sees it: paths with backslashes and case-blind names,
-// files opened for reading (text or byte-addressed), created for writing, or written whole
-// under a temporary name and put in place of the file they replace.
+// files opened for reading (text or byte-addressed), or written whole under a temporary
+// name and put in place of the file they replace.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ class InputFile {
   virtual size_t read(char* buf, size_t n) = 0;
   virtual void seek(uint64_t offset) = 0;
   virtual uint64_t size() = 0;
+  // Fails with 62 when the file is no longer the one that was opened: smaller now than it
+  // was at the open (cut short while it was read), or its name now given to another file
+  // (rotated). A file that grew is unchanged: the board may append while it is read.
+  virtual void check_unchanged() {}
 };
 
 // A file created (or emptied) for writing. Writes may be buffered; close() flushes and
@@ -33,16 +37,30 @@ class OutputFile {
 // target) and put in the target's place only when it is complete, so that the target is
 // at every moment either the old file whole or the new one whole, also after a power cut.
 //
-// commit() (and close(), which is the same) makes the new file durable and puts it in
-// place: the bytes written out and flushed to the disk, the file renamed over the target,
-// then the folder flushed so that the rename itself is on the disk. A failure before the
-// rename (61 for a full disk, 57 or 75 for others) leaves the target as it was; a failed
-// flush of the folder after it is no failure (the new file is in place). An object
-// destroyed uncommitted (a failed or interrupted run, or a failed commit) deletes its
+// finish() ends the writing: what is buffered is written out and the file's flush to the
+// disk is begun, on a thread of its own where the host has one, so that the run goes on
+// while the disk catches up. The file stays under its temporary name and can be read back.
+// settle() waits for that flush; put_in_place() settles, renames the file over the target, then flushes the
+// folder so that the rename itself is on the disk. commit() (and close(), which is the
+// same) is the two in one. A failure before the rename (61 for a full disk, 57 or 75 for
+// others) leaves the target as it was; a failed flush of the folder after it is no failure
+// (the new file is in place) and makes put_in_place() return false. An object destroyed
+// before it was put in place (a failed or interrupted run, or a failed commit) deletes its
 // temporary file and leaves the target untouched.
 class ReplacementFile : public OutputFile {
  public:
-  virtual void commit() = 0;
+  virtual void finish() = 0;
+  // The finished file from its start, under its temporary name. Finishes it first.
+  virtual std::unique_ptr<InputFile> read_back() = 0;
+  // Waits for the flush begun by finish() (finishing first when needed); its failure
+  // (61 for a full disk) throws here, before anything is renamed.
+  virtual void settle() = 0;
+  // Settles the file first when it is not settled yet. True when the folder was flushed.
+  virtual bool put_in_place() = 0;
+  virtual void commit() {
+    finish();
+    put_in_place();
+  }
   void close() final { commit(); }
 };
 
@@ -55,13 +73,8 @@ class FileSystem {
   // Opens an existing file for reading: 53 when it does not exist, 76 when a directory
   // of the path does not exist, 75 when it cannot be opened (a directory, no access).
   virtual std::unique_ptr<InputFile> open_read(std::string_view dos_path) = 0;
-  // Creates a file or empties an existing one. A new file gets its name in upper case.
-  virtual std::unique_ptr<OutputFile> create(std::string_view dos_path) = 0;
   // Deletes a file: 53 when it does not exist, 75 when it cannot be deleted.
   virtual void remove(std::string_view dos_path) = 0;
-  // Puts `from` in place of `to` in one step; `to` may exist and is replaced. An existing
-  // `to` keeps its name; 75 when `from` is a directory or `to` a directory or read-only file.
-  virtual void rename(std::string_view from, std::string_view to) = 0;
   virtual PathKind kind(std::string_view dos_path) = 0;
   // Begins the replacement of the file at dos_path: creates the temporary file in the
   // target's folder, exclusively and under a name no other file has, so that a name left

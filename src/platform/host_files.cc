@@ -15,10 +15,11 @@ class MemoryStagedFile final : public StagedFile {
     files_.staged.insert(path_);
   }
   ~MemoryStagedFile() override { files_.staged.erase(path_); }
-  void commit() override {
+  bool commit() override {
     if (auto f = files_.failing_commit.find(path_); f != files_.failing_commit.end()) fail(f->second);
     files_.files[path_] = bytes_;
     files_.staged.erase(path_);
+    return true;
   }
 
  private:
@@ -31,6 +32,10 @@ class MemoryStagedFile final : public StagedFile {
 std::unique_ptr<StagedFile> MemoryHostFiles::stage(const std::string& host_path, std::string_view bytes) {
   if (auto f = failing_stage.find(host_path); f != failing_stage.end()) fail(f->second);
   return std::make_unique<MemoryStagedFile>(*this, host_path, std::string(bytes));
+}
+
+void MemoryHostFiles::check(const std::string& host_path) {
+  if (auto f = failing_check.find(host_path); f != failing_check.end()) fail(f->second);
 }
 
 }  // namespace vortalux

@@ -29,6 +29,9 @@ bool seek(int fd, uint64_t offset);
 // The position the next read starts at, or -1.
 int64_t position(int fd);
 bool size(int fd, uint64_t& bytes);
+// Whether the host path still names the file open on fd (false when it names another file
+// or nothing).
+bool names_file(const std::string& host, int fd);
 // 0, or the errno of a failed close (the last write-back of the data can fail there).
 int close(int fd);
 // The failure code of a failed write or close with that errno: 61 for a full disk.
@@ -70,12 +73,14 @@ bool folder_read_only(const std::string& host_dir);
 // The host path that the DOS path's components stand for, for messages: the components
 // that exist by their host names, the rest as new names would be made.
 std::string name_below(const std::string& root, const std::vector<std::string>& parts);
-// Opens an existing regular file for reading, or creates or empties one for writing.
-// Throws Failure with the code of the failure.
-int open_file(const std::string& host, bool for_writing);
+// Opens an existing regular file for reading. Throws Failure with the code of the failure.
+int open_file(const std::string& host);
 void remove_file(const std::string& host);
 // Puts `from` in place of `to` in one step, replacing `to` when it exists.
 void replace_file(const std::string& from, const std::string& to);
+// Whether two host paths name one file: the same file where both exist (links followed),
+// or else the same name (case-blind, as on the drive) in the same folder.
+bool same_host_file(const std::string& a, const std::string& b);
 
 // --- Replacement files -----------------------------------------------------------------------
 // What stands at a replacement's target: refused with 75 when it is a directory, a
@@ -95,10 +100,14 @@ class Replacement {
   // The temporary file's descriptor, which the writer owns and closes before
   // put_in_place or the destruction.
   virtual int fd() const = 0;
+  // A descriptor of its own that reads the temporary file from its start, which the
+  // caller owns and closes before put_in_place or the destruction.
+  virtual int open_for_reading() = 0;
   // Checks the target again (what stands there now), renames the temporary file over it
   // in one step and flushes the folder; a failed flush of the folder after the rename is
-  // no failure (the new file is in place, and a power cut leaves the old or the new one).
-  virtual void put_in_place() = 0;
+  // no failure (the new file is in place, and a power cut leaves the old or the new one)
+  // and gives false.
+  virtual bool put_in_place() = 0;
 };
 // In the host folder `dir`, after check_target and a refusal (75) when the folder is
 // read-only.

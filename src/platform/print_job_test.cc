@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace vortalux {
 namespace {

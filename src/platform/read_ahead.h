@@ -4,13 +4,13 @@
 
 #include <sys/types.h>
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/work_queue.h"
 
 namespace vortalux {
 
@@ -62,11 +62,10 @@ class ReadAhead {
   size_t buffer_size_;
   std::vector<Buffer> ring_;
 
-  std::mutex mutex_;
-  std::condition_variable filled_;  // a buffer became ready for the reader
-  std::condition_variable freed_;   // a buffer became free for the thread, or stop was asked
-  size_t ready_ = 0;                // buffers read and not yet given back by the reader
-  bool stop_ = false;
+  // The ring's buffers by their index: a buffer belongs to the thread while it is free
+  // and to the reader once it is filled, until the reader gives it back.
+  WorkQueue<size_t> free_;
+  WorkQueue<size_t> filled_;
 
   // The reader's side only.
   size_t front_ = 0;      // the buffer being taken from

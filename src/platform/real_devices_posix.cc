@@ -132,8 +132,41 @@ std::string one_line(const std::string& text) {
   return line;
 }
 
+// The longest a wait for the print client goes without looking for a stop signal: a stop
+// ends a client that hangs within a fraction of a second.
+constexpr int stop_step_ms = 50;
+
+// Waits for the client to end and gives its status. With `stoppable`, a stop signal ends
+// the wait (Stopped is thrown; the caller ends the client).
+int wait_for_client(pid_t pid, bool stoppable) {
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return status;
+    if (r < 0 && errno != EINTR) return 0;
+    poll(nullptr, 0, stop_step_ms);
+    if (stoppable) check_stop();
+  }
+}
+
+// Ends the client: asked to end, then made to after a second.
+void end_client(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int step = 0; step * stop_step_ms < 1000; ++step) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    poll(nullptr, 0, stop_step_ms);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 // Writes to the client's standard input while draining its standard error, so that a
-// client that writes much before it reads cannot hold both sides up. Stops writing, without
+// client that writes much before it reads cannot hold both sides up. A stop signal ends
+// the writing and the waiting (Stopped), so that a client that hangs never holds a stop. Stops writing, without
 // a failure, once the client has closed its input.
 class ClientPipes {
  public:
@@ -142,7 +175,9 @@ class ClientPipes {
   void write(std::string_view bytes) {
     while (!bytes.empty() && in_ >= 0) {
       struct pollfd p[2] = {{in_, POLLOUT, 0}, {err_, POLLIN, 0}};
-      int n = poll(p, err_ >= 0 ? 2 : 1, -1);
+      int n = poll(p, err_ >= 0 ? 2 : 1, stop_step_ms);
+      check_stop();
+      if (n == 0) continue;
       if (n < 0) {
         if (errno == EINTR) continue;
         close_input();
@@ -166,8 +201,10 @@ class ClientPipes {
     close_input();
     while (err_ >= 0) {
       struct pollfd p = {err_, POLLIN, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
-      drain_error();
+      int n = poll(&p, 1, stop_step_ms);
+      check_stop();
+      if (n < 0 && errno != EINTR) break;
+      if (n > 0) drain_error();
     }
     if (err_ >= 0) ::close(err_);
     err_ = -1;
@@ -284,12 +321,6 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
     return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(rc)};
   }
 
-  auto wait_for_client = [pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-  };
   std::string message;
   PipeSignalHeld held;
   ClientPipes pipes(in[1], err[0]);
@@ -306,17 +337,23 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
     });
     message = one_line(pipes.finish());
   } catch (...) {
-    // The copy could not be read back to its end: the client is ended before its input
-    // ends, so that it does not print part of a copy as if it were the whole.
-    kill(pid, SIGTERM);
-    wait_for_client();
+    // The copy could not be read back to its end, or a stop came: the client is ended
+    // before its input ends, so that it does not print part of a copy as if it were the
+    // whole, and the copy is dropped.
+    end_client(pid);
     try {
       throw;
     } catch (const Failure& f) {
       return PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
     }
   }
-  int status = wait_for_client();
+  int status;
+  try {
+    status = wait_for_client(pid, true);
+  } catch (...) {
+    end_client(pid);
+    throw;
+  }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return PrintOutcome{};
   if (message.empty()) {
     message = WIFEXITED(status) ? program_ + " ended with status " + std::to_string(WEXITSTATUS(status))
@@ -365,8 +402,11 @@ int ExecProgramReplacer::replace(std::string_view dos_path) {
   if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) return exec_error_code(errno);
   // Nothing but what the run wrote to disk is handed over: no arguments.
   char* argv[] = {host->data(), nullptr};
+  restore_signals_for_handoff();
   execv(host->c_str(), argv);
-  return exec_error_code(errno);
+  int err = errno;
+  install_stop_handlers();
+  return exec_error_code(err);
 }
 
 std::vector<std::string> host_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -12,10 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/device_cases.h"
+#include "testing/device_cases.h"
 #include "platform/failure.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "platform/terminal_screen.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -33,26 +34,17 @@ int code_of(const std::function<void()>& f) {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (stdfs::temp_directory_path() / "vortalux-dev-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~TempDir() { stdfs::remove_all(path_); }
+  TempDir() : folder_("dev"), path_(folder_.str()) {}
   const std::string& path() const { return path_; }
   void put(const std::string& rel, const std::string& contents, mode_t mode) const {
     stdfs::path p = stdfs::path(path_) / rel;
-    stdfs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << contents;
+    test_support::put(p, contents);
     chmod(p.c_str(), mode);
   }
-  std::string read(const std::string& rel) const {
-    std::ifstream in(stdfs::path(path_) / rel, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& rel) const { return test_support::slurp(stdfs::path(path_) / rel); }
 
  private:
+  test_support::TempFolder folder_;
   std::string path_;
 };
 

@@ -140,6 +140,8 @@ PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
   DWORD write_error = 0;
   auto send = [&](std::string_view bytes) {
     while (!bytes.empty() && !write_error) {
+      // A stop between two writes drops the copy (the catch below deletes the document).
+      check_stop();
       DWORD part = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
       DWORD written = 0;
       if (!WritePrinter(printer.h, const_cast<char*>(bytes.data()), part, &written) || written == 0) {
@@ -174,6 +176,10 @@ PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
   if (write_error) {
     AbortPrinter(printer.h);
     return PrintOutcome{false, "the spooler refused the copy: " + system_message(write_error)};
+  }
+  if (stop_signal()) {
+    AbortPrinter(printer.h);
+    check_stop();
   }
   EndPagePrinter(printer.h);
   if (!EndDocPrinter(printer.h)) {

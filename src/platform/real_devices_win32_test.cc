@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "platform/device_cases.h"
+#include "testing/device_cases.h"
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 #include "platform/host_win32.h"
-#include "platform/memory_file_system.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/memory_file_system.h"
+#include "testing/real_drive_fixture.h"
 
 // After windows.h.
 #include <winspool.h>

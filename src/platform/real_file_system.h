@@ -22,9 +22,7 @@ class RealFileSystem : public FileSystem {
   explicit RealFileSystem(std::string root, size_t buffer_size = default_buffer_size);
 
   std::unique_ptr<InputFile> open_read(std::string_view dos_path) override;
-  std::unique_ptr<OutputFile> create(std::string_view dos_path) override;
   void remove(std::string_view dos_path) override;
-  void rename(std::string_view from, std::string_view to) override;
   PathKind kind(std::string_view dos_path) override;
   std::unique_ptr<ReplacementFile> replace(std::string_view dos_path) override;
   void check_replaceable(std::string_view dos_path) override;
@@ -53,7 +51,6 @@ class RealFileSystem : public FileSystem {
   struct Resolved;
   Resolved resolve(std::string_view dos_path);
   void remove_unnamed(std::string_view dos_path);
-  void rename_to(const Resolved& from, std::string_view to);
 
   std::string root_;
   size_t buffer_size_;
@@ -67,6 +64,11 @@ class RealFileSystem : public FileSystem {
 // with the same checks, flushes and clean-up as the drive's replacements.
 std::unique_ptr<ReplacementFile> replace_host_file(
     const std::string& host_path, size_t buffer_size = RealFileSystem::default_buffer_size);
+
+// What replace_host_file would refuse, checked without changing anything: 76 when the
+// folder does not exist, 75 when it refuses new files or a folder or a read-only file
+// stands at the name.
+void check_host_file(const std::string& host_path);
 
 // An output file on a descriptor that is already open for writing, with the buffering and
 // failure codes of the files that RealFileSystem creates. Takes ownership of fd.

@@ -97,6 +97,12 @@ bool size(int fd, uint64_t& bytes) {
 
 int close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
+bool names_file(const std::string& host, int fd) {
+  struct stat open_file_stat, path_stat;
+  if (fstat(fd, &open_file_stat) != 0 || stat(host.c_str(), &path_stat) != 0) return false;
+  return open_file_stat.st_dev == path_stat.st_dev && open_file_stat.st_ino == path_stat.st_ino;
+}
+
 int write_error_code(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
 }
@@ -186,8 +192,8 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir.empty() ? "/" : dir;
 }
 
-int open_file(const std::string& host, bool for_writing) {
-  int flags = for_writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+int open_file(const std::string& host) {
+  const int flags = O_RDONLY;
   // O_NONBLOCK keeps a FIFO placed in the tree from stalling the open; only regular files
   // are accepted afterwards.
   int fd;
@@ -204,12 +210,20 @@ int open_file(const std::string& host, bool for_writing) {
   return fd;
 }
 
-void remove_file(const std::string& host) {
-  if (unlink(host.c_str()) != 0) fail(path_error_code(errno));
+bool same_host_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  bool has_a = stat(a.c_str(), &sa) == 0, has_b = stat(b.c_str(), &sb) == 0;
+  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  auto [dir_a, name_a] = split_host_path(a);
+  auto [dir_b, name_b] = split_host_path(b);
+  if (stat(dir_a.empty() ? "/" : dir_a.c_str(), &sa) != 0 || stat(dir_b.empty() ? "/" : dir_b.c_str(), &sb) != 0) {
+    return false;
+  }
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && dos_upper(name_a) == dos_upper(name_b);
 }
 
-void replace_file(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) fail(path_error_code(errno));
+void remove_file(const std::string& host) {
+  if (unlink(host.c_str()) != 0) fail(path_error_code(errno));
 }
 
 namespace {
@@ -236,13 +250,21 @@ class PosixReplacement : public Replacement {
     ::close(dir_fd_);
   }
   int fd() const override { return fd_; }
-  void put_in_place() override {
+  int open_for_reading() override {
+    int fd;
+    do {
+      fd = openat(dir_fd_, temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail(path_error_code(errno));
+    return fd;
+  }
+  bool put_in_place() override {
     // What the target has become meanwhile is checked again, as for any rename.
     struct stat st;
     check_target(join(dir_, target_), st);
     if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) fail(path_error_code(errno));
     renamed_ = true;
-    flush_to_disk(dir_fd_);
+    return flush_to_disk(dir_fd_) == 0;
   }
 
  private:

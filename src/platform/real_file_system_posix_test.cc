@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/file_system_cases.h"
+#include "testing/real_drive_fixture.h"
 #include "platform/real_file_system.h"
 
 namespace vortalux {
@@ -32,7 +32,7 @@ TEST_F(RealFileSystemTest, PrefersTheExactNameAmongCaseVariants) {
 std::vector<int> refused_codes(const std::string& root) {
   RealFileSystem fs(root);
   return {fs_cases::code_of([&] { fs.open_read("\\SECRET.TXT"); }),
-          fs_cases::code_of([&] { fs.create("\\LOCKED\\NEW.TXT"); }),
+          fs_cases::code_of([&] { fs.replace("\\LOCKED\\NEW.TXT"); }),
           fs_cases::code_of([&] { fs.remove("\\LOCKED\\FILE.TXT"); })};
 }
 
@@ -80,13 +80,10 @@ TEST_F(RealFileSystemTest, ReadOnlyFoldersAreKeptWhoeverRunsTheProgram) {
   EXPECT_FALSE(fs.folder_writable("\\BBS"));
   EXPECT_TRUE(fs.folder_writable("\\"));
   EXPECT_FALSE(fs.folder_writable("\\BBS\\BULLET1.BBS"));  // no folder
-  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\BBS\\NEW.LST"); }), code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.replace("\\BBS\\NEW.LST"); }), code::path_file_access_error);
   EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\BBS\\BULLET1.BBS"); }), code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.rename("\\BBS\\BULLET1.$$$", "\\BBS\\BULLET1.BBS"); }),
-            code::path_file_access_error);
+  EXPECT_EQ(fs_cases::code_of([&] { fs.replace("\\BBS\\BULLET1.BBS"); }), code::path_file_access_error);
   EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "old");
-  // An existing file in it can still be written in place.
-  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\BBS\\BULLET1.BBS")->close(); }), 0);
   chmod((root_ + "/BBS").c_str(), 0755);
 }
 
@@ -100,7 +97,7 @@ TEST_F(RealFileSystemTest, SpecialFilesAreNotOpened) {
   // A FIFO would block the open until a writer came; it is refused at once.
   EXPECT_EQ(fs_cases::code_of([&] { fs.open_read("\\activity.log"); }),
             code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\activity.log"); }),
+  EXPECT_EQ(fs_cases::code_of([&] { fs.replace("\\activity.log")->commit(); }),
             code::path_file_access_error);
 }
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 #include "platform/host_io.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/real_drive_fixture.h"
 
 namespace vortalux {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(RealFileSystemTest, GivesTheCodesOfEveryBackend) {
     std::string root = tmp_ + "/case" + std::to_string(n++);
     build_shared_drive(root);
     RealFileSystem fs(root);
-    EXPECT_EQ(fs_cases::run_case(fs, c), c.code) << c.path << " " << c.to;
+    EXPECT_EQ(fs_cases::run_case(fs, c), c.code) << c.path;
   }
 }
 
@@ -40,7 +40,7 @@ TEST_F(RealFileSystemTest, FailuresNameTheirPath) {
     std::string root = tmp_ + "/named" + std::to_string(n++);
     build_shared_drive(root);
     RealFileSystem fs(root);
-    EXPECT_EQ(fs_cases::failure_path(fs, c), c.names_target ? c.to : c.path) << c.path << " " << c.to;
+    EXPECT_EQ(fs_cases::failure_path(fs, c), c.path) << c.path;
   }
 }
 
@@ -88,48 +88,31 @@ TEST_F(RealFileSystemTest, NeverLeavesTheRoot) {
     EXPECT_EQ(fs.kind(p), PathKind::missing) << p;
     EXPECT_FALSE(fs.host_path(p)) << p;
   }
-  auto f = fs.create("\\..\\outside.txt");
+  auto f = fs.replace("\\..\\outside.txt");
   f->write("inside");
-  f->close();
+  f->commit();
   EXPECT_EQ(host_read(tmp_ + "/outside.txt"), "outside");
   EXPECT_EQ(host_read(root_ + "/OUTSIDE.TXT"), "inside");
 }
 
-TEST_F(RealFileSystemTest, CreatesNewFilesInUpperCase) {
+TEST_F(RealFileSystemTest, NamesNewFilesInUpperCase) {
   put("Plumo/keep.txt", "");
   RealFileSystem fs(root_);
-  auto f = fs.create("\\plumo\\log3.lst");
+  auto f = fs.replace("\\plumo\\log3.lst");
   f->write("event list");
-  f->close();
+  f->commit();
   EXPECT_EQ(entries("Plumo"), (std::vector<std::string>{"LOG3.LST", "keep.txt"}));
   EXPECT_EQ(host_read(root_ + "/Plumo/LOG3.LST"), "event list");
 }
 
-TEST_F(RealFileSystemTest, CreatingOverAFileEmptiesItAndKeepsItsName) {
+TEST_F(RealFileSystemTest, AReplacedFileKeepsItsName) {
   put("Bbs/bullet1.bbs", "an old bulletin, longer than the new one");
   RealFileSystem fs(root_);
-  auto f = fs.create("\\BBS\\BULLET1.BBS");
+  auto f = fs.replace("\\BBS\\BULLET1.BBS");
   f->write("new");
-  f->close();
+  f->commit();
   EXPECT_EQ(entries("Bbs"), std::vector<std::string>{"bullet1.bbs"});
   EXPECT_EQ(host_read(root_ + "/Bbs/bullet1.bbs"), "new");
-}
-
-TEST_F(RealFileSystemTest, RenameReplacesTheTargetUnderItsOwnName) {
-  put("Bbs/bullet1.bbs", "old");
-  RealFileSystem fs(root_);
-  auto f = fs.create("\\BBS\\BULLET1.$$$");
-  f->write("new");
-  f->close();
-  fs.rename("\\BBS\\BULLET1.$$$", "\\bbs\\BULLET1.BBS");
-  EXPECT_EQ(entries("Bbs"), std::vector<std::string>{"bullet1.bbs"});
-  EXPECT_EQ(host_read(root_ + "/Bbs/bullet1.bbs"), "new");
-  // A target that does not exist is named in upper case.
-  fs.rename("\\BBS\\BULLET1.BBS", "\\bbs\\final.bbs");
-  EXPECT_EQ(entries("Bbs"), std::vector<std::string>{"FINAL.BBS"});
-  // Onto itself, whatever the case: nothing changes.
-  fs.rename("\\BBS\\final.bbs", "\\BBS\\FINAL.BBS");
-  EXPECT_EQ(host_read(root_ + "/Bbs/FINAL.BBS"), "new");
 }
 
 TEST_F(RealFileSystemTest, ReadOnlyFilesAreKeptWhoeverRunsTheProgram) {
@@ -139,11 +122,9 @@ TEST_F(RealFileSystemTest, ReadOnlyFilesAreKeptWhoeverRunsTheProgram) {
   RealFileSystem fs(root_);
   EXPECT_EQ(fs.kind("\\bbs\\bullet1.bbs"), PathKind::read_only_file);
   EXPECT_EQ(fs.kind("\\bbs\\other.bbs"), PathKind::file);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.create("\\BBS\\BULLET1.BBS"); }),
+  EXPECT_EQ(fs_cases::code_of([&] { fs.replace("\\BBS\\BULLET1.BBS"); }),
             code::path_file_access_error);
   EXPECT_EQ(fs_cases::code_of([&] { fs.remove("\\BBS\\BULLET1.BBS"); }),
-            code::path_file_access_error);
-  EXPECT_EQ(fs_cases::code_of([&] { fs.rename("\\BBS\\OTHER.BBS", "\\BBS\\BULLET1.BBS"); }),
             code::path_file_access_error);
   EXPECT_EQ(host_read(root_ + "/BBS/BULLET1.BBS"), "kept");
   EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "kept");
@@ -194,24 +175,24 @@ TEST_F(RealFileSystemTest, WritesAcrossBufferBoundaries) {
   std::string expected;
   RealFileSystem fs(root_, 7);
   {
-    auto f = fs.create("\\OUT.TXT");
+    auto f = fs.replace("\\OUT.TXT");
     for (int len = 0; len <= 25; ++len) {
       std::string piece(static_cast<size_t>(len), static_cast<char>('a' + len));
       f->write(piece);
       expected += piece;
     }
-    f->close();
+    f->commit();
     EXPECT_EQ(fs_cases::code_of([&] { f->write("late"); }), code::bad_file_mode);
   }
   EXPECT_EQ(host_read(root_ + "/OUT.TXT"), expected);
 
-  // A file dropped without close() keeps what was written to it.
+  // A replacement dropped without commit() leaves nothing, whatever was written to it.
   {
-    auto f = fs.create("\\CUT.TXT");
+    auto f = fs.replace("\\CUT.TXT");
     f->write("abc");
     f->write("de");
   }
-  EXPECT_EQ(host_read(root_ + "/CUT.TXT"), "abcde");
+  EXPECT_EQ(entries(""), std::vector<std::string>{"OUT.TXT"});
 }
 
 // The terminal draws what is pending from this hook while a phase only reads or writes.
@@ -227,10 +208,10 @@ TEST_F(RealFileSystemTest, ReportsActivityOnEveryBufferOfAFile) {
   while (in->read(buf, sizeof buf)) {
   }
   EXPECT_GE(calls, 10);
-  auto out = fs.create("\\OUT.BIN");
+  auto out = fs.replace("\\OUT.BIN");
   calls = 0;
   for (int i = 0; i < 100; ++i) out->write(std::string_view(buf, sizeof buf));
-  out->close();
+  out->commit();
   EXPECT_GE(calls, 10);
 }
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
@@ -140,6 +141,19 @@ bool size(int fd, uint64_t& bytes) {
 
 int close(int fd) { return _close(fd) == 0 ? 0 : errno; }
 
+bool names_file(const std::string& host, int fd) {
+  BY_HANDLE_FILE_INFORMATION open_info, path_info;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (!GetFileInformationByHandle(h, &open_info)) return false;
+  HANDLE p = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (p == INVALID_HANDLE_VALUE) return false;
+  bool got = GetFileInformationByHandle(p, &path_info) != 0;
+  CloseHandle(p);
+  return got && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+         open_info.nFileIndexHigh == path_info.nFileIndexHigh && open_info.nFileIndexLow == path_info.nFileIndexLow;
+}
+
 int write_error_code(int err) {
   return err == ENOSPC || err == EFBIG ? code::disk_full : code::device_io_error;
 }
@@ -249,24 +263,15 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir;
 }
 
-int open_file(const std::string& host, bool for_writing) {
-  // An existing file is opened and emptied rather than created anew, so that it keeps
-  // its name and attributes (creating over a hidden file would be refused).
-  HANDLE h = CreateFileW(long_path(host).c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
-                         share_all, nullptr, for_writing ? OPEN_ALWAYS : OPEN_EXISTING,
-                         for_writing ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+int open_file(const std::string& host) {
+  HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) fail(win32::path_error_code(GetLastError()));
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     fail(code::path_file_access_error);
   }
-  if (for_writing && !SetEndOfFile(h)) {
-    DWORD err = GetLastError();
-    CloseHandle(h);
-    fail(err == ERROR_DISK_FULL ? code::disk_full : code::path_file_access_error);
-  }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h),
-                           (for_writing ? _O_WRONLY : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     CloseHandle(h);
     fail(code::device_io_error);
@@ -274,24 +279,35 @@ int open_file(const std::string& host, bool for_writing) {
   return fd;
 }
 
+namespace {
+
+// The volume and file index of what the path names (links followed), or nothing.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& host) {
+  HANDLE h = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool got = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!got) return std::nullopt;
+  return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+}
+
+}  // namespace
+
+bool same_host_file(const std::string& a, const std::string& b) {
+  auto ia = file_identity(a), ib = file_identity(b);
+  if (ia && ib) return *ia == *ib;
+  auto [dir_a, name_a] = split_host_path(a);
+  auto [dir_b, name_b] = split_host_path(b);
+  auto da = file_identity(dir_a), db = file_identity(dir_b);
+  return da && db && *da == *db && dos_upper(name_a) == dos_upper(name_b);
+}
+
 void remove_file(const std::string& host) {
   if (!DeleteFileW(long_path(host).c_str())) fail(win32::path_error_code(GetLastError()));
 }
 
-void replace_file(const std::string& from, const std::string& to) {
-  // One step that the file system makes atomic, written through before it returns. A
-  // reader that holds the old bulletin open without sharing it for deletion (a caller
-  // reading it at this moment) is waited for a little while.
-  std::wstring f = long_path(from), t = long_path(to);
-  for (int tries = 0;; ++tries) {
-    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-    DWORD err = GetLastError();
-    bool busy = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
-                err == ERROR_ACCESS_DENIED;
-    if (!busy || tries >= 20) fail(win32::path_error_code(err));
-    Sleep(100);
-  }
-}
 
 bool check_target(const std::string& host) {
   DWORD attributes = GetFileAttributesW(long_path(host).c_str());
@@ -319,6 +335,22 @@ std::pair<std::string, std::string> split_host_path(const std::string& host) {
 
 namespace {
 
+// Puts `from` in place of `to` in one step, replacing `to` when it exists.
+void replace_file(const std::string& from, const std::string& to) {
+  // One step that the file system makes atomic, written through before it returns. A
+  // reader that holds the old bulletin open without sharing it for deletion (a caller
+  // reading it at this moment) is waited for a little while.
+  std::wstring f = long_path(from), t = long_path(to);
+  for (int tries = 0;; ++tries) {
+    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    DWORD err = GetLastError();
+    bool busy = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
+                err == ERROR_ACCESS_DENIED;
+    if (!busy || tries >= 20) fail(win32::path_error_code(err));
+    Sleep(100);
+  }
+}
+
 // The temporary file is made by name in the folder; MoveFileExW's write-through puts the
 // rename on the disk before it returns, as the flush of the folder does on POSIX hosts.
 class WindowsReplacement : public Replacement {
@@ -329,10 +361,12 @@ class WindowsReplacement : public Replacement {
     if (!renamed_) DeleteFileW(long_path(temp_).c_str());
   }
   int fd() const override { return fd_; }
-  void put_in_place() override {
+  int open_for_reading() override { return open_file(temp_); }
+  bool put_in_place() override {
     check_target(target_);
     replace_file(temp_, target_);
     renamed_ = true;
+    return true;
   }
 
  private:

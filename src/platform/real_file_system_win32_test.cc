@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 #include "platform/host_win32.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/real_drive_fixture.h"
 #include "platform/real_file_system.h"
 #include "platform/real_platform.h"
 
@@ -65,9 +65,9 @@ std::vector<std::string> stored_names(const std::string& dir) {
 }
 
 void write_file(FileSystem& fs, const std::string& dos_path, const std::string& text) {
-  auto f = fs.create(dos_path);
+  auto f = fs.replace(dos_path);
   f->write(text);
-  f->close();
+  f->commit();
 }
 
 TEST_F(RealFileSystemTest, ARootPastMaxPathInFoldersBeyondAscii) {
@@ -76,11 +76,9 @@ TEST_F(RealFileSystemTest, ARootPastMaxPathInFoldersBeyondAscii) {
   ASSERT_GT(wide(root).size(), 400u);
   make_folders(root + "\\BBS");
   RealFileSystem fs(root);
-  write_file(fs, "\\bbs\\bullet1.$$$", "new bulletin");
-  write_file(fs, "\\BBS\\BULLET1.BBS", "old bulletin");
-  fs.rename("\\BBS\\BULLET1.$$$", "\\BBS\\BULLET1.BBS");
+  write_file(fs, "\\bbs\\bullet1.bbs", "old bulletin");
+  write_file(fs, "\\BBS\\BULLET1.BBS", "new bulletin");
   EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "new bulletin");
-  EXPECT_EQ(fs.kind("\\BBS\\BULLET1.$$$"), PathKind::missing);
   EXPECT_EQ(fs.host_path("\\bbs\\bullet1.bbs"), root + "\\BBS\\BULLET1.BBS");
   EXPECT_NE(GetFileAttributesW(win32::long_path(root + "\\BBS\\BULLET1.BBS").c_str()),
             INVALID_FILE_ATTRIBUTES);
@@ -124,17 +122,13 @@ TEST_F(RealFileSystemTest, TheBoardReadsItsFilesMeanwhile) {
   put("BBS/BULLET1.BBS", "old bulletin");
   RealFileSystem fs(root_);
   auto log = fs.open_read("\\BBS\\ACTIVITY.LOG");
-  auto next = fs.create("\\BBS\\BULLET1.$$$");
+  auto next = fs.replace("\\BBS\\BULLET1.BBS");
   next->write("new bulletin");
-  // The board goes on writing its log and may read the bulletin being made.
+  // The board goes on writing its log while the bulletin is made.
   HANDLE board_log = board_opens(host("BBS/ACTIVITY.LOG"), GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE);
   EXPECT_NE(board_log, INVALID_HANDLE_VALUE) << GetLastError();
   CloseHandle(board_log);
-  next->close();
-  HANDLE made = board_opens(host("BBS/BULLET1.$$$"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  EXPECT_NE(made, INVALID_HANDLE_VALUE) << GetLastError();
-  CloseHandle(made);
   // A caller reading the old bulletin at that moment is waited for (some file systems
   // let the bulletin be replaced under him at once).
   HANDLE caller = board_opens(host("BBS/BULLET1.BBS"), GENERIC_READ,
@@ -145,7 +139,7 @@ TEST_F(RealFileSystemTest, TheBoardReadsItsFilesMeanwhile) {
     Sleep(300);
     CloseHandle(caller);
   });
-  int replaced = code_of([&] { fs.rename("\\BBS\\BULLET1.$$$", "\\BBS\\BULLET1.BBS"); });
+  int replaced = code_of([&] { next->commit(); });
   done_reading.join();
   EXPECT_EQ(replaced, 0);
   EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "new bulletin");
@@ -177,7 +171,7 @@ TEST_F(RealFileSystemTest, NamesWindowsReservesOrRefuses) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(code_of([&] { fs.open_read(c.path); }), c.open_code) << c.path;
-    EXPECT_EQ(code_of([&] { fs.create(c.path); }), c.create_code) << c.path;
+    EXPECT_EQ(code_of([&] { fs.replace(c.path); }), c.create_code) << c.path;
     EXPECT_EQ(fs.kind(c.path), PathKind::missing) << c.path;
   }
   EXPECT_EQ(stored_names(host("BBS")),
@@ -201,13 +195,12 @@ TEST_F(RealFileSystemTest, NamesInCodePage437) {
 // a folder view of its own, so the bulletin is made and replaced there as anywhere.
 TEST_F(RealFileSystemTest, AFoldersReadOnlyAttributeKeepsNothing) {
   put("BBS/BULLET1.BBS", "old");
-  put("BBS/BULLET1.$$$", "new");
   std::wstring bbs = wide(host("BBS"));
   ASSERT_TRUE(SetFileAttributesW(bbs.c_str(), FILE_ATTRIBUTE_READONLY));
   RealFileSystem fs(root_);
   EXPECT_TRUE(fs.folder_writable("\\BBS"));
   EXPECT_EQ(code_of([&] { write_file(fs, "\\BBS\\NEW.LST", "x"); }), 0);
-  EXPECT_EQ(code_of([&] { fs.rename("\\BBS\\BULLET1.$$$", "\\BBS\\BULLET1.BBS"); }), 0);
+  EXPECT_EQ(code_of([&] { write_file(fs, "\\BBS\\BULLET1.BBS", "new"); }), 0);
   EXPECT_EQ(read_all(fs, "\\BBS\\BULLET1.BBS"), "new");
   SetFileAttributesW(bbs.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -21,19 +22,12 @@ namespace stdfs = std::filesystem;
 class RealHostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "vortalux-host-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_dir_.made());
+    dir_ = tmp_dir_.str();
   }
-  void TearDown() override { stdfs::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) const { return test_support::slurp(path(name)); }
   std::vector<std::string> names() const {
     std::vector<std::string> v;
     for (const auto& e : stdfs::directory_iterator(dir_)) v.push_back(e.path().filename().string());
@@ -49,6 +43,7 @@ class RealHostFilesTest : public ::testing::Test {
     return 0;
   }
 
+  test_support::TempFolder tmp_dir_{"host"};
   std::string dir_;
   RealHostFiles files_;
 };

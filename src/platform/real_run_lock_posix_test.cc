@@ -1,6 +1,8 @@
 #include "platform/real_run_lock.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,22 +21,16 @@ constexpr const char* lock_path = "\\PLUMO\\VORTALUX.LCK";
 class RealRunLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "vortalux-lock-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    tmp_ = tmpl;
+    // Also called again within a test, to start over in an emptied folder.
+    ASSERT_TRUE(tmp_dir_.made());
+    tmp_ = tmp_dir_.str();
+    for (const auto& e : stdfs::directory_iterator(tmp_)) stdfs::remove_all(e.path());
     root_ = tmp_ + "/drive";
     stdfs::create_directories(root_ + "/PLUMO");
   }
-  void TearDown() override { stdfs::remove_all(tmp_); }
-
-  std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::string lock_file() const { return root_ + "/PLUMO/VORTALUX.LCK"; }
 
+  test_support::TempFolder tmp_dir_{"lock"};
   std::string tmp_, root_;
 };
 
@@ -46,7 +42,7 @@ TEST_F(RealRunLockTest, OneHolderAtATimeAndTheFileStays) {
     LockOutcome got = first.take(lock_path);
     EXPECT_EQ(got.kind, LockOutcome::Kind::taken);
     EXPECT_EQ(got.host_path, lock_file());
-    EXPECT_EQ(slurp(lock_file()), mine) << "the holder's process id";
+    EXPECT_EQ(test_support::slurp(lock_file()), mine) << "the holder's process id";
 
     // flock belongs to the open file: a second lock object of the same process is refused
     // as another process would be, and is told who holds it.
@@ -56,7 +52,7 @@ TEST_F(RealRunLockTest, OneHolderAtATimeAndTheFileStays) {
     EXPECT_EQ(refused.holder, static_cast<long>(getpid()));
     EXPECT_EQ(refused.host_path, lock_file());
     EXPECT_EQ(refused.drive, root_);
-    EXPECT_EQ(slurp(lock_file()), mine) << "a refused run changes nothing";
+    EXPECT_EQ(test_support::slurp(lock_file()), mine) << "a refused run changes nothing";
   }
   ASSERT_TRUE(stdfs::exists(lock_file())) << "the lock file is never deleted";
   RealRunLock again(fs);
@@ -79,12 +75,12 @@ TEST_F(RealRunLockTest, ALockOfAProcessThatEndedNeverBlocks) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(slurp(lock_file()), std::to_string(child) + "\n");
+  EXPECT_EQ(test_support::slurp(lock_file()), std::to_string(child) + "\n");
 
   RealFileSystem fs(root_);
   RealRunLock lock(fs);
   EXPECT_EQ(lock.take(lock_path).kind, LockOutcome::Kind::taken);
-  EXPECT_EQ(slurp(lock_file()), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(test_support::slurp(lock_file()), std::to_string(getpid()) + "\n");
 }
 
 TEST_F(RealRunLockTest, AnotherProcessHoldingItIsNamed) {
@@ -146,9 +142,17 @@ TEST_F(RealRunLockTest, WhereNoLockCanBeHad) {
          stdfs::create_symlink(root + "/../nowhere.txt", root + "/PLUMO/VORTALUX.LCK");
        },
        LockOutcome::Kind::failed},
+      {"the lock file is a hard link to a file out of the drive",
+       [](const std::string& root) {
+         std::ofstream(root + "/../outside.txt") << "outside";
+         stdfs::create_hard_link(root + "/../outside.txt", root + "/PLUMO/VORTALUX.LCK");
+       },
+       LockOutcome::Kind::failed},
+      {"the lock file is a FIFO",
+       [](const std::string& root) { ASSERT_EQ(mkfifo((root + "/PLUMO/VORTALUX.LCK").c_str(), 0644), 0); },
+       LockOutcome::Kind::failed},
   };
   for (const auto& c : cases) {
-    TearDown();
     SetUp();
     c.prepare(root_);
     RealFileSystem fs(root_);
@@ -156,7 +160,7 @@ TEST_F(RealRunLockTest, WhereNoLockCanBeHad) {
     EXPECT_EQ(lock.take(lock_path).kind, c.kind) << c.what;
     EXPECT_FALSE(stdfs::exists(tmp_ + "/nowhere.txt")) << c.what << ": nothing made outside";
     if (stdfs::exists(tmp_ + "/outside.txt")) {
-      EXPECT_EQ(slurp(tmp_ + "/outside.txt"), "outside") << c.what;
+      EXPECT_EQ(test_support::slurp(tmp_ + "/outside.txt"), "outside") << c.what;
     }
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/host_win32.h"
-#include "platform/real_drive_fixture.h"
+#include "testing/real_drive_fixture.h"
 
 namespace vortalux {
 namespace {

@@ -18,9 +18,10 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
-#include "platform/memory_file_system.h"
+#include "testing/file_system_cases.h"
+#include "testing/memory_file_system.h"
 #include "platform/real_file_system.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -90,19 +91,13 @@ struct MemoryDrive : Drive {
 class HostDir {
  public:
   HostDir() {
-    std::string tmpl = (stdfs::temp_directory_path() / "vortalux-replace-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-    tmp = tmpl;
+    tmp = test_support::new_scratch_folder("replace").string();
+    if (tmp.empty()) throw std::runtime_error("no scratch folder");
     root = tmp + "/drive";
     stdfs::create_directories(root + "/BBS");
     stdfs::create_directories(root + "/PLUMO");
   }
-  ~HostDir() {
-    for (const auto& e : stdfs::recursive_directory_iterator(tmp)) {
-      if (e.is_directory() && !e.is_symlink()) stdfs::permissions(e.path(), stdfs::perms::owner_all);
-    }
-    stdfs::remove_all(tmp);
-  }
+  ~HostDir() { test_support::remove_tree(tmp); }
   static void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }

@@ -10,10 +10,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/read_ahead.h"
 #include "platform/real_devices.h"
 #include "platform/real_file_system.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -83,17 +84,19 @@ TEST_F(StopTest, OnlyTheRunsOwnThreadThrowsAndOnlyUntilItsChecksEnd) {
 }
 
 TEST_F(StopTest, EveryKindOfPlatformCallThrows) {
-  std::string dir = (std::filesystem::temp_directory_path() / "vortalux-stop-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  test_support::TempFolder scratch("stop");
+  ASSERT_TRUE(scratch.made());
+  std::string dir = scratch.str();
   FakePlatform fake;
   fake.fs.add_file("\\A.TXT", "abc");
   fake.fs.add_file("\\R.TXT", "abc");
   auto fake_in = fake.fs.open_read("\\A.TXT");
   auto fake_out = fake.fs.create("\\B.TXT");
   RealFileSystem real(dir);
-  real.create("\\C.TXT")->close();
+  real.replace("\\C.TXT")->commit();
   auto real_in = real.open_read("\\C.TXT");
-  auto real_out = real.create("\\D.TXT");
+  auto real_out = real.replace("\\D.TXT");
+  auto real_commit = real.replace("\\H.TXT");
   RealClock clock;
   char buf[4];
   struct Case {
@@ -112,22 +115,22 @@ TEST_F(StopTest, EveryKindOfPlatformCallThrows) {
       {"fake clock", [&] { fake.clock.wait_ticks(1); }},
       {"fake program start", [&] { fake.programs.replace("\\MENU.EXE"); }},
       {"real open_read", [&] { real.open_read("\\C.TXT"); }},
-      {"real create", [&] { real.create("\\G.TXT"); }},
+      {"real replace", [&] { real.replace("\\G.TXT"); }},
       {"real kind", [&] { real.kind("\\C.TXT"); }},
       {"real read", [&] { real_in->read(buf, 1); }},
       {"real write", [&] { real_out->write("x"); }},
-      {"real close", [&] { real_out->close(); }},
       {"real clock", [&] { clock.wait_ticks(0); }},
   };
   record_stop(SIGTERM);
   for (const auto& c : cases) EXPECT_NO_THROW(c.call()) << c.what << ": no checks outside a run";
   StopChecks checks;
   for (const auto& c : cases) EXPECT_THROW(c.call(), Stopped) << c.what;
+  // A commit takes effect once: it is checked here only, inside the run.
+  EXPECT_THROW(real_commit->commit(), Stopped) << "real commit";
   // Files are closed silently by their destructors, stop or no stop.
   EXPECT_NO_THROW(real_out.reset());
   EXPECT_NO_THROW(fake_out.reset());
   checks.end();
-  std::filesystem::remove_all(dir);
 }
 
 // A wait that a signal cannot cut short by itself: the stop is recorded by another thread

@@ -152,20 +152,10 @@ void write_events(ReportContext& ctx) {
   emit_line(ctx, " ");
 }
 
-// The upload and download counters of each protocol, in the chart's column order.
-constexpr int transfer_pairs[7][2] = {{fn::imodem_up, fn::imodem_down},       {fn::xmodem_up, fn::xmodem_down},
-                                      {fn::xmodem_crc_up, fn::xmodem_crc_down}, {fn::ymodem_up, fn::ymodem_down},
-                                      {fn::ymodem_g_up, fn::ymodem_g_down},     {fn::ascii_up, fn::ascii_down},
-                                      {fn::external_up, fn::external_down}};
-
 void write_transfer_chart(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
+  const StatsStore& st = ctx.store;
   const int up = st.function_counts[fn::uploads], down = st.function_counts[fn::downloads];
   emit_line_ruled(ctx, " ");
-  for (int p = 0; p < 7; ++p) {
-    st.transfer_counts[2 * p + 1] = st.function_counts[transfer_pairs[p][0]];
-    st.transfer_counts[2 * p + 2] = st.function_counts[transfer_pairs[p][1]];
-  }
   int m = 0;
   for (int k = 1; k <= 14; ++k) {
     const int total = k % 2 == 1 ? up : down;

@@ -7,6 +7,8 @@
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/test_bulletin.h"
+#include "stats/collation.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
@@ -19,7 +21,7 @@ Lines plus(Lines a, const Lines& b) {
 }
 
 std::string dots(size_t n) { return std::string(n, '.'); }
-std::string blanks(size_t n) { return std::string(n, ' '); }
+using test_support::blanks;
 
 void set_up_period(StatsStore& st) {
   st.function_counts.create(fn::count);
@@ -50,6 +52,7 @@ void set_up_period(StatsStore& st) {
   st.peak_day_minutes = 70;
   st.illegal_logon_count = 2;
   st.forced_off_count = 1;
+  find_transfer_counts(st);
 }
 
 struct AveragesRun : TestBulletin {
@@ -270,6 +273,7 @@ TEST(AveragesSection, FailuresEndTheRun) {
        [](StatsStore& st) {
          st.function_counts[fn::uploads] = 1;
          st.function_counts[fn::xmodem_up] = 400;
+         find_transfer_counts(st);
        },
        code::overflow},
   };
@@ -292,8 +296,8 @@ TEST(AveragesSection, FailureKeepsTheOldBulletin) {
   fake.fs.add_file("\\BBS\\BULLET1.BBS", "OLD BULLETIN\r\n");
   ReportParts parts;
   ReportContext ctx = parts.context(fake);
-  ctx.settings.bbs_path = "\\BBS";
-  ctx.settings.bulletin_number = "1";
+  parts.settings.bbs_path = "\\BBS";
+  parts.settings.bulletin_number = "1";
   set_up_period(ctx.store);
   ctx.store.day_count = 0;
   open_bulletin(ctx);

@@ -1,5 +1,7 @@
 #include "report/bulletin_file.h"
 
+#include "core/board_files.h"
+#include "core/start_texts.h"
 #include "platform/failure.h"
 #include "report/output.h"
 #include "report/report_json.h"
@@ -15,15 +17,14 @@ namespace {
 
 // The printed copy's spool file, beside the bulletin; used only for a copy too long to be
 // kept in memory.
-std::string print_spool_name(const Settings& s) { return s.bbs_path + "\\BULLET" + s.bulletin_number + ".$PR"; }
+std::string print_spool_name(const Settings& s) { return board_files::print_spool(s.bbs_path, s.bulletin_number); }
 
 void probe_printer(ReportContext& ctx) {
-  ctx.handling = Handling::printer;
   try {
     ctx.printer.probe();
   } catch (const Failure& f) {
     if (!is_printer_code(f.code)) throw;
-    ctx.settings.print_copy = 0;
+    ctx.output.printing = false;
     return;
   }
   ctx.output.print_job = std::make_unique<PrintJob>(ctx.fs, print_spool_name(ctx.settings));
@@ -40,7 +41,7 @@ void show_at(Screen& s, int row, int col, const std::string& text) {
 }  // namespace
 
 std::string bulletin_file_name(const Settings& s) {
-  return s.bbs_path + "\\BULLET" + s.bulletin_number + ".BBS";
+  return board_files::bulletin(s.bbs_path, s.bulletin_number);
 }
 
 void open_bulletin(ReportContext& ctx) {
@@ -59,31 +60,30 @@ void open_bulletin_files(ReportContext& ctx) {
   // (read-only, or a directory) ends the run with 75 before anything is written; a
   // missing one is fine.
   open_bulletin(ctx);
-  if (ctx.settings.print_copy) probe_printer(ctx);
+  ctx.output.printing = ctx.settings.print_copy != 0;
+  if (ctx.output.printing) probe_printer(ctx);
 
   show_at(ctx.screen, 7, 1, "Collating User data ");
   if (ctx.settings.show_details) {
     show_at(ctx.screen, 5, 42, "Calls   Msgs   U/L   D/L   CXR");
-    show_at(ctx.screen, 6, 1, ctx.screen_rule);
-    show_at(ctx.screen, 8, 1, ctx.screen_rule);
+    show_at(ctx.screen, 6, 1, start_texts::screen_rule());
+    show_at(ctx.screen, 8, 1, start_texts::screen_rule());
   }
 }
 
-void commit_bulletin(ReportContext& ctx) {
+void finish_bulletin(ReportContext& ctx) {
   ReportOutput& out = ctx.output;
   if (!out.bulletin) return;
-  // The page and the JSON are written before the bulletin is put in place, so that a
+  // The page and the JSON are written in full before anything is put in place, so that a
   // page or JSON whose folder is missing or refuses files fails the run with the old
-  // bulletin, page and JSON all kept. Each is put in place after the bulletin; the staged
-  // files delete themselves when the run fails before.
-  std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
+  // bulletin, page and JSON all kept. The staged files delete themselves when the run
+  // fails before they are put in place.
   ReportOutput::Exports& ex = out.exports;
   auto stage = [&](const std::string& path, const std::string& bytes) {
     try {
-      staged.emplace_back(path, ex.files->stage(path, bytes));
-    } catch (const Failure&) {
-      ex.failed_path = path;
-      throw;
+      ex.staged.emplace_back(path, ex.files->stage(path, bytes));
+    } catch (const Failure& f) {
+      throw ExportFailure(f, path);
     }
   };
   if (ex.wanted() && ex.files) {
@@ -92,20 +92,36 @@ void commit_bulletin(ReportContext& ctx) {
   }
   out.bulletin->commit();
   out.bulletin.reset();
-  out.bulletin_replaced = true;
-  for (auto& [path, file] : staged) {
+}
+
+void settle_exports(ReportOutput& out) {
+  for (auto& [path, file] : out.exports.staged) {
     try {
-      file->commit();
-    } catch (const Failure&) {
-      // What the disk refuses only as the file is flushed (a full disk may show here): the
-      // bulletin is in place already, and so are the files committed before this one.
-      ex.failed_path = path;
-      throw;
+      file->settle();
+    } catch (const Failure& f) {
+      throw ExportFailure(f, path);
     }
   }
 }
 
-void discard_bulletin(ReportOutput& out) noexcept { out.bulletin.reset(); }
+std::vector<std::string> put_exports_in_place(ReportOutput& out) {
+  std::vector<std::string> unflushed;
+  auto& staged = out.exports.staged;
+  while (!staged.empty()) {
+    try {
+      if (!staged.front().second->commit()) unflushed.push_back(staged.front().first);
+    } catch (const Failure& f) {
+      throw ExportFailure(f, staged.front().first);
+    }
+    staged.erase(staged.begin());
+  }
+  return unflushed;
+}
+
+void discard_bulletin(ReportOutput& out) noexcept {
+  out.bulletin.reset();
+  out.exports.staged.clear();
+}
 
 bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
   if (!out.print_job) return true;
@@ -118,7 +134,7 @@ bool hand_over_printed_copy(ReportOutput& out, Printer& printer) {
 }
 
 void finish_printed_copy(ReportContext& ctx) {
-  if (!hand_over_printed_copy(ctx.output, ctx.printer)) ctx.settings.print_copy = 0;
+  if (!hand_over_printed_copy(ctx.output, ctx.printer)) ctx.output.printing = false;
 }
 
 void close_report_output(ReportOutput& out, Printer& printer) {

@@ -3,12 +3,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/failure.h"
 
 #include "report/report_context.h"
 
 namespace vortalux {
 
 std::string bulletin_file_name(const Settings& s);  // bbs_path\BULLETn.BBS
+
+// A failure of the web page or the JSON as it was staged or put in place: the failure's
+// code with the host path of the file, for the run's line.
+struct ExportFailure : Failure {
+  ExportFailure(const Failure& f, std::string host) : Failure(f), host_path(std::move(host)) {}
+  std::string host_path;
+};
 // Begins the bulletin's replacement: fails with 75 when an old bulletin is there that
 // could not be replaced (read-only, or a directory of that name); a missing old bulletin
 // is fine. Then creates the temporary file.
@@ -17,8 +27,16 @@ void open_bulletin(ReportContext& ctx);
 // under the printer handling: the printed copy begun with a blank line, or print_copy
 // switched off when no copy can be printed. Then the collation's heading on the screen.
 void open_bulletin_files(ReportContext& ctx);
-// Puts the new bulletin durably in the old one's place (ReplacementFile::commit).
-void commit_bulletin(ReportContext& ctx);
+// Ends the bulletin (ReplacementFile::commit) and writes the page and the JSON, when asked
+// for, to temporary files beside their targets (Exports::staged). On a drive that holds
+// replacements back (StagingFileSystem) nothing is in place yet: put_exports_in_place and
+// the drive's own put_in_place do that.
+void finish_bulletin(ReportContext& ctx);
+// Waits until the staged page and JSON are on the disk; a failure names the file.
+void settle_exports(ReportOutput& out);
+// Puts the staged page and JSON in place. Gives the paths whose folder could not be
+// flushed after the rename.
+std::vector<std::string> put_exports_in_place(ReportOutput& out);
 // Drops the bulletin being written: its temporary file is deleted, quietly; the old
 // bulletin stays as it was.
 void discard_bulletin(ReportOutput& out) noexcept;

@@ -13,8 +13,8 @@ using namespace testing_support;
 
 struct Readership : ReportFixture {
   explicit Readership(const std::vector<std::string>& reads, int groups = 0) {
-    ctx.settings.show_bulletin_stats = 1;
-    ctx.settings.bulletin_group_count = static_cast<int16_t>(groups);
+    parts.settings.show_bulletin_stats = 1;
+    parts.settings.bulletin_group_count = static_cast<int16_t>(groups);
     StatsStore& st = ctx.store;
     long long n = static_cast<long long>(reads.size());
     st.bulletin_reads.create(n);
@@ -54,7 +54,7 @@ TEST(BulletinReadership, SingleListWithoutGroups) {
 
 TEST(BulletinReadership, PairedListAndQuotation) {
   Readership t({"3 ", "12", "3 ", "25"}, 1);
-  t.ctx.settings.show_quotes = 1;
+  t.parts.settings.show_quotes = 1;
   write_bulletin_section(t.ctx);
   EXPECT_EQ(t.bulletin(),
             file_lines(opening +
@@ -183,7 +183,7 @@ TEST(BulletinReadership, GroupCountOutsideItsRange) {
 TEST(BulletinReadership, NothingWithoutTheSettingOrWithoutReads) {
   {
     Readership t({"3 "});
-    t.ctx.settings.show_bulletin_stats = 0;
+    t.parts.settings.show_bulletin_stats = 0;
     write_bulletin_section(t.ctx);
     EXPECT_EQ(t.bulletin(), "");
     EXPECT_TRUE(t.screen_lines().empty());

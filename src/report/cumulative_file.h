@@ -11,8 +11,6 @@
 
 namespace vortalux {
 
-inline constexpr const char* cumulative_file_path = "\\PLUMO\\ZAVIVO.DAT";
-
 struct CumulativeRecord {
   std::string name;
   std::array<Count, 5> counts{};  // calls, messages, uploads, downloads, drops

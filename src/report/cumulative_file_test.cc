@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/board_files.h"
 #include "platform/failure.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace vortalux {
 namespace {
@@ -19,7 +20,7 @@ struct Outcome {
 Outcome read_all(const std::string& data) {
   MemoryFileSystem fs;
   fs.add_file("\\PLUMO\\ZAVIVO.DAT", data);
-  auto in = fs.open_read(cumulative_file_path);
+  auto in = fs.open_read(board_files::cumulative_totals);
   CumulativeFile file(*in);
   Outcome out;
   CumulativeRecord r;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "report/fields.h"
+#include "core/start_texts.h"
 #include "report/output.h"
 #include "report/report.h"
 #include "core/shown_text.h"
@@ -51,7 +52,7 @@ void write_title(ReportContext& ctx) {
   const Settings& set = ctx.settings;
   ReportFigures& fig = ctx.output.figures;
   fig.shape = report_shape(set);
-  fig.title_line = ctx.title_line;
+  fig.title_line = start_texts::title_line();
   if (set.header_line_count != 0) {
     fig.header_lines.push_back(set.header_line_1);
     if (set.header_line_count > 1) fig.header_lines.push_back(set.header_line_2);

@@ -16,7 +16,7 @@ struct User {
 
 struct HeaderRun : TestBulletin {
   explicit HeaderRun(const std::vector<User>& users) {
-    Settings& s = ctx.settings;
+    Settings& s = parts.settings;
     s.period_start = "10/01/87";
     s.period_end = "10/31/87";
     StatsStore& st = ctx.store;
@@ -39,7 +39,7 @@ struct HeaderRun : TestBulletin {
     st.dropper_counts.create(st.drop_total);
   }
   void all_high(int16_t on) {
-    Settings& s = ctx.settings;
+    Settings& s = parts.settings;
     s.show_high_caller = s.show_high_writer = s.show_high_uploader = s.show_high_downloader =
         s.show_high_dropper = on;
   }
@@ -55,7 +55,7 @@ const std::vector<User> board = {
 const std::string period_line = std::string(16, ' ') + "[ Reporting period:  10/01/87 -- 10/31/87 ]";
 const std::string ten(10, ' ');
 
-std::vector<std::string> opening(const TestBulletin& t) { return {"\f", t.ctx.title_line, test_rule, " "}; }
+std::vector<std::string> opening(const TestBulletin&) { return {"\f", start_texts::title_line(), test_rule, " "}; }
 
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -64,7 +64,7 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
 
 TEST(HeaderSection, EverythingShown) {
   HeaderRun t(board);
-  Settings& s = t.ctx.settings;
+  Settings& s = t.parts.settings;
   t.all_high(1);
   s.show_quotes = 1;
   s.show_dropper_list = 1;
@@ -132,9 +132,9 @@ TEST(HeaderSection, HeaderLineCounts) {
   };
   for (const auto& c : cases) {
     HeaderRun t(board);
-    t.ctx.settings.header_line_count = c.count;
-    t.ctx.settings.header_line_1 = "Line one";
-    t.ctx.settings.header_line_2 = "Line two";
+    t.parts.settings.header_line_count = c.count;
+    t.parts.settings.header_line_1 = "Line one";
+    t.parts.settings.header_line_2 = "Line two";
     write_header_section(t.ctx);
     // No high setting: no performers and no droppers, only the line " ".
     EXPECT_EQ(t.lines(), plus(plus(opening(t), c.middle), {period_line, " "})) << c.count;
@@ -143,9 +143,9 @@ TEST(HeaderSection, HeaderLineCounts) {
 
 TEST(HeaderSection, DropperListNeedsAHighSetting) {
   HeaderRun t(board);
-  t.ctx.settings.show_dropper_list = 1;
-  t.ctx.settings.dropper_threshold = 1;
-  t.ctx.settings.show_quotes = 1;
+  t.parts.settings.show_dropper_list = 1;
+  t.parts.settings.dropper_threshold = 1;
+  t.parts.settings.show_quotes = 1;
   write_header_section(t.ctx);
   EXPECT_EQ(t.lines(), plus(opening(t), {period_line, " "}));
   EXPECT_EQ(t.ctx.store.dropper_count, 0);
@@ -173,8 +173,8 @@ TEST(HeaderSection, OnlyTheHighDropper) {
   };
   for (const auto& c : cases) {
     HeaderRun t(c.users);
-    t.ctx.settings.show_high_dropper = 1;
-    t.ctx.settings.show_quotes = c.quotes;
+    t.parts.settings.show_high_dropper = 1;
+    t.parts.settings.show_quotes = c.quotes;
     write_header_section(t.ctx);
     auto expected = plus(plus(plus(opening(t), {period_line, " ", test_rule}), c.performers), {test_rule, " ", " "});
     EXPECT_EQ(t.lines(), expected) << c.what;
@@ -195,9 +195,9 @@ TEST(HeaderSection, PerformerLinesLeftOutOrKept) {
 
 TEST(HeaderSection, WideNamesAndCountsAreCut) {
   HeaderRun t({{"A VERY LONG NAME INDEED", 1234, 0, 0, 0, 1001}});
-  t.ctx.settings.show_high_caller = 1;
-  t.ctx.settings.show_dropper_list = 1;
-  t.ctx.settings.dropper_threshold = 1;
+  t.parts.settings.show_high_caller = 1;
+  t.parts.settings.show_dropper_list = 1;
+  t.parts.settings.dropper_threshold = 1;
   write_header_section(t.ctx);
   auto lines = t.lines();
   ASSERT_EQ(lines.size(), 17u);
@@ -210,9 +210,9 @@ TEST(HeaderSection, WideNamesAndCountsAreCut) {
 TEST(HeaderSection, ThresholdBelowOneListsEveryone) {
   HeaderRun t({{"U1", 1, 0, 0, 0, 0}, {"U2", 1, 0, 0, 0, 2}, {"U3", 1, 0, 0, 0, 0}, {"U4", 1, 0, 0, 0, 0}});
   ASSERT_EQ(t.ctx.store.dropper_names.upper(), 2);
-  t.ctx.settings.show_high_dropper = 1;
-  t.ctx.settings.show_dropper_list = 1;
-  t.ctx.settings.dropper_threshold = 0;
+  t.parts.settings.show_high_dropper = 1;
+  t.parts.settings.show_dropper_list = 1;
+  t.parts.settings.dropper_threshold = 0;
   write_header_section(t.ctx);
   auto lines = t.lines();
   ASSERT_EQ(lines.size(), 20u);
@@ -227,11 +227,11 @@ TEST(HeaderSection, ThresholdBelowOneListsEveryone) {
 
 TEST(HeaderSection, FormFeedOnlyInTheFileAndTheScreenCleared) {
   HeaderRun t(board);
-  t.ctx.settings.print_copy = 1;
+  t.parts.output.printing = true;
   t.fake.screen.write("left over from the collation");
   write_header_section(t.ctx);
-  EXPECT_EQ(t.printed().substr(0, 78), t.ctx.title_line + "\r\n");
-  EXPECT_EQ(t.fake.screen.row_text(1), t.ctx.title_line + "    ");
+  EXPECT_EQ(t.printed().substr(0, 78), start_texts::title_line() + "\r\n");
+  EXPECT_EQ(t.fake.screen.row_text(1), start_texts::title_line() + "    ");
   EXPECT_EQ(t.fake.screen.row_text(2), std::string(76, '\xC4') + "    ");
 }
 

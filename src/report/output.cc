@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "core/int16.h"
+#include "core/start_texts.h"
 
 namespace vortalux {
 
@@ -11,12 +12,12 @@ void bulletin_write(ReportContext& ctx, std::string_view bytes) {
 }
 
 void printer_write(ReportContext& ctx, std::string_view bytes) {
-  if (!ctx.settings.print_copy || !ctx.output.print_job) return;
+  if (!ctx.output.printing || !ctx.output.print_job) return;
   ctx.output.print_job->append(bytes);
 }
 
 void screen_rule_line(ReportContext& ctx) {
-  ctx.screen.write(ctx.screen_rule);
+  ctx.screen.write(start_texts::screen_rule());
   ctx.screen.line_end();
 }
 
@@ -36,10 +37,10 @@ void emit_line(ReportContext& ctx, std::string_view text) {
 }
 
 void emit_rule(ReportContext& ctx) {
-  bulletin_write(ctx, ctx.file_rule);
+  bulletin_write(ctx, start_texts::file_rule());
   bulletin_write(ctx, "\r\n");
   screen_rule_line(ctx);
-  printer_write(ctx, ctx.file_rule);
+  printer_write(ctx, start_texts::file_rule());
   printer_write(ctx, "\r\n");
 }
 

@@ -17,7 +17,7 @@ std::string screen_row(const std::string& text) { return text + std::string(80 -
 
 TEST(Output, TextThenLineIsOneLineEverywhere) {
   TestBulletin t;
-  t.ctx.settings.print_copy = 1;
+  t.parts.output.printing = true;
   emit_text(t.ctx, "Hello, ");
   emit_line(t.ctx, "world");
   EXPECT_EQ(t.bytes(), "Hello, world\r\n");
@@ -37,7 +37,7 @@ TEST(Output, TextLeavesTheCursorAfterIt) {
 
 TEST(Output, RuleIsHyphensInTheFileAndOnPaperAndBoxLinesOnScreen) {
   TestBulletin t;
-  t.ctx.settings.print_copy = 1;
+  t.parts.output.printing = true;
   emit_rule(t.ctx);
   EXPECT_EQ(t.bytes(), std::string(76, '-') + "\r\n");
   EXPECT_EQ(t.printed(), std::string(76, '-') + "\r\n");
@@ -47,7 +47,7 @@ TEST(Output, RuleIsHyphensInTheFileAndOnPaperAndBoxLinesOnScreen) {
 
 TEST(Output, LineRuledIsTheLineThenTheRule) {
   TestBulletin t;
-  t.ctx.settings.print_copy = 1;
+  t.parts.output.printing = true;
   emit_line_ruled(t.ctx, "x");
   const std::string expected = "x\r\n" + std::string(76, '-') + "\r\n";
   EXPECT_EQ(t.bytes(), expected);
@@ -72,7 +72,7 @@ TEST(Output, CentringOnTheRulesWidthTiesToEven) {
   };
   for (const auto& c : cases) {
     TestBulletin t;
-    t.ctx.settings.print_copy = 1;
+    t.parts.output.printing = true;
     const std::string text(c.length, 'x');
     emit_centred_ruled(t.ctx, text);
     const std::string centred = std::string(c.blanks, ' ') + text;
@@ -98,7 +98,6 @@ TEST(Output, CentringALineOf78OrMoreEndsTheRun) {
 
 TEST(Output, NothingIsPrintedWithoutPrintCopy) {
   TestBulletin t;
-  t.ctx.handling = Handling::printer;
   const std::string text = "some text of sixty characters or so, to be centred on rules";
   emit_text(t.ctx, text);
   emit_line(t.ctx, text);
@@ -110,28 +109,25 @@ TEST(Output, NothingIsPrintedWithoutPrintCopy) {
 }
 
 // The printed copy is only collected while the report is written: nothing reaches the
-// print queue before the copy is handed over, so no handling in force can see a printer
-// failure halfway through a line.
+// print queue before the copy is handed over, so no printer failure can end the run
+// halfway through a line.
 TEST(Output, ThePrintedCopyIsCollectedNotSent) {
-  for (Handling h : {Handling::printer, Handling::cumulative, Handling::common_exit}) {
-    TestBulletin t;
-    t.ctx.handling = h;
-    t.ctx.settings.print_copy = 1;
-    t.fake.printer.refusal = "out of paper";
-    emit_line(t.ctx, "one");
-    emit_rule(t.ctx);
-    emit_text(t.ctx, "two ");
-    emit_line(t.ctx, "three");
-    EXPECT_EQ(t.fake.printer.jobs, 0);
-    EXPECT_EQ(t.ctx.settings.print_copy, 1);
-    EXPECT_EQ(t.printed(), "one\r\n" + test_rule + "\r\ntwo three\r\n");
-    EXPECT_EQ(t.lines(), (std::vector<std::string>{"one", test_rule, "two three"}));
-  }
+  TestBulletin t;
+  t.parts.output.printing = true;
+  t.fake.printer.refusal = "out of paper";
+  emit_line(t.ctx, "one");
+  emit_rule(t.ctx);
+  emit_text(t.ctx, "two ");
+  emit_line(t.ctx, "three");
+  EXPECT_EQ(t.fake.printer.jobs, 0);
+  EXPECT_TRUE(t.parts.output.printing);
+  EXPECT_EQ(t.printed(), "one\r\n" + test_rule + "\r\ntwo three\r\n");
+  EXPECT_EQ(t.lines(), (std::vector<std::string>{"one", test_rule, "two three"}));
 }
 
 TEST(Output, AFullDiskEndsTheRunBeforeScreenAndPrinter) {
   TestBulletin t;
-  t.ctx.settings.print_copy = 1;
+  t.parts.output.printing = true;
   emit_line(t.ctx, "first");
   t.fake.fs.free_bytes = 3;
   try {

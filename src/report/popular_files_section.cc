@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/board_files.h"
 #include "platform/text_reader.h"
 #include "report/fields.h"
 #include "report/number_text.h"
@@ -14,7 +15,6 @@ namespace vortalux {
 
 namespace {
 
-constexpr const char* popular_files_path = "\\PLUMO\\HF.DAT";
 constexpr long long most_other_files = 9;  // entries 2 to 10 of the period's ranking
 
 // The name and count of a rank line of the all-time list ("NAME ----- downloaded  12
@@ -46,7 +46,7 @@ std::optional<NamedCount> rank_line_figures(std::string_view line) {
 // The all-time list, copied line by line as the file database phase wrote it (its names
 // already shown as the bulletin shows them); its rank lines are read back for the figures.
 void copy_all_time_list(ReportContext& ctx) {
-  auto in = ctx.fs.open_read(popular_files_path);
+  auto in = ctx.fs.open_read(board_files::popular_files);
   TextReader reader(*in);
   std::string_view line;
   auto& files = ctx.output.figures.all_time_files;

@@ -14,7 +14,7 @@ using namespace testing_support;
 
 struct PopularFiles : ReportFixture {
   PopularFiles() {
-    ctx.settings.show_popular_files = 1;
+    parts.settings.show_popular_files = 1;
     fp.fs.add_file("\\PLUMO\\HF.DAT", "ALL-TIME FAVOURITES\r\n  1  DOOM.ZIP   \r\n\x1aNOT A LINE\r\n");
   }
 
@@ -150,7 +150,7 @@ TEST(PopularFiles, NothingWithoutTheSettingOrWithoutDownloads) {
   for (const auto& c : cases) {
     PopularFiles t;
     t.downloads({{"A.ZIP", 2}, {"B.ZIP", 1}, {"C.ZIP", 1}}, c.distinct);
-    t.ctx.settings.show_popular_files = static_cast<int16_t>(c.show);
+    t.parts.settings.show_popular_files = static_cast<int16_t>(c.show);
     t.transfers(1, 4);
     write_popular_files_section(t.ctx);
     EXPECT_EQ(t.bulletin(), "");

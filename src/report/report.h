@@ -1,4 +1,5 @@
-// The bulletin's sections, written in this order by the ctx.
+// The bulletin's sections in the order the bulletin holds them; each writes its lines
+// through the report's context.
 #pragma once
 
 #include "report/report_context.h"

@@ -1,13 +1,13 @@
-// What the report reads and writes: the settings (the printer handling switches print_copy
-// off), the store, the drive (HF.DAT, ZAVIVO.DAT and the bulletin), the screen, the printer,
-// the handling in force, the texts made at start-up and the report's own output state.
-// The run owns all of it and builds the context before the bulletin files are opened.
+// What the report reads and writes: the settings (read only), the store, the drive (HF.DAT,
+// ZAVIVO.DAT and the bulletin), the screen, the printer and the report's own output state. The run owns all of it and builds the context before the
+// bulletin files are opened.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
 #include "report/figures.h"
@@ -31,6 +31,9 @@ struct ReportOutput {
   std::unique_ptr<PrintJob> print_job;
   // The line for standard error when the queue refused the copy.
   std::string printer_message;
+  // Whether a copy is printed: print_copy, switched off for the rest of the run when the
+  // printer is missing or its queue refused the copy.
+  bool printing = false;
   bool bulletin_replaced = false;  // the new bulletin has taken the old one's place
   // Which of two row-label styles the next chart row takes; it carries on from chart to chart.
   int chart_label_flag = 0;
@@ -41,22 +44,19 @@ struct ReportOutput {
   struct Exports {
     std::string html_path, json_path;
     HostFiles* files = nullptr;
-    std::string failed_path;  // the one that could not be written, when one could not
+    // Written in full and waiting to be put in place, with their paths.
+    std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
     bool wanted() const { return !html_path.empty() || !json_path.empty(); }
   } exports;
 };
 
 struct ReportContext {
-  Settings& settings;
+  const Settings& settings;
   StatsStore& store;
   FileSystem& fs;
   Screen& screen;
   Printer& printer;
-  Handling& handling;
   ReportOutput& output;
-  const std::string& title_line;
-  const std::string& file_rule;
-  const std::string& screen_rule;
 };
 
 }  // namespace vortalux

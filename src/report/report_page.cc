@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/board_files.h"
 #include "report/web_text.h"
 
 namespace vortalux {
@@ -199,8 +200,8 @@ class PageWriter {
     average_user();
     users();
     out_ += "</main>\n<footer><p>Made by vortalux " VORTALUX_VERSION " from the board's activity log, beside "
-            "its bulletin " + h(fig_.shape.bbs_path) + "\\BULLET" + h(fig_.shape.bulletin_number) +
-            ".BBS.</p></footer>\n</body>\n</html>\n";
+            "its bulletin " + h(board_files::bulletin(fig_.shape.bbs_path, fig_.shape.bulletin_number)) +
+            ".</p></footer>\n</body>\n</html>\n";
     return out_;
   }
 

@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/bulletin_file.h"
 #include "report/report_context.h"
 #include "report/test_bulletin.h"
+#include "testing/test_support.h"
 
 namespace vortalux::testing_support {
 
@@ -24,7 +25,7 @@ inline std::string file_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-inline std::string blanks(size_t n) { return std::string(n, ' '); }
+using test_support::blanks;
 
 // A line with each text starting at its column (1 = the first), blanks between.
 inline std::string place(std::initializer_list<std::pair<size_t, std::string>> fields) {
@@ -57,12 +58,12 @@ struct ReportFixture {
 
   ReportFixture() {
     fp.screen.keep_scrolled = true;
-    ctx.settings.bbs_path = "\\BBS";
-    ctx.settings.bulletin_number = "5";
+    parts.settings.bbs_path = "\\BBS";
+    parts.settings.bulletin_number = "5";
     fp.fs.add_dir("\\BBS");
     fp.fs.add_dir("\\PLUMO");
     open_bulletin(ctx);
-    // The printed copy is collected while print_copy is on, as after a printer probe.
+    // The printed copy is collected while printing is on, as after a printer probe.
     parts.output.print_job = std::make_unique<PrintJob>(fp.fs, "\\BBS\\BULLET5.$PR");
     ctx.store.function_counts.create(fn::count);
   }

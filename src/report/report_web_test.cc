@@ -30,13 +30,19 @@ struct WebReport : ReportFixture {
         {"AL <B> & \"C\"", 9, 2, 0, 3, 1},
         {"BEA\x1B\x8E\x94", 5, 0, 1000, 0, -3},
     });
-    ctx.settings.high_category = 1;
-    ctx.settings.high_category_label = "Calls";
+    parts.settings.high_category = 1;
+    parts.settings.high_category_label = "Calls";
     ctx.store.category_maximum = 9;
     ctx.output.exports.html_path = page_path;
     ctx.output.exports.json_path = json_path;
     ctx.output.exports.files = &fp.host_files;
     ctx.output.figures.keep_rows = true;
+  }
+  // The report to its end, with the page and the JSON put in place as the run does.
+  void complete() {
+    write_user_statistics(ctx);
+    settle_exports(ctx.output);
+    put_exports_in_place(ctx.output);
   }
   json document() const { return json::parse(fp.host_files.files.at(json_path)); }
   const std::string& page() const { return fp.host_files.files.at(page_path); }
@@ -44,7 +50,7 @@ struct WebReport : ReportFixture {
 
 TEST(ReportWeb, UserRowsAsTheBulletinCountsThem) {
   WebReport t;
-  write_user_statistics(t.ctx);
+  t.complete();
   ASSERT_TRUE(t.fp.fs.exists(ReportFixture::final_bulletin));
   json d = t.document();
   const json& rows = d["users"]["rows"];
@@ -67,7 +73,7 @@ TEST(ReportWeb, PageEscapesAndConvertsTheBoardsTexts) {
   WebReport t;
   t.ctx.output.figures.header_lines = {"\xC9\xCD THE <BOARD> \xCD\xBB", "line & two"};
   t.ctx.output.figures.shape.sysop_name = "J\x81RGEN <&>";
-  write_user_statistics(t.ctx);
+  t.complete();
   const std::string& p = t.page();
   EXPECT_NE(p.find("<td>AL &lt;B&gt; &amp; &quot;C&quot;</td>"), std::string::npos);
   EXPECT_NE(p.find("<td>BEA?\u00C4\u00F6</td>"), std::string::npos);
@@ -107,11 +113,13 @@ TEST(ReportWeb, FailedStagingKeepsEveryOldFile) {
     t.fp.host_files.files[json_path] = "old json";
     t.fp.host_files.failing_stage[failing] = code::path_not_found;
     try {
-      write_user_statistics(t.ctx);
+      t.complete();
       FAIL() << "no failure for " << failing;
-    } catch (const Failure& f) {
+    } catch (const ExportFailure& f) {
       EXPECT_EQ(f.code, code::path_not_found);
+      EXPECT_EQ(f.host_path, failing);
     }
+    discard_bulletin(t.ctx.output);  // as the run's error exit does
     EXPECT_EQ(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD") << failing;
     EXPECT_EQ(t.fp.host_files.files[page_path], "old page") << failing;
     EXPECT_EQ(t.fp.host_files.files[json_path], "old json") << failing;
@@ -119,26 +127,22 @@ TEST(ReportWeb, FailedStagingKeepsEveryOldFile) {
   }
 }
 
-// A file the disk refuses only as it is put in place (after the bulletin): the files put
-// in place before it stay, and the failure says which one and that the bulletin is new.
-TEST(ReportWeb, FailedCommitAfterTheBulletin) {
+// A file the disk refuses only as it is renamed into place: the failure names it, and the
+// files put in place before it stay.
+TEST(ReportWeb, FailedCommitNamesTheFile) {
   WebReport t;
-  t.fp.fs.add_file(ReportFixture::final_bulletin, "OLD");
   t.fp.host_files.files[json_path] = "old json";
   t.fp.host_files.failing_commit[json_path] = code::disk_full;
   try {
-    write_user_statistics(t.ctx);
+    t.complete();
     FAIL() << "no failure";
-  } catch (const Failure& f) {
+  } catch (const ExportFailure& f) {
     EXPECT_EQ(f.code, code::disk_full);
+    EXPECT_EQ(f.host_path, json_path);
   }
-  EXPECT_NE(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD");
   EXPECT_TRUE(t.fp.host_files.files.count(page_path));
   EXPECT_EQ(t.fp.host_files.files[json_path], "old json");
-  EXPECT_EQ(t.ctx.output.exports.failed_path, json_path);
-  EXPECT_TRUE(t.ctx.output.bulletin_replaced);
 }
-
 // The figures of sections that the settings leave out are absent from the page and null
 // in the JSON; those that are shown carry the numbers of the bulletin's lines.
 TEST(ReportWeb, SectionsFollowTheSettings) {

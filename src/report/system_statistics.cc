@@ -100,7 +100,6 @@ void write_system_statistics(ReportContext& ctx) {
   ReportFigures& fig = ctx.output.figures;
   fig.total_calls =
       figure_of_sum(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
-  st.total_calls = fig.total_calls.value;
   fig.calls_by_speed = {{"300", figure(st.calls_300)},
                         {"1200", figure(st.calls_1200)},
                         {"2400", figure(st.calls_2400)},

@@ -28,6 +28,7 @@ struct StatsRun : TestBulletin {
     st.calls_1200 = 2;
     st.calls_2400 = 7;
     st.calls_9600 = 0;
+    st.total_calls = 10;
     st.function_counts[fn::calls] = 10;
     st.calls_by_hour[9] = 4;
     st.calls_by_hour[10] = 3;
@@ -163,11 +164,10 @@ Lines weekday_part() {
 
 TEST(SystemStatistics, WholeSection) {
   StatsRun t;
-  t.ctx.settings.show_system_stats = 1;
-  t.ctx.settings.show_call_breakdown = 1;
+  t.parts.settings.show_system_stats = 1;
+  t.parts.settings.show_call_breakdown = 1;
   write_system_statistics(t.ctx);
   EXPECT_EQ(t.lines(), plus(plus(plus(plus(title_part, core_part()), totals_part), baud_part), weekday_part()));
-  EXPECT_EQ(t.ctx.store.total_calls, 10);
   EXPECT_EQ(t.ctx.store.weekday_seen, 0);
   EXPECT_FALSE(t.ctx.store.hour_labels.exists());
   EXPECT_FALSE(t.ctx.store.calls_by_hour.exists());
@@ -188,8 +188,8 @@ TEST(SystemStatistics, SettingsLeaveLinesOut) {
   };
   for (const auto& c : cases) {
     StatsRun t;
-    t.ctx.settings.show_system_stats = c.system_stats;
-    t.ctx.settings.show_call_breakdown = c.call_breakdown;
+    t.parts.settings.show_system_stats = c.system_stats;
+    t.parts.settings.show_call_breakdown = c.call_breakdown;
     t.ctx.store.weekday_seen = c.weekday_seen;
     write_system_statistics(t.ctx);
     const std::string what = "stats " + std::to_string(c.system_stats) + " breakdown " +
@@ -279,7 +279,7 @@ TEST(SystemStatistics, TotalCallsLine) {
   };
   for (const auto& c : cases) {
     StatsRun t;
-    t.ctx.settings.show_system_stats = 1;
+    t.parts.settings.show_system_stats = 1;
     t.ctx.store.calls_300 = static_cast<Count>(c.c300);
     t.ctx.store.calls_1200 = static_cast<Count>(c.c1200);
     t.ctx.store.calls_2400 = static_cast<Count>(c.c2400);
@@ -293,7 +293,7 @@ TEST(SystemStatistics, TotalCallsLine) {
 
 TEST(SystemStatistics, NoCountedCallsGiveZeroBaudShares) {
   StatsRun t;
-  t.ctx.settings.show_call_breakdown = 1;
+  t.parts.settings.show_call_breakdown = 1;
   t.ctx.store.weekday_seen = 0;
   t.ctx.store.calls_300 = t.ctx.store.calls_1200 = t.ctx.store.calls_2400 = t.ctx.store.calls_9600 = 0;
   write_system_statistics(t.ctx);
@@ -311,8 +311,9 @@ TEST(SystemStatistics, ZeroDivisorsEndTheRun) {
       {"no calls for the hourly chart", [](StatsRun& t) { t.ctx.store.function_counts[fn::calls] = 0; }},
       {"week-day chart without counted calls",
        [](StatsRun& t) {
-         t.ctx.settings.show_call_breakdown = 1;
+         t.parts.settings.show_call_breakdown = 1;
          t.ctx.store.calls_300 = t.ctx.store.calls_1200 = t.ctx.store.calls_2400 = 0;
+         t.ctx.store.total_calls = 0;
        }},
   };
   for (const auto& c : cases) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/start_texts.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/report_context.h"
 
 namespace vortalux {
@@ -19,15 +19,15 @@ inline constexpr const char* test_bulletin_temp_path = "\\BBS\\BULLET1.BBS.1.$$$
 struct ReportParts {
   Settings settings;
   StatsStore store;
-  Handling handling = Handling::common_exit;
   ReportOutput output;
-  const std::string title_line = make_title_line();
-  const std::string file_rule = make_file_rule();
-  const std::string screen_rule = make_screen_rule();
 
   ReportContext context(FakePlatform& fp) {
-    return ReportContext{settings, store, fp.fs, fp.screen, fp.printer, handling, output,
-                         title_line, file_rule, screen_rule};
+    return ReportContext{.settings = settings,
+                         .store = store,
+                         .fs = fp.fs,
+                         .screen = fp.screen,
+                         .printer = fp.printer,
+                         .output = output};
   }
 };
 
@@ -39,7 +39,7 @@ struct TestBulletin {
   TestBulletin() {
     fake.fs.add_dir("\\BBS");
     parts.output.bulletin = fake.fs.replace(test_bulletin_path);
-    // The printed copy is collected while print_copy is on, as after a printer probe.
+    // The printed copy is collected while printing is on, as after a printer probe.
     parts.output.print_job = std::make_unique<PrintJob>(fake.fs, "\\BBS\\BULLET1.$PR");
   }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
 #include "report/cumulative_file.h"
@@ -22,9 +23,6 @@ namespace {
 constexpr const char* table_heading =
     "  #   User                  Calls     Msgs     U/L     D/L     Drop CXR";
 
-// Fills category_row with user i's five counts and gives the ranking key. A high_category
-// outside 0..5 names no count: it reads slot 0, which stays 0, so every user gets the key
-// 0 and the table lists everybody in roster order, as high_category 0 does.
 // Where the screen's cursor stands after text of n characters written from column col:
 // a text that does not fit into the rest of the row starts on the next one, and a longer
 // text runs on from row to row.
@@ -118,7 +116,7 @@ void write_user_row(ReportContext& ctx, UserTable& table, long long row_number, 
               figure(st.user_drops[user])};
   write_row(ctx, Output::bulletin, row);
   write_row(ctx, Output::screen, row);
-  if (ctx.settings.print_copy) write_row(ctx, Output::printer, row);
+  if (ctx.output.printing) write_row(ctx, Output::printer, row);
   if (ctx.output.figures.keep_rows) table.rows.push_back(std::move(row));
 }
 
@@ -172,12 +170,11 @@ void add_total(Count& count, Count more) {
 }  // namespace
 
 bool merge_cumulative_stats(ReportContext& ctx) {
-  // From here to the end of the run only a missing file is forgiven. (The printed copy
-  // cannot fail here: it goes to the print queue only once the report is complete.)
-  ctx.handling = Handling::cumulative;
+  // Only a missing file is forgiven. (The printed copy cannot fail here: it goes to the
+  // print queue only once the report is complete.)
   std::unique_ptr<InputFile> in;
   try {
-    in = ctx.fs.open_read(cumulative_file_path);
+    in = ctx.fs.open_read(board_files::cumulative_totals);
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
     return false;
@@ -210,7 +207,7 @@ bool merge_cumulative_stats(ReportContext& ctx) {
 }
 
 void write_user_statistics(ReportContext& ctx) {
-  Settings& s = ctx.settings;
+  const Settings& s = ctx.settings;
   ReportFigures& fig = ctx.output.figures;
   if (s.limit_user_list) {
     fig.listed_only = s.user_list_limit;
@@ -226,13 +223,11 @@ void write_user_statistics(ReportContext& ctx) {
   write_table(ctx, fig.current);
   if (s.show_cumulative_stats) {
     bool merged = merge_cumulative_stats(ctx);
-    s.show_cumulative_stats = 0;
     if (merged) write_table(ctx, fig.cumulative.emplace());
   }
 
   emit_rule(ctx);
-  commit_bulletin(ctx);
-  finish_printed_copy(ctx);
+  finish_bulletin(ctx);
 }
 
 }  // namespace vortalux

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/report_test_fixture.h"
 
@@ -30,16 +31,15 @@ struct UserTable : ReportFixture {
         {"DAN BROWN", 0, 0, 0, 0, 0},
         {"EVE BLACK", 2, 12, 1000, 0, -3},
     });
-    ctx.settings.high_category = 1;
-    ctx.settings.high_category_label = "Calls";
+    parts.settings.high_category = 1;
+    parts.settings.high_category_label = "Calls";
     ctx.store.category_maximum = 9;
-    ctx.handling = Handling::common_exit;
   }
 
   std::string committed() const { return fp.fs.contents(final_bulletin).value_or("<no file>"); }
 
   void cumulative(const std::string& data) {
-    ctx.settings.show_cumulative_stats = 1;
+    parts.settings.show_cumulative_stats = 1;
     fp.fs.add_file("\\PLUMO\\ZAVIVO.DAT", data);
   }
 };
@@ -102,8 +102,9 @@ TEST(UserStatistics, TableWithoutLimitIsCommitted) {
 
 TEST(UserStatistics, PrinterGetsTheSameRows) {
   UserTable t;
-  t.ctx.settings.print_copy = 1;
+  t.parts.output.printing = true;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
   EXPECT_EQ(t.fp.printer.printed, t.committed());
 }
 
@@ -132,9 +133,9 @@ TEST(UserStatistics, RankingAndRowLimit) {
   };
   for (const auto& c : cases) {
     UserTable t;
-    t.ctx.settings.limit_user_list = static_cast<int16_t>(c.limit_on);
-    t.ctx.settings.user_list_limit = static_cast<int16_t>(c.limit);
-    t.ctx.settings.high_category = static_cast<int16_t>(c.category);
+    t.parts.settings.limit_user_list = static_cast<int16_t>(c.limit_on);
+    t.parts.settings.user_list_limit = static_cast<int16_t>(c.limit);
+    t.parts.settings.high_category = static_cast<int16_t>(c.category);
     t.ctx.store.category_maximum = static_cast<Count>(c.maximum);
     write_user_statistics(t.ctx);
     EXPECT_EQ(listed_names(t.committed()), c.names) << c.what;
@@ -143,8 +144,8 @@ TEST(UserStatistics, RankingAndRowLimit) {
 
 TEST(UserStatistics, OpeningLines) {
   UserTable t;
-  t.ctx.settings.limit_user_list = 1;
-  t.ctx.settings.user_list_limit = 3;
+  t.parts.settings.limit_user_list = 1;
+  t.parts.settings.user_list_limit = 3;
   t.cumulative("");
   write_user_statistics(t.ctx);
   std::string b = t.committed();
@@ -159,8 +160,9 @@ TEST(UserStatistics, LongNamesBreakEachOutputOnItsOwn) {
   t.set_users({{n22, 5, 0, 0, 0, 0}, {n23, 4, 0, 0, 0, 0}, {n75, 3, 0, 0, 0, 0}, {n150, 2, 0, 0, 0, 0},
                {n160, 1, 0, 0, 0, 0}});
   t.ctx.store.category_maximum = 5;
-  t.ctx.settings.print_copy = 1;
+  t.parts.output.printing = true;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
 
   auto fields = [](const char* calls) { return row("", calls, "  -", "  -", "  -", "  -"); };
   std::vector<std::string> file_rows = {
@@ -217,13 +219,13 @@ TEST(UserStatistics, CumulativeTable) {
   EXPECT_EQ(t.committed(), file_lines(current_follows + period_table + cumulative_heading + cumulative_table +
                                       std::vector<std::string>{file_rule}));
   EXPECT_EQ(t.ctx.store.category_maximum, 17);
-  EXPECT_EQ(t.ctx.settings.show_cumulative_stats, 0);
+  EXPECT_EQ(t.parts.settings.show_cumulative_stats, 1) << "the settings stay as read";
 }
 
 TEST(UserStatistics, CumulativeTableKeepsTheLimit) {
   UserTable t;
-  t.ctx.settings.limit_user_list = 1;
-  t.ctx.settings.user_list_limit = 3;
+  t.parts.settings.limit_user_list = 1;
+  t.parts.settings.user_list_limit = 3;
   t.cumulative("DAN BROWN,30,0,0,0,0\r\n");
   write_user_statistics(t.ctx);
   EXPECT_EQ(listed_names(t.committed()), (std::vector<std::string>{"BOB JONES", "ALICE SMITH", "CAROL WHITE",
@@ -240,10 +242,10 @@ TEST(UserStatistics, EmptyOrMissingCumulativeFile) {
   }
   {
     UserTable t;
-    t.ctx.settings.show_cumulative_stats = 1;
+    t.parts.settings.show_cumulative_stats = 1;
     write_user_statistics(t.ctx);
     EXPECT_EQ(t.committed(), file_lines(current_follows + period_table + std::vector<std::string>{file_rule}));
-    EXPECT_EQ(t.ctx.settings.show_cumulative_stats, 0);
+    EXPECT_EQ(t.parts.settings.show_cumulative_stats, 1) << "the settings stay as read";
   }
 }
 
@@ -302,16 +304,16 @@ TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
   for (bool file_there : {false, true}) {
     SCOPED_TRACE(file_there ? "with the cumulative table" : "without a cumulative file");
     UserTable t;
-    t.ctx.handling = Handling::printer;
-    t.ctx.settings.print_copy = 1;
-    t.ctx.settings.show_cumulative_stats = 1;
+    t.parts.output.printing = true;
+    t.parts.settings.show_cumulative_stats = 1;
     t.fp.printer.queue = "PDF";
     t.fp.printer.refusal = "lp: Error - The printer or class does not exist.";
     if (file_there) t.cumulative("");
     write_user_statistics(t.ctx);
+    finish_printed_copy(t.ctx);
     EXPECT_EQ(t.fp.printer.jobs, 1);
     EXPECT_EQ(t.fp.printer.printed, "");
-    EXPECT_EQ(t.ctx.settings.print_copy, 0);
+    EXPECT_FALSE(t.parts.output.printing);
     EXPECT_NE(t.committed().find(file_there ? "[ Cumulative User Stats ]" : "ALICE"), std::string::npos);
     EXPECT_FALSE(t.fp.fs.exists(ReportFixture::temp_bulletin));
     EXPECT_FALSE(t.ctx.output.print_job);
@@ -327,8 +329,8 @@ TEST(UserStatistics, RowNumbersGoOnPast32767) {
   std::vector<UserCounts> users(33000, UserCounts{"U", 1, 0, 0, 0, 0});
   t.set_users(users);
   t.ctx.store.category_maximum = 1;
-  t.ctx.settings.limit_user_list = 1;
-  t.ctx.settings.user_list_limit = -1;
+  t.parts.settings.limit_user_list = 1;
+  t.parts.settings.user_list_limit = -1;
   write_user_statistics(t.ctx);
   std::string b = t.committed();
   auto row_line = [&](long long n) {

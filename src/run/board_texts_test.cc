@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/control.h"
 #include "run/run.h"
 #include "run/test_board_files.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
 #include "report/output.h"
@@ -39,7 +39,6 @@ struct Collation {
   RunStatusDisplay status{run};
 
   explicit Collation(const std::vector<std::string>& lines) {
-    build_start_texts(run);
     run.settings.bbs_path = "C:\\BBS";
     run.settings.bulletin_number = "5";
     run.settings.high_category = 1;
@@ -99,7 +98,7 @@ TEST(OpenBulletinFiles, DrawsTheCollationTitlesBetweenThePasses) {
   t.run.settings.show_details = 1;
   t.read();
   ScreenModel& s = t.fp.screen;
-  EXPECT_EQ(s.row_text(1).substr(0, 76), t.run.title_line);
+  EXPECT_EQ(s.row_text(1).substr(0, 76), start_texts::title_line());
   EXPECT_EQ(s.row_text(2), row({{1, rule}}));
   t.open();
   EXPECT_EQ(s.row_text(5), row({{42, "Calls   Msgs   U/L   D/L   CXR"}}));
@@ -122,8 +121,8 @@ TEST(OpenBulletinFiles, PrinterCheck) {
     t.fp.printer.probe_failure = c;
     t.read();
     t.open();
-    EXPECT_EQ(t.run.settings.print_copy, 0);
-    EXPECT_EQ(t.run.handling, Handling::printer);
+    EXPECT_FALSE(t.run.report_output.printing);
+    EXPECT_EQ(t.run.settings.print_copy, 1) << "the settings stay as read";
     EXPECT_FALSE(t.run.report_output.print_job);
     EXPECT_TRUE(t.fp.screen.notices.empty());
     EXPECT_EQ(t.fp.screen.row_text(7), row({{1, "Collating User data "}}));
@@ -131,7 +130,8 @@ TEST(OpenBulletinFiles, PrinterCheck) {
     t.collate();
     EXPECT_EQ(t.run.store.user_messages[1], 1);
     emit_line(t.report, "A REPORT LINE");
-    commit_bulletin(t.report);
+    finish_bulletin(t.report);
+    t.run.staging.put_in_place();
     EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
     EXPECT_EQ(finish_run(t.run), (RunResult{0, ""}));
     EXPECT_EQ(t.fp.printer.jobs, 0);
@@ -145,12 +145,10 @@ TEST(OpenBulletinFiles, PrinterCheckCases) {
     int print_copy, probe_failure, failure;
     bool job;
     int probes;
-    Handling handling;
   } cases[] = {
-      {"a print queue there: the copy begins with one blank line", 1, 0, 0, true, 1, Handling::printer},
-      {"no printed copy asked for", 0, code::device_unavailable, 0, false, 0, Handling::common_exit},
-      {"a failure that is no printer failure", 1, code::file_not_found, code::file_not_found, false, 1,
-       Handling::printer},
+      {"a print queue there: the copy begins with one blank line", 1, 0, 0, true, 1},
+      {"no printed copy asked for", 0, code::device_unavailable, 0, false, 0},
+      {"a failure that is no printer failure", 1, code::file_not_found, code::file_not_found, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,8 +169,8 @@ TEST(OpenBulletinFiles, PrinterCheckCases) {
     }
     EXPECT_EQ(t.fp.printer.probes, c.probes);
     EXPECT_EQ(t.fp.printer.jobs, 0);  // nothing is handed over before the report is complete
-    EXPECT_EQ(t.run.handling, c.handling);
-    EXPECT_EQ(t.run.settings.print_copy, c.failure ? 1 : c.print_copy);
+    EXPECT_EQ(t.run.handling, Handling::common_exit) << "a failure here ends the run by the common exit";
+    EXPECT_EQ(t.run.report_output.printing, c.print_copy != 0);
   }
 }
 
@@ -185,7 +183,8 @@ RunResult collate_and_report(Collation& t, const std::function<void(Collation&)>
     for (const char* text : {"FIRST LINE OF THE REPORT", "SECOND LINE", "LAST LINE"}) {
       emit_line(t.report, text);
     }
-    commit_bulletin(t.report);
+    finish_bulletin(t.report);
+    t.run.staging.put_in_place();
   } catch (const Failure& f) {
     return error_exit(t.run, f.code);
   }

@@ -1,8 +1,11 @@
 #include "run/check.h"
 
+#include "run/control.h"
+
 #include <cstdio>
 #include <vector>
 
+#include "core/board_files.h"
 #include "logscan/log_dates.h"
 #include "platform/failure.h"
 #include "platform/text_reader.h"
@@ -83,15 +86,15 @@ void check_writable(Findings& r, FileSystem& fs, const std::string& folder, cons
 }
 
 void check_drive(Findings& r, FileSystem& fs, const Settings& s, const RunOptions& o) {
-  const std::string log = s.bbs_path + "\\ACTIVITY.LOG";
+  const std::string log = board_files::in_folder(s.bbs_path, board_files::activity_log_name);
   bool bbs = fs.kind(s.bbs_path.empty() ? "\\" : s.bbs_path) == PathKind::directory;
   if (!bbs) {
     r.problem("bbs_path " + dos_and_host(fs, s.bbs_path) + " is not a folder");
   } else {
     if (std::string p = read_problem(fs, log); !p.empty()) r.problem("the activity log: " + p);
-    check_writable(r, fs, s.bbs_path, "BULLET" + s.bulletin_number + ".BBS");
+    check_writable(r, fs, s.bbs_path, board_files::bulletin_name(s.bulletin_number));
   }
-  check_writable(r, fs, "\\PLUMO", "LOG3.LST");
+  check_writable(r, fs, board_files::plumo_dir, std::string(board_files::file_name(board_files::event_list)));
   std::string period = period_problem(s.period_start, s.period_end);
   if (!period.empty()) {
     r.problem("the period: " + period);
@@ -107,31 +110,32 @@ void check_drive(Findings& r, FileSystem& fs, const Settings& s, const RunOption
       r.problem("the activity log: " + as_problem(failure_line(fs, f)));
     }
   }
-  if (s.excluded_user_count > 0 && fs.kind("\\PLUMO\\DELOG3.LST") != PathKind::missing) {
+  if (s.excluded_user_count > 0 && fs.kind(board_files::exclusion_list) != PathKind::missing) {
     try {
-      std::unique_ptr<InputFile> list = fs.open_read("\\PLUMO\\DELOG3.LST");
+      std::unique_ptr<InputFile> list = fs.open_read(board_files::exclusion_list);
       TextReader reader(*list);
       std::string_view line;
       long long names = 0;
       while (reader.next_line(line)) ++names;
       if (names > s.excluded_user_count) {
-        r.note("note: \\PLUMO\\DELOG3.LST holds " + std::to_string(names) + " names; only the first " +
+        r.note(std::string("note: ") + board_files::exclusion_list + " holds " + std::to_string(names) + " names; only the first " +
                std::to_string(s.excluded_user_count) + " (excluded_user_count) are left out");
       }
     } catch (const Failure&) {
       // A list that cannot be read leaves nobody out; the run goes on.
     }
   }
-  if (s.show_cumulative_stats != 0 && fs.kind("\\PLUMO\\ZAVIVO.DAT") == PathKind::missing) {
-    r.note("note: show_cumulative_stats is on but \\PLUMO\\ZAVIVO.DAT is missing: the cumulative table is left out");
+  if (s.show_cumulative_stats != 0 && fs.kind(board_files::cumulative_totals) == PathKind::missing) {
+    r.note(std::string("note: show_cumulative_stats is on but ") + board_files::cumulative_totals +
+           " is missing: the cumulative table is left out");
   }
   if (o.no_handoff) return;
-  bool second = s.run_second_module != 0 && fs.kind(second_module) != PathKind::missing;
+  bool second = s.run_second_module != 0 && fs.kind(board_files::second_module) != PathKind::missing;
   if (s.run_second_module != 0 && !second) {
-    r.note(std::string("note: ") + second_module + " is missing: the run goes on as if run_second_module were 0");
+    r.note(std::string("note: ") + board_files::second_module + " is missing: the run goes on as if run_second_module were 0");
   }
-  if (!second && s.exit_to_dos == 0 && fs.kind(menu_program) == PathKind::missing) {
-    r.problem(std::string("exit_to_dos is 0 but the menu program ") + dos_and_host(fs, menu_program) + " is missing");
+  if (!second && s.exit_to_dos == 0 && fs.kind(board_files::menu_program) == PathKind::missing) {
+    r.problem(std::string("exit_to_dos is 0 but the menu program ") + dos_and_host(fs, board_files::menu_program) + " is missing");
   }
 }
 
@@ -142,6 +146,18 @@ CheckResult check(const Platform& platform, const RunOptions& options) {
   Settings s;
   bool read = true;
   int items_read = 0;
+  // The lock is taken as a run takes it and held while the drive is looked at, so that
+  // the check never reads files that a run is writing, and a run in progress is said.
+  LockOutcome lock = platform.lock.take(board_files::lock_file);
+  if (lock.kind == LockOutcome::Kind::held) {
+    r.problem(as_problem("vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                         " (lock " + board_files::lock_file +
+                         (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                         "); a run now would be refused"));
+  } else if (lock.kind == LockOutcome::Kind::failed) {
+    r.problem(as_problem(std::string("vortalux: error 75 (path/file access error): ") + board_files::lock_file + " (" +
+                         (lock.refusal.empty() ? "it cannot be made or locked" : lock.refusal) + ")"));
+  }
   try {
     read_parameter_file(platform.fs, s, &items_read);
   } catch (const Failure& f) {

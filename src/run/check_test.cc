@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/setting_items.h"
 
 namespace vortalux {

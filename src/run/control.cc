@@ -1,25 +1,20 @@
 #include "run/control.h"
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"
 
 namespace vortalux {
 
-void build_start_texts(RunState& run) {
-  run.file_rule = make_file_rule();
-  run.screen_rule = make_screen_rule();
-  run.title_line = make_title_line();
-}
-
 void show_header(RunState& run) {
   Screen& s = run.platform.screen;
   s.clear();
   s.set_colours(colour_black, colour_light_grey);
-  s.write(run.title_line);
+  s.write(start_texts::title_line());
   s.line_end();
   s.set_colours(colour_light_grey, colour_black);
-  s.write(run.screen_rule);
+  s.write(start_texts::screen_rule());
   s.line_end();
 }
 
@@ -30,8 +25,6 @@ void show_status_message(RunState& run, const std::string& message) {
   s.locate(3, 1);
   s.write(message);
   s.line_end();
-  // Off the screen the run's one line on standard error says what happened instead.
-  run.status_shown = message;
 }
 
 RunResult show_file_error(RunState& run, int c, std::string line) {
@@ -51,6 +44,8 @@ void close_all_files(RunState& run) {
   // A run stopped by a signal hands no printed copy over: the copy so far is dropped.
   if (stop_signal()) run.report_output.print_job.reset();
   close_report_output(run.report_output, run.platform.printer);
+  // What was not put in place is deleted: its old file stays.
+  run.staging.drop();
   run.platform.screen.flush();
   // A print queue's refusal is said once the screen is left, before any hand-off.
   if (!run.report_output.printer_message.empty()) {
@@ -60,6 +55,9 @@ void close_all_files(RunState& run) {
 }
 
 RunResult stopped_result(RunState& run, int signal) {
+  // The new files went in place as one step before the stop was taken up: the run did its
+  // work, and a status of 128 + n keeps meaning that no file was changed.
+  if (run.files_in_place) return RunResult{0, "vortalux: stopped by " + signal_name(signal) + " after the new files were in place"};
   return RunResult{status_stopped_base + signal,
                    "vortalux: stopped by " + signal_name(signal) + "; " +
                        (run.report_output.bulletin_replaced ? "the new bulletin is in place"
@@ -74,9 +72,9 @@ RunResult end_or_menu(RunState& run, int status, std::string message) {
   if (int signal = stop_signal()) return stopped_result(run, signal);
   if (run.settings.exit_to_dos || run.options.no_handoff) return RunResult{status, std::move(message)};
   if (!message.empty()) run.platform.screen.closing_line(message);
-  int c = run.platform.programs.replace(menu_program);
+  int c = run.platform.programs.replace(board_files::menu_program);
   if (c == 0) return RunResult{0, ""};
-  return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + menu_program +
+  return RunResult{status_handoff_failed, std::string("vortalux: cannot start ") + board_files::menu_program +
                                               " (error " + std::to_string(c) + ")"};
 }
 
@@ -95,7 +93,7 @@ RunResult stopped_exit(RunState& run, int signal) {
 RunResult finish_run(RunState& run) {
   close_all_files(run);
   if (run.settings.run_second_module && !run.options.no_handoff) {
-    if (run.platform.programs.replace(second_module) == 0) return RunResult{0, ""};
+    if (run.platform.programs.replace(board_files::second_module) == 0) return RunResult{0, ""};
   }
   return end_or_menu(run, 0, "");
 }

@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "core/board_files.h"
 #include "core/start_texts.h"
 #include "core/status_display.h"
 #include "run/run_state.h"
 
 namespace vortalux {
-
-inline constexpr const char* menu_program = "\\PLUMO\\MENU.EXE";
-inline constexpr const char* second_module = "\\PLUMO\\PLUMAX2.CHN";
 
 // Exit statuses besides 0 and the failure codes.
 inline constexpr int status_no_calls = 1;        // the run ended without a bulletin and without a code
@@ -21,9 +19,6 @@ inline constexpr int status_drive_locked = 4;    // another run holds the drive'
 // 128 + the signal's number: the run was stopped by SIGINT, SIGTERM or SIGHUP.
 inline constexpr int status_stopped_base = 128;
 
-// Held for the whole run, so that two runs never share the drive's files.
-inline constexpr const char* lock_file = "\\PLUMO\\VORTALUX.LCK";
-
 // How a run ended: the exit status, and a line for standard error when there is one.
 struct RunResult {
   int status = 0;
@@ -31,8 +26,6 @@ struct RunResult {
   bool operator==(const RunResult&) const = default;
 };
 
-// Builds file_rule, screen_rule and title_line.
-void build_start_texts(RunState& run);
 void show_header(RunState& run);
 // The file error display for 53, 75 and 76, ending in the common error exit.
 RunResult show_file_error(RunState& run, int code, std::string message = {});

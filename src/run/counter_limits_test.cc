@@ -12,7 +12,7 @@
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/report.h"
 #include "run/control.h"
 #include "run/ended_with_code.h"
@@ -68,12 +68,12 @@ struct CollationRun {
     fp.screen.keep_scrolled = false;
     run.settings = board_settings();
     if (tweak) tweak(run.settings);
-    build_start_texts(run);
-    read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);  // no database: HF.DAT without ranks
+    write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));  // no database: HF.DAT without ranks
     create_calendar_tables(run.store);
     scan_counters(list);
     try {
       collate_and_report(run);
+      put_new_files_in_place(run);
     } catch (const Failure& f) {
       result = error_exit(run, f.code);
       return;

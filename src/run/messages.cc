@@ -1,5 +1,6 @@
 #include "run/messages.h"
 
+#include "core/board_files.h"
 #include "platform/code_page.h"
 #include "platform/dos_path.h"
 #include "run/parameters.h"
@@ -65,7 +66,7 @@ std::string failure_line(FileSystem& fs, const Failure& f) {
   line += ": " + dos_and_host(fs, dos_upper(path));
   // A detail is the program's words around values of the board's files.
   if (!f.detail.empty()) line += " (" + cp437_message_text(f.detail) + ")";
-  bool no_parameters = f.path == parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
+  bool no_parameters = f.path == board_files::parameter_file && (f.code == code::file_not_found || f.code == code::path_not_found);
   if (no_parameters) {
     std::string root = fs.host_name("\\");
     // Nothing has been touched yet: the board's folder is most likely elsewhere.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/board_files.h"
 #include "core/item_reader.h"
 #include "platform/failure.h"
 #include "run/period.h"
@@ -85,7 +86,7 @@ void check_file_name_settings(const Settings& s) {
     const SettingItem* item = find_setting_item(name);
     std::string problem = file_name_problem(name, s.*item->text);
     if (problem.empty()) continue;
-    Failure f(code::path_file_access_error, parameter_file);
+    Failure f(code::path_file_access_error, board_files::parameter_file);
     f.detail = "item " + std::to_string(item->number) + ", " + problem;
     throw f;
   }
@@ -97,7 +98,7 @@ void read_parameter_file(FileSystem& fs, Settings& s, int* items_read) {
   // last item (however much) is not read. A Ctrl-Z byte ends it, as in every DOS text
   // file; a last text item without a line end is accepted like a last number item. The
   // file is closed when the reading ends, however it ends.
-  std::unique_ptr<InputFile> file = fs.open_read(parameter_file);
+  std::unique_ptr<InputFile> file = fs.open_read(board_files::parameter_file);
   ItemReader in(*file);
   // Each setting is assigned as soon as its item is read, so that a failure leaves the
   // earlier ones in place.
@@ -110,7 +111,7 @@ void read_parameter_file(FileSystem& fs, Settings& s, int* items_read) {
         s.*item.value = in.read_number();
       }
     } catch (Failure& f) {
-      f.path = parameter_file;
+      f.path = board_files::parameter_file;
       f.detail = "item " + std::to_string(item.number) + ", " + item.name;
       throw;
     }

@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "core/board_files.h"
 #include "core/settings.h"
 #include "platform/file_system.h"
 #include "run/options.h"
 #include "run/run_state.h"
 
 namespace vortalux {
-
-inline constexpr const char* parameter_file = "\\PLUMO\\QZ.PRM";
 
 // Reads the items in their fixed order. A failure (a missing file, a file cut short, a
 // number out of range) throws, naming the file and the item; the settings read before it

@@ -12,7 +12,7 @@
 
 #include "platform/failure.h"
 #include "platform/dos_path.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 
 namespace vortalux {
 namespace {

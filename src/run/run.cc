@@ -1,14 +1,18 @@
+#include "core/quiet_exit.h"
+#include "core/board_files.h"
 #include "run/run.h"
 
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/event_list.h"
 #include "filedb/file_database.h"
 #include "logscan/calendar.h"
 #include "logscan/scanner.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"
@@ -22,16 +26,74 @@ namespace vortalux {
 
 namespace {
 
-// The old event list is no longer deleted before the scan: the scan writes the new one
-// under a temporary name and puts it in the old one's place when it ends, so that a scan
-// that fails keeps the old list. What the deletion would have refused (a read-only list,
-// a directory of that name) still ends the run here, under the handling of the deletion,
-// which forgives a 53.
-void check_old_event_list(RunState& run) {
-  try {
-    run.platform.fs.check_replaceable(event_list::path);
-  } catch (const Failure& f) {
-    if (f.code != code::file_not_found) throw;
+// Every file the run will replace is checked before any work: what could never be replaced
+// (a read-only file, a folder at its name, a missing folder) ends the run with its code at
+// once, instead of after the whole scan. The page and the JSON are host files; a failure
+// names them as their own failures do.
+//
+// The event list and the bulletin are checked where the old files used to be deleted, and
+// a 53 is forgiven as the deletion's handling forgave it: a missing old file is fine.
+void check_outputs(RunState& run) {
+  FileSystem& fs = run.platform.fs;
+  fs.check_replaceable(board_files::popular_files);
+  for (const std::string& path : {std::string(board_files::event_list), bulletin_file_name(run.settings)}) {
+    try {
+      fs.check_replaceable(path);
+    } catch (const Failure& f) {
+      if (f.code != code::file_not_found) throw;
+    }
+  }
+  auto& ex = run.report_output.exports;
+  for (const std::string& path : {ex.html_path, ex.json_path}) {
+    if (path.empty()) continue;
+    try {
+      run.platform.host_files.check(path);
+    } catch (const Failure& f) {
+      throw ExportFailure(f, path);
+    }
+  }
+}
+
+// A --html or --json file that names one of the run's own files (or each other) would be
+// written over it at the end of the run: the activity log turned into JSON, the parameter
+// file or the database replaced. Such a run is refused as a usage error once the
+// parameter file has said where the board's files are, before anything else is read.
+struct RefusedOption {
+  std::string message;
+};
+
+void refuse_clashing_exports(RunState& run) {
+  const auto& ex = run.report_output.exports;
+  if (!ex.wanted()) return;
+  const Settings& s = run.settings;
+  namespace bf = board_files;
+  const std::vector<std::string> own = {bf::parameter_file,
+                                        bf::lock_file,
+                                        bf::exclusion_list,
+                                        bf::cumulative_totals,
+                                        bf::event_list,
+                                        bf::popular_files,
+                                        bf::menu_program,
+                                        bf::second_module,
+                                        bf::in_folder(s.bbs_path, bf::activity_log_name),
+                                        bf::in_folder(s.bbs_path, bf::file_database_name),
+                                        bf::bulletin(s.bbs_path, s.bulletin_number),
+                                        bf::print_spool(s.bbs_path, s.bulletin_number)};
+  HostFiles& files = run.platform.host_files;
+  auto refuse = [](const std::string& option, const std::string& path, const std::string& what) {
+    throw RefusedOption{"vortalux: " + option + " " + path + " names " + what +
+                        ", which the run reads or writes; nothing was done"};
+  };
+  for (const auto& [option, path] : {std::pair<std::string, std::string>{"--html", ex.html_path}, {"--json", ex.json_path}}) {
+    if (path.empty() || path == "-") continue;
+    for (const std::string& dos : own) {
+      std::string host = run.platform.fs.host_name(dos_upper(dos));
+      if (!host.empty() && files.same_file(path, host)) refuse(option, path, dos_upper(dos) + " (" + host + ")");
+    }
+  }
+  if (!ex.html_path.empty() && !ex.json_path.empty() && ex.html_path != "-" &&
+      files.same_file(ex.html_path, ex.json_path)) {
+    refuse("--html", ex.html_path, "the --json file " + ex.json_path);
   }
 }
 
@@ -42,7 +104,6 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
                      .fs = run.platform.fs,
                      .screen = run.platform.screen,
                      .status = status,
-                     .totals = run.scan_totals,
                      .event_sink = nullptr,
                      .scan_ahead = run.scan_ahead};
 }
@@ -50,42 +111,53 @@ ScanContext scan_context(RunState& run, StatusDisplay& status) {
 // Takes the drive's lock before anything is read or deleted. A run that finds it held ends
 // at once, before the screen is drawn, without touching a file and without a hand-off.
 // Without a \PLUMO folder no lock file can be made; the run goes on unlocked and ends on
-// the parameter file, which is in that folder, as it always has. A lock file that cannot
+// the parameter file, which is in that folder. A lock file that cannot
 // be made or opened gives `failure`, the error 75 that ends the run once the parameter
 // file has said where the common error exit goes; no other file is read first.
-// A run that only reads and reports (--check) should take the lock the same way, so that it
-// never reads the event list or HF.DAT while another run is writing them, and be refused
-// with the same status when the drive is busy.
-std::optional<RunResult> take_drive_lock(RunState& run, std::optional<Failure>& failure) {
-  LockOutcome lock = run.platform.lock.take(lock_file);
+struct DriveLock {
+  std::optional<RunResult> refused;  // another run holds it: the run ends at once
+  std::optional<Failure> failure;
+};
+
+DriveLock take_drive_lock(RunState& run) {
+  LockOutcome lock = run.platform.lock.take(board_files::lock_file);
+  DriveLock taken;
   switch (lock.kind) {
     case LockOutcome::Kind::taken:
     case LockOutcome::Kind::no_folder:
       break;
     case LockOutcome::Kind::held:
-      return RunResult{status_drive_locked,
-                       "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
-                           " (lock " + lock_file +
-                           (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
-                           "); nothing was done"};
+      taken.refused = RunResult{status_drive_locked,
+                                "vortalux: another run holds the drive" + (lock.drive.empty() ? "" : " " + lock.drive) +
+                                    " (lock " + board_files::lock_file +
+                                    (lock.holder > 0 ? ", process " + std::to_string(lock.holder) : std::string()) +
+                                    "); nothing was done"};
+      break;
     case LockOutcome::Kind::failed:
-      failure.emplace(code::path_file_access_error, lock_file);
-      failure->detail = "it cannot be made or locked";
+      taken.failure.emplace(code::path_file_access_error, board_files::lock_file);
+      taken.failure->detail = lock.refusal.empty() ? "it cannot be made or locked" : lock.refusal;
       break;
   }
-  return std::nullopt;
+  return taken;
 }
 
-// The phases up to the end of the scan; start and end get the period as the scan takes it.
-void read_and_scan(RunState& run, std::string& start, std::string& end, const std::optional<Failure>& lock_failure) {
-  build_start_texts(run);
+// The period as the parameters gave it, and what the scan found of it.
+struct Scanned {
+  std::string start, end;
+  ScanResult found;
+};
+
+// The phases up to the end of the scan. The bulletin's header shows the period's end as
+// the scan took it.
+Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure) {
   show_header(run);
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
-  start = run.settings.period_start;
-  end = run.settings.period_end;
-  read_file_database(run.platform.fs, run.settings.bbs_path, run.file_rule);
+  refuse_clashing_exports(run);
+  Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end, .found = {}};
+  check_outputs(run);
+  write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
   ScanContext exclusion = scan_context(run, status);
@@ -94,12 +166,13 @@ void read_and_scan(RunState& run, std::string& start, std::string& end, const st
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
-  check_old_event_list(run);
   run.handling = Handling::file_error_display;
   // The collation's counts are gathered from the event list's bytes as the scan writes them.
   ScanContext scan = scan_context(run, status);
   scan.event_sink = &run.gathered.start_feed();
-  scan_activity_log(scan);
+  scanned.found = scan_activity_log(scan);
+  run.settings.period_end = scanned.found.period_end;
+  return scanned;
 }
 
 // The web page and the JSON, when asked for: written with the bulletin, and the user rows
@@ -120,7 +193,7 @@ CollationContext collation_context(RunState& run, StatusDisplay& status) {
                           .screen = run.platform.screen,
                           .status = status,
                           .tally = run.gathered,
-                          .screen_rule = run.screen_rule,
+                          .screen_rule = start_texts::screen_rule(),
                           .show_details = run.settings.show_details != 0,
                           .high_category = run.settings.high_category};
 }
@@ -148,49 +221,116 @@ namespace {
 
 // The line of a run that found no call: the period as the scan was given it, and what may
 // explain it.
-std::string no_calls_message(RunState& run, const std::string& start, const std::string& end) {
-  std::string why = period_problem(start, end);
-  if (why.empty() && run.status_shown == start_prior_message) why = "the period lies wholly before the log";
-  return no_calls_line(run.platform.fs, start, end, run.settings.bbs_path + "\\ACTIVITY.LOG", why);
+std::string no_calls_message(RunState& run, const Scanned& scanned) {
+  std::string why = period_problem(scanned.start, scanned.end);
+  if (why.empty() && scanned.found.period_before_log) why = "the period lies wholly before the log";
+  return no_calls_line(run.platform.fs, scanned.start, scanned.end,
+                       board_files::in_folder(run.settings.bbs_path, board_files::activity_log_name), why);
 }
 
 }  // namespace
 
+// The one moment the run changes the drive: every file it wrote (HF.DAT, the event list,
+// the bulletin, the page and the JSON) is first waited for until it is on the disk, then
+// all are renamed over their old files. Before this no target has changed; a failure up to
+// and in the first rename (a full disk shows in the flush) keeps every old file and ends
+// the run with its code. A stop that comes during the renames is held until the last one,
+// so that a stopped run never leaves some files new and others old; the run then ends as
+// stopped after the new files were in place (end_or_menu).
+//
+// Once one file is in place the run has changed the drive, and a failure code would no
+// longer mean that every old file is kept. A later rename that fails (the folder's own
+// I/O failing, since every target was checked at the start and again just before its
+// rename) therefore ends nothing: the other files still go in place, and a warning line
+// names the one whose old file stays. A folder that could not be flushed after a rename
+// gets a warning line too: its new file is in place, but a power cut soon after could
+// bring back the old one.
+void put_new_files_in_place(RunState& run) {
+  ReportOutput& out = run.report_output;
+  run.staging.settle();
+  settle_exports(out);
+  check_stop();
+  std::vector<std::string> warnings;
+  {
+    StopHold hold;
+    bool changed = false;
+    // op puts one file in place and gives whether its folder was flushed.
+    auto place = [&](const std::string& shown, auto&& op) {
+      try {
+        if (!op()) {
+          warnings.push_back("vortalux: warning: the folder of " + shown +
+                             " could not be flushed to the disk; the new file is in place");
+        }
+        changed = true;
+      } catch (const Failure& f) {
+        if (!changed) throw;
+        warnings.push_back("vortalux: warning: error " + std::to_string(f.code) + " (" + code_meaning(f.code) +
+                           "): " + shown + " could not be put in place; the old file is kept");
+      }
+    };
+    while (!run.staging.empty()) {
+      std::string shown = dos_and_host(run.platform.fs, dos_upper(run.staging.held().front()));
+      place(shown, [&] { return run.staging.put_first_in_place().folder_flushed; });
+    }
+    auto& staged = out.exports.staged;
+    while (!staged.empty()) {
+      auto [path, file] = std::move(staged.front());
+      staged.erase(staged.begin());
+      try {
+        place(path, [&] { return file->commit(); });
+      } catch (const Failure& f) {
+        throw ExportFailure(f, path);
+      }
+    }
+    out.bulletin_replaced = true;
+    run.files_in_place = true;
+  }
+  for (const std::string& line : warnings) run.platform.screen.closing_line(line);
+}
+
 RunResult run(const Platform& platform, const RunOptions& options) {
   RunState state(platform, options);
   export_options(state, state.options);
-  // The period as read, before the end of the scan moves period_end back to the log's end.
-  std::string start, end;
+  Scanned scanned;
   // Every platform call of the run looks for a stop signal from here on. Once the run is
   // on its way out it looks no more: its failure path closes and deletes what it must,
   // and the exit sees the signal (end_or_menu).
   StopChecks checks;
   try {
     try {
-      std::optional<Failure> lock_failure;
-      if (std::optional<RunResult> refused = take_drive_lock(state, lock_failure)) return *refused;
-      read_and_scan(state, start, end, lock_failure);
+      DriveLock lock = take_drive_lock(state);
+      if (lock.refused) return *lock.refused;
+      scanned = read_and_scan(state, lock.failure);
+      // A period without a call ends the run without a bulletin.
+      if (scanned.found.no_calls()) throw QuietExit();
       collate_and_report(state);
+      put_new_files_in_place(state);
+      // The printed copy goes to the print queue once the bulletin it copies is in place.
+      ReportContext report = report_context(state);
+      finish_printed_copy(report);
     } catch (const Failure& f) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
                         f.code == code::path_not_found;
-      const auto& exports = state.report_output.exports;
-      std::string line = exports.failed_path.empty()
-                             ? failure_line(state.platform.fs, f)
-                             : export_failure_line(f.code, exports.failed_path, state.report_output.bulletin_replaced);
+      // The web page and the JSON are host files: their failure says so itself.
+      const auto* exported = dynamic_cast<const ExportFailure*>(&f);
+      std::string line = exported ? export_failure_line(f.code, exported->host_path, state.report_output.bulletin_replaced)
+                                  : failure_line(state.platform.fs, f);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
       }
       return error_exit(state, f.code, line);
     } catch (const QuietExit&) {
       checks.end();
-      return error_exit(state, status_no_calls, no_calls_message(state, start, end));
+      return error_exit(state, status_no_calls, no_calls_message(state, scanned));
     } catch (const std::bad_alloc&) {
       checks.end();
       return error_exit(state, code::table_too_large, failure_line(state.platform.fs, Failure(code::table_too_large)));
     }
     return finish_run(state);
+  } catch (const RefusedOption& refused) {
+    checks.end();
+    return RunResult{status_usage, refused.message};
   } catch (const Stopped& s) {
     checks.end();
     return stopped_exit(state, s.signal);

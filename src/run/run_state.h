@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/staging_file_system.h"
 #include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
@@ -17,20 +18,20 @@
 namespace vortalux {
 
 struct RunState {
-  explicit RunState(const Platform& p, RunOptions o = {}) : platform(p), options(std::move(o)) {}
+  explicit RunState(const Platform& p, RunOptions o = {})
+      : staging(p.fs),
+        platform{staging, p.screen, p.sound, p.clock, p.printer, p.programs, p.lock, p.host_files},
+        options(std::move(o)) {}
 
+  // The drive as the phases see it: every file the run writes is held back under its
+  // temporary name, and read back from there, until the run puts them all in place at
+  // once after its last point of failure.
+  StagingFileSystem staging;
   Platform platform;
   RunOptions options;
   Settings settings;
   StatsStore store;
   Handling handling = Handling::common_exit;
-
-  // Built at start-up.
-  std::string title_line;
-  std::string file_rule;
-  std::string screen_rule;
-  // The last message shown on the status row, for the line on standard error.
-  std::string status_shown;
 
   // The report's output: the bulletin being written, the print job, the chart labels.
   ReportOutput report_output;
@@ -41,15 +42,18 @@ struct RunState {
 
   // How the scan divides a long period among threads; tests make the stretches small.
   ScanAheadOptions scan_ahead;
-  // The scan's totals, as it added them to the store.
-  ScanTotals scan_totals;
+  // Every new file of the run has taken its old one's place.
+  bool files_in_place = false;
 };
 
 // What the report is given of the run.
 inline ReportContext report_context(RunState& run) {
-  return ReportContext{run.settings,         run.store,     run.platform.fs, run.platform.screen,
-                       run.platform.printer, run.handling,  run.report_output, run.title_line,
-                       run.file_rule,        run.screen_rule};
+  return ReportContext{.settings = run.settings,
+                       .store = run.store,
+                       .fs = run.platform.fs,
+                       .screen = run.platform.screen,
+                       .printer = run.platform.printer,
+                       .output = run.report_output};
 }
 
 }  // namespace vortalux

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "report/bulletin_file.h"
 #include "run/control.h"
 
@@ -34,29 +34,27 @@ std::vector<std::string> prm_items(const std::string& bbs_path, int exit_to_dos,
 TEST(TitleLine, IsBuiltFromItsFiveParts) {
   FakePlatform fp;
   RunState run(fp.platform());
-  build_start_texts(run);
-  const std::string& t = run.title_line;
+  const std::string& t = start_texts::title_line();
   ASSERT_EQ(t.size(), 76u);
   EXPECT_EQ(t.substr(0, 10), "[VORTALUX!");
   EXPECT_EQ(t.substr(10, 5), " 1.0m");  // sign blank, major, point, minor digit, code 109
   EXPECT_EQ(t[36], ']');                // the notice of 22 characters ends in a bracket
   EXPECT_EQ(t.substr(37, 8), " #000000");
   EXPECT_EQ(t.substr(45), " (system analyzer for WILDCAT!)");
-  EXPECT_EQ(run.file_rule, std::string(76, '-'));
-  EXPECT_EQ(run.screen_rule, std::string(76, '\xc4'));
+  EXPECT_EQ(start_texts::file_rule(), std::string(76, '-'));
+  EXPECT_EQ(start_texts::screen_rule(), std::string(76, '\xc4'));
 }
 
 TEST(ShowHeader, DrawsRowsOneAndTwoInTheirColours) {
   FakePlatform fp;
   RunState run(fp.platform());
-  build_start_texts(run);
   for (int r = 1; r <= screen_rows; ++r) {
     fp.screen.locate(r, 1);
     fp.screen.write("left over from before");
   }
   show_header(run);
-  EXPECT_EQ(fp.screen.row_text(1), run.title_line + "    ");
-  EXPECT_EQ(fp.screen.row_text(2), run.screen_rule + "    ");
+  EXPECT_EQ(fp.screen.row_text(1), start_texts::title_line() + "    ");
+  EXPECT_EQ(fp.screen.row_text(2), start_texts::screen_rule() + "    ");
   for (int c = 1; c <= 76; ++c) {
     EXPECT_EQ(fp.screen.cell(1, c).fg, colour_black) << c;
     EXPECT_EQ(fp.screen.cell(1, c).bg, colour_light_grey) << c;
@@ -71,8 +69,8 @@ TEST(ShowHeader, DrawsRowsOneAndTwoInTheirColours) {
 }
 
 TEST(HandOff, EveryWayARunEnds) {
-  const std::string menu = menu_program;
-  const std::string second = second_module;
+  const std::string menu = board_files::menu_program;
+  const std::string second = board_files::second_module;
   struct Case {
     const char* what;
     bool normal_end;  // finish_run, else error_exit with code 62
@@ -159,7 +157,6 @@ TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
       FakePlatform fp;
       RunState run(fp.platform());
       run.settings.exit_to_dos = static_cast<int16_t>(exit_to_dos);
-      build_start_texts(run);
       show_header(run);
       fp.screen.write(status_line);
       RunResult r = show_file_error(run, c.code, "vortalux: the line");
@@ -178,7 +175,7 @@ TEST(FileErrorDisplay, ShowsTheMessageBeepsWaitsAndExits) {
         EXPECT_TRUE(fp.programs.attempted.empty());
       } else {
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(fp.programs.started, menu_program);
+        EXPECT_EQ(fp.programs.started, board_files::menu_program);
       }
     }
   }
@@ -188,7 +185,7 @@ class RunTest : public testing::Test {
  protected:
   RunResult run_it() { return run(fp.platform()); }
   void expect_header_only() {
-    std::string title = make_title_line();
+    std::string title = start_texts::title_line();
     EXPECT_EQ(fp.screen.row_text(1), title + std::string(screen_cols - title.size(), ' '));
     for (int r = 3; r <= screen_rows; ++r) EXPECT_EQ(fp.screen.row_text(r), blank_row) << r;
   }
@@ -199,8 +196,8 @@ TEST_F(RunTest, AMissingParameterFileStartsTheMenu) {
   fp.fs.add_dir("\\PLUMO");
   RunResult r = run_it();
   EXPECT_EQ(r, (RunResult{0, ""}));
-  EXPECT_EQ(fp.programs.attempted, std::vector<std::string>{menu_program});
-  EXPECT_EQ(fp.programs.started, menu_program);
+  EXPECT_EQ(fp.programs.attempted, std::vector<std::string>{board_files::menu_program});
+  EXPECT_EQ(fp.programs.started, board_files::menu_program);
   expect_header_only();
   EXPECT_TRUE(fp.fs.files().empty());
   EXPECT_EQ(fp.sound.beeps, 0);
@@ -212,7 +209,7 @@ TEST_F(RunTest, AFileCutShortBeforeExitToDosStartsTheMenu) {
   fp.fs.add_file("\\PLUMO\\QZ.PRM", prm(items));
   RunResult r = run_it();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(fp.programs.started, menu_program);
+  EXPECT_EQ(fp.programs.started, board_files::menu_program);
   expect_header_only();
 }
 
@@ -255,7 +252,7 @@ TEST_F(RunTest, AMissingBbsDirectoryEndsTheRunWithoutABulletin) {
       EXPECT_TRUE(fresh.programs.attempted.empty());
     } else {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(fresh.programs.attempted, std::vector<std::string>{menu_program});
+      EXPECT_EQ(fresh.programs.attempted, std::vector<std::string>{board_files::menu_program});
     }
     EXPECT_EQ(fresh.fs.files(), std::vector<std::string>{"PLUMO\\QZ.PRM"});
     EXPECT_EQ(fresh.printer.probes, 0);

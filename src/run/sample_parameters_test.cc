@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/parameters.h"
 
 namespace vortalux {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/board_files.h"
 #include "core/event_list.h"
 #include "platform/failure.h"
 #include "platform/paced_display.h"
@@ -28,7 +29,7 @@ void make_room(Table<T>& t, long long i) {
   if (i > t.upper()) t.grow_to(std::max(i, 2 * t.upper()));
 }
 
-std::unique_ptr<InputFile> open_event_list(FileSystem& fs) { return fs.open_read(event_list::path); }
+std::unique_ptr<InputFile> open_event_list(FileSystem& fs) { return fs.open_read(board_files::event_list); }
 
 void show_at(Screen& s, int row, int col, std::string_view text) {
   s.locate(row, col);
@@ -234,10 +235,25 @@ void read_user_data(CollationContext& c) {
 void collate_user_data(CollationContext& c) {
   StatsStore& st = c.store;
   second_pass(c);
+  // The calls of the four baud classes, added in 16 bits.
+  st.total_calls = wrap16(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
   st.dropper_names.create(st.drop_total);
   st.dropper_counts.create(st.drop_total);
   download_pass(c);
+  find_transfer_counts(st);
   find_category_maximum(st, c.high_category);
+}
+
+void find_transfer_counts(StatsStore& st) {
+  constexpr int pairs[7][2] = {{fn::imodem_up, fn::imodem_down},       {fn::xmodem_up, fn::xmodem_down},
+                               {fn::xmodem_crc_up, fn::xmodem_crc_down}, {fn::ymodem_up, fn::ymodem_down},
+                               {fn::ymodem_g_up, fn::ymodem_g_down},     {fn::ascii_up, fn::ascii_down},
+                               {fn::external_up, fn::external_down}};
+  if (!st.transfer_counts.exists()) return;
+  for (int p = 0; p < 7; ++p) {
+    st.transfer_counts[2 * p + 1] = st.function_counts[pairs[p][0]];
+    st.transfer_counts[2 * p + 2] = st.function_counts[pairs[p][1]];
+  }
 }
 
 void find_category_maximum(StatsStore& st, int high_category) {

@@ -34,8 +34,13 @@ struct CollationContext {
 // tables are created.
 void read_user_data(CollationContext& c);
 // The second pass (per-user counts, baud totals, bulletins read) and the third
-// (downloads per file, ranked, the top 11), then find_category_maximum.
+// (downloads per file, ranked, the top 11), then total_calls, find_transfer_counts and
+// find_category_maximum.
 void collate_user_data(CollationContext& c);
+// transfer_counts from function_counts: each protocol's uploads and downloads, in the
+// transfer chart's column order (Imodem, Xmodem, Xmodem/CRC, 1K-Xmodem, Ymodem-G, ASCII,
+// external), uploads at the odd entries.
+void find_transfer_counts(StatsStore& st);
 // Raises the store's category_maximum to the largest ranking key among its users for
 // high_category; never lowers it.
 void find_category_maximum(StatsStore& st, int high_category);

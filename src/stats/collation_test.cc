@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "platform/failure.h"
 #include "stats/collation_test_support.h"
 
@@ -158,6 +158,7 @@ TEST(Collation, EveryLineKind) {
   EXPECT_EQ(st.calls_1200, 1);
   EXPECT_EQ(st.calls_2400, 1);
   EXPECT_EQ(st.calls_9600, 1);
+  EXPECT_EQ(st.total_calls, 4) << "the four baud classes";
   EXPECT_EQ(st.drop_total, 1);
   EXPECT_EQ(st.dropper_names.upper(), 1);
   EXPECT_EQ(st.dropper_counts.upper(), 1);
@@ -616,7 +617,6 @@ TEST(FindCategoryMaximum, TheKeyIsTheSlotOfHighCategory) {
     }
     EXPECT_EQ(failure, c.failure);
     EXPECT_EQ(st.category_maximum, c.maximum);
-    EXPECT_EQ(st.category_row[0], 0);
   }
   // With no users there is no row to take a slot of.
   StatsStore st;

@@ -3,16 +3,14 @@
 // so that the collation need not read the list back.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "core/event_sink.h"
+#include "platform/work_queue.h"
 #include "stats/event_tally.h"
 
 namespace vortalux {
@@ -40,13 +38,11 @@ class TallyFeed : public EventSink {
 
   static constexpr size_t max_queued = 16;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::string> queue_;
-  std::deque<std::string> spare_;  // emptied chunks, kept for reuse
-  bool complete_ = false;
-  bool stop_ = false;
-  bool done_ = false;
+  // The chunks taken and not yet read. The thread stops the queue when it ends, so that
+  // nothing waits for it any more.
+  WorkQueue<std::string> queue_{max_queued};
+  WorkQueue<std::string> spare_{max_queued + 1};  // emptied chunks, kept for reuse
+  // Set by the thread before it ends; read once it has been joined.
   std::exception_ptr failure_;
   // The thread's own: the chunk it reads from.
   std::string current_;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "run/test_programs.h"
+#include "test_programs.h"
 
 namespace vortalux {
 namespace {
@@ -26,17 +26,8 @@ struct Outcome {
   std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const fs::path& p, const std::string& data) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
-}
+using test_support::put;
+using test_support::slurp;
 
 // The colours in force at each character of a captured terminal row, by the SGR sequences
 // before it: 30..37 / 40..47 as set, 39 / 49 for the terminal's default.

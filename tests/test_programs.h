@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_support.h"
+
 // Set by the build for the run tests.
 #ifndef VORTALUX_SOURCE_DIR
 #define VORTALUX_SOURCE_DIR ""
@@ -38,21 +40,9 @@ inline std::string built_program() {
   return day && *day ? binary + "-fixed-clock" : binary;
 }
 
-// A new empty folder vortalux-<what>-XXXXXX below TMPDIR, or below /tmp where a short path
-// matters (a socket inside it); empty when it cannot be made.
-inline std::filesystem::path new_scratch_folder(const std::string& what, bool short_path = false) {
-  const char* tmp = short_path ? nullptr : std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortalux-" + what + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  return std::filesystem::canonical(pattern);
-}
-
-inline std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+// Scratch folders and whole files, as every layer's tests make and read them.
+using test_support::new_scratch_folder;
+using test_support::slurp;
 
 // s as one word for sh, in single quotes.
 inline std::string shell_quoted(const std::string& s) {
@@ -88,6 +78,17 @@ inline Outcome run_command(const std::string& cmd, const std::filesystem::path& 
   o.out = slurp(scratch / "out");
   o.err = slurp(scratch / "err");
   return o;
+}
+
+// Waits for a started process whose standard output and error go to the files out and
+// err, and reads them back.
+inline Outcome wait_for_process(pid_t pid, const std::string& out, const std::string& err) {
+  int w = 0;
+  Outcome e;
+  if (waitpid(pid, &w, 0) == pid && WIFEXITED(w)) e.status = WEXITSTATUS(w);
+  e.out = slurp(out);
+  e.err = slurp(err);
+  return e;
 }
 
 // Whether a temporary file of a replacement ("NAME.<pid>.$$$") is left in the folder.

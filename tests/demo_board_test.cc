@@ -2,6 +2,7 @@
 // files it writes against what the rules make of the facts that the generator reckons
 // for the period (expected.json), not against output of the program taken on trust.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "run/test_json.h"
-#include "run/test_programs.h"
+#include "test_programs.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 namespace {
 
 namespace fs = std::filesystem;
-using test_json::Value;
+using Json = nlohmann::ordered_json;
 using test_programs::shell_quoted;
 using test_programs::slurp;
 
@@ -33,7 +34,7 @@ using test_programs::slurp;
 
 const std::string rule(76, '-');
 
-std::string blanks(long long n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
+using test_support::blanks;
 std::string first(const std::string& s, size_t w) { return s.substr(0, std::min(w, s.size())); }
 std::string last(const std::string& s, size_t w) { return s.size() <= w ? s : s.substr(s.size() - w); }
 long long round_even(double v) { return std::llrint(v); }  // the default rounding: ties to even
@@ -145,58 +146,77 @@ struct Facts {
   }
 };
 
-std::map<std::string, int> int_members(const Value& v) {
+// The generator's facts escape every character beyond ASCII; one below 256 stands for
+// that byte of the drive's files, as the generator writes them in Latin-1.
+std::string bytes_of(const Json& v) {
+  const std::string utf8 = v.get<std::string>();
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      out.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+std::map<std::string, int> int_members(const Json& v) {
   std::map<std::string, int> m;
-  for (const auto& [k, x] : v.members) m[k] = x.integer();
+  for (const auto& [k, x] : v.items()) m[k] = x.get<int>();
   return m;
 }
 
-Facts read_facts(const Value& j) {
+Facts read_facts(const Json& j) {
   Facts f;
-  for (const auto& [k, v] : j["settings"].members) f.settings[k] = v.text;
-  for (const auto& v : j["excluded_users"].items) {
+  for (const auto& [k, v] : j.at("settings").items()) f.settings[k] = bytes_of(v);
+  for (const auto& v : j.at("excluded_users")) {
     if (f.excluded.size() < static_cast<size_t>(std::max(0, f.setting("excluded_user_count"))))
-      f.excluded.push_back(v.text);
+      f.excluded.push_back(bytes_of(v));
   }
-  f.period_start = j["period_start"].text;
-  f.period_end = j["period_end"].text;
-  f.day_count = j["day_count"].integer();
-  f.busiest_date = j["busiest_day"]["date"].text;
-  f.busiest_calls = j["busiest_day"]["calls"].integer();
-  f.peak_date = j["peak_minutes_day"]["date"].text;
-  f.peak_minutes = j["peak_minutes_day"]["minutes"].integer();
-  f.day_classes = int_members(j["day_classes"]);
-  f.minutes = int_members(j["minutes"]);
-  f.speed = int_members(j["calls_by_speed"]);
-  f.fn = int_members(j["function_totals"]);
-  f.events = int_members(j["events"]);
-  f.ul = int_members(j["uploads_by_protocol"]);
-  f.dl = int_members(j["downloads_by_protocol"]);
-  for (const auto& v : j["roster"].items) {
-    const Value& c = j["callers"][v.text];
-    f.users.push_back({v.text, c["calls"].integer(), c["messages"].integer(), c["uploads"].integer(),
-                       c["downloads"].integer(), c["drops"].integer()});
+  f.period_start = bytes_of(j.at("period_start"));
+  f.period_end = bytes_of(j.at("period_end"));
+  f.day_count = j.at("day_count").get<int>();
+  f.busiest_date = bytes_of(j.at("busiest_day").at("date"));
+  f.busiest_calls = j.at("busiest_day").at("calls").get<int>();
+  f.peak_date = bytes_of(j.at("peak_minutes_day").at("date"));
+  f.peak_minutes = j.at("peak_minutes_day").at("minutes").get<int>();
+  f.day_classes = int_members(j.at("day_classes"));
+  f.minutes = int_members(j.at("minutes"));
+  f.speed = int_members(j.at("calls_by_speed"));
+  f.fn = int_members(j.at("function_totals"));
+  f.events = int_members(j.at("events"));
+  f.ul = int_members(j.at("uploads_by_protocol"));
+  f.dl = int_members(j.at("downloads_by_protocol"));
+  for (const auto& v : j.at("roster")) {
+    const Json& c = j.at("callers").at(v.get<std::string>());
+    f.users.push_back({bytes_of(v), c.at("calls").get<int>(), c.at("messages").get<int>(), c.at("uploads").get<int>(),
+                       c.at("downloads").get<int>(), c.at("drops").get<int>()});
   }
   for (int h = 0; h < 24; ++h) {
     char label[12];
     std::snprintf(label, sizeof label, "%02d", h);
-    f.by_hour.push_back(j["calls_by_hour"][label].integer());
+    f.by_hour.push_back(j.at("calls_by_hour").at(label).get<int>());
   }
   for (const char* d : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}) {
-    f.by_weekday.push_back(j["calls_by_weekday"][d].integer());
+    f.by_weekday.push_back(j.at("calls_by_weekday").at(d).get<int>());
   }
-  f.message_length_total = j["message_lengths"]["total"].integer();
-  f.message_length_count = j["message_lengths"]["count"].integer();
+  f.message_length_total = j.at("message_lengths").at("total").get<int>();
+  f.message_length_count = j.at("message_lengths").at("count").get<int>();
   // The event list keeps two characters of a bulletin number: a digit and a blank for 1 to 9.
-  for (const auto& v : j["bulletin_reads_in_log_order"].items) {
-    f.bulletin_reads.emplace_back(v.text.size() == 1 ? v.text + " " : v.text,
-                                  j["bulletin_reads"][v.text].integer());
+  for (const auto& v : j.at("bulletin_reads_in_log_order")) {
+    std::string number = bytes_of(v);
+    f.bulletin_reads.emplace_back(number.size() == 1 ? number + " " : number,
+                                  j.at("bulletin_reads").at(v.get<std::string>()).get<int>());
   }
-  for (const auto& [k, v] : j["downloads_by_file"].members) f.downloads.emplace_back(k, v.integer());
-  for (const auto& v : j["file_database"].items) f.file_database.emplace_back(v[0].text, v[1].integer());
-  for (const auto& v : j["cumulative_records"].items) {
-    f.cumulative.push_back(
-        {v[0].text, v[1].integer(), v[2].integer(), v[3].integer(), v[4].integer(), v[5].integer()});
+  // In the file's order: an ordered_json keeps its members as they came.
+  for (const auto& [k, v] : j.at("downloads_by_file").items()) f.downloads.emplace_back(bytes_of(Json(k)), v.get<int>());
+  for (const auto& v : j.at("file_database")) f.file_database.emplace_back(bytes_of(v.at(0)), v.at(1).get<int>());
+  for (const auto& v : j.at("cumulative_records")) {
+    f.cumulative.push_back({bytes_of(v.at(0)), v.at(1).get<int>(), v.at(2).get<int>(), v.at(3).get<int>(),
+                            v.at(4).get<int>(), v.at(5).get<int>()});
   }
   return f;
 }
@@ -919,7 +939,7 @@ class DemoBoard : public testing::Test {
   void generate(const std::vector<std::string>& sets = {}) {
     std::string cmd = test_programs::demo_tree_command(drive_, sets, top_ / "generator.log");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
-    facts_ = read_facts(test_json::parse(slurp(drive_ / "expected.json")));
+    facts_ = read_facts(Json::parse(slurp(drive_ / "expected.json")));
   }
 
   Outcome run() {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "run/test_programs.h"
+#include "test_programs.h"
 
 extern char** environ;
 

@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
+#include "testing/test_support.h"
 
 namespace vortalux {
 
@@ -36,27 +36,15 @@ inline std::string utf8_of(const stdfs::path& p) {
 class RealFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    stdfs::path base = stdfs::temp_directory_path();
-    stdfs::path dir;
-    std::error_code failed;
-    do {
-      dir = base / ("vortalux-fs-" + std::to_string(random()) + std::to_string(random()));
-    } while (!stdfs::create_directory(dir, failed) && !failed);
-    ASSERT_FALSE(failed) << failed.message();
+    stdfs::path dir = test_support::new_scratch_folder("fs");
+    ASSERT_FALSE(dir.empty()) << "no scratch folder";
     tmp_ = utf8_of(dir);
     root_ = utf8_of(dir / "drive");
     stdfs::create_directory(dir / "drive");
     std::ofstream(dir / "outside.txt") << "outside";
   }
   void TearDown() override {
-    // What a test made read-only or unwritable must be writable again to be removed.
-    std::error_code ignored;
-    stdfs::recursive_directory_iterator it(host_fs_path(tmp_), ignored), end;
-    for (; !ignored && it != end; it.increment(ignored)) {
-      stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
-    }
-    stdfs::remove_all(host_fs_path(tmp_), ignored);
+    test_support::remove_tree(host_fs_path(tmp_));
   }
 
   // The host path of `rel` (with slashes) below the root, as the drive spells it.

@@ -1,7 +1,7 @@
 // Every outside service as an in-memory fake, for tests of whole phases and runs.
 #pragma once
 
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "platform/platform.h"
 
 namespace vortalux {

@@ -1,4 +1,4 @@
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 
 namespace vortalux {
 namespace {
@@ -32,7 +32,7 @@ TEST(MemoryFileSystem, GivesTheCodesOfEveryBackend) {
   for (const auto& c : fs_cases::code_cases) {
     MemoryFileSystem fs;
     build_shared_drive(fs);
-    EXPECT_EQ(fs_cases::run_case(fs, c), c.code) << c.path << " " << c.to;
+    EXPECT_EQ(fs_cases::run_case(fs, c), c.code) << c.path;
   }
 }
 
@@ -41,7 +41,7 @@ TEST(MemoryFileSystem, FailuresNameTheirPath) {
     if (c.code == 0) continue;
     MemoryFileSystem fs;
     build_shared_drive(fs);
-    EXPECT_EQ(fs_cases::failure_path(fs, c), c.names_target ? c.to : c.path) << c.path << " " << c.to;
+    EXPECT_EQ(fs_cases::failure_path(fs, c), c.path) << c.path;
   }
   // Failures of an open file name the path it was opened with.
   MemoryFileSystem fs;

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 #include "run/control.h"
-#include "run/test_programs.h"
+#include "test_programs.h"
 #include "run/run.h"
 
 namespace vortalux {
@@ -48,8 +48,8 @@ const std::map<std::string, std::string>* demo_drive() {
   static std::map<std::string, std::string> files;
   static bool made = [] {
     if (std::string(VORTALUX_PYTHON).empty()) return false;
-    std::string pattern = (stdfs::temp_directory_path() / "vortalux-crash-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
+    std::string pattern = test_programs::new_scratch_folder("crash").string();
+    if (pattern.empty()) return false;
     stdfs::path tree = stdfs::path(pattern) / "drive";
     std::string cmd = test_programs::demo_tree_command(tree, {}, stdfs::path(pattern) / "generator.log");
     bool ok = std::system(cmd.c_str()) == 0;
@@ -238,15 +238,15 @@ TEST(PowerCut, AtEveryFileOperationEveryFileIsOldOrNewAndTheNextRunCompletes) {
                                                    ref.files.at("\\PLUMO\\LOG3.LST").size() +
                                                    ref.files.at("\\BBS\\BULLET1.BBS").size() / 2);
        },
-       code::disk_full, nullptr, {targets[1], targets[2]}},
+       code::disk_full, nullptr, {}},
       {"a write of the event list failing", [](FakePlatform&) {}, code::device_io_error,
-       nth(FsOp::write, "LOG3.LST", 2, code::device_io_error), {targets[2]}},
+       nth(FsOp::write, "LOG3.LST", 2, code::device_io_error), {}},
       {"the bulletin's flush failing on a full disk", [](FakePlatform&) {}, code::disk_full,
-       nth(FsOp::flush, "BULLET1.BBS", 1, code::disk_full), {targets[1], targets[2]}},
+       nth(FsOp::flush, "BULLET1.BBS", 1, code::disk_full), {}},
       {"the flush of \\PLUMO failing after the event list's rename", [](FakePlatform&) {}, 0,
        nth(FsOp::flush_folder, "", 2, code::path_file_access_error), {targets[0], targets[2]}},
       {"a read of the event list failing in the collation", [](FakePlatform&) {}, code::device_io_error,
-       nth(FsOp::read, "\\PLUMO\\LOG3.LST", 1, code::device_io_error), {targets[1], targets[2]}},
+       nth(FsOp::read, "\\PLUMO\\LOG3.LST", 1, code::device_io_error), {}},
   };
   std::ostringstream table;
   table << "| run | cuts | combinations | distinct drives | next runs | BULLET1.BBS old/new | LOG3.LST old/new | "

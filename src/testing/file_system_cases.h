@@ -25,43 +25,33 @@ inline const std::vector<DriveFile> drive = {
     {"BBS\\BULLET1.BBS", "old bulletin", true},
 };
 
-enum class Op { open_read, create, remove, rename };
+enum class Op { open_read, replace, remove };
 
 struct CodeCase {
   Op op;
   std::string path;
-  std::string to;  // the target of a rename
-  int code;        // 0: the operation succeeds
-  bool names_target = false;  // a failed rename names `to` (else the failure names `path`)
+  int code;  // 0: the operation succeeds
 };
 
 inline const std::vector<CodeCase> code_cases = {
-    {Op::open_read, "\\PLUMO\\QZ.PRM", "", 0},
-    {Op::open_read, "\\BBS\\BULLET1.BBS", "", 0},  // a read-only file can be read
-    {Op::open_read, "\\PLUMO\\NONE.PRM", "", code::file_not_found},
-    {Op::open_read, "\\NODIR\\QZ.PRM", "", code::path_not_found},
-    {Op::open_read, "\\PLUMO\\QZ.PRM\\X", "", code::path_not_found},  // a file is no directory
-    {Op::open_read, "\\PLUMO\\DIR", "", code::path_file_access_error},
-    {Op::open_read, "\\", "", code::path_file_access_error},
-    {Op::create, "\\PLUMO\\NEW.LST", "", 0},
-    {Op::create, "\\PLUMO\\QZ.PRM", "", 0},
-    {Op::create, "\\NODIR\\NEW.LST", "", code::path_not_found},
-    {Op::create, "\\PLUMO\\DIR", "", code::path_file_access_error},
-    {Op::create, "\\bbs\\bullet1.bbs", "", code::path_file_access_error},
-    {Op::create, "\\", "", code::path_file_access_error},
-    {Op::remove, "\\PLUMO\\qz.prm", "", 0},
-    {Op::remove, "\\PLUMO\\NONE.PRM", "", code::file_not_found},
-    {Op::remove, "\\NODIR\\QZ.PRM", "", code::path_not_found},
-    {Op::remove, "\\PLUMO\\DIR", "", code::path_file_access_error},
-    {Op::remove, "\\BBS\\BULLET1.BBS", "", code::path_file_access_error},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\PLUMO\\QZ.OLD", 0},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\BBS\\ACTIVITY.LOG", 0},
-    {Op::rename, "\\PLUMO\\NONE.PRM", "\\PLUMO\\QZ.OLD", code::file_not_found},
-    {Op::rename, "\\NODIR\\QZ.PRM", "\\PLUMO\\QZ.OLD", code::path_not_found},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\NODIR\\QZ.OLD", code::path_not_found, true},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\PLUMO\\DIR", code::path_file_access_error, true},
-    {Op::rename, "\\PLUMO\\QZ.PRM", "\\BBS\\BULLET1.BBS", code::path_file_access_error, true},
-    {Op::rename, "\\PLUMO\\DIR", "\\PLUMO\\DIR2", code::path_file_access_error},
+    {Op::open_read, "\\PLUMO\\QZ.PRM", 0},
+    {Op::open_read, "\\BBS\\BULLET1.BBS", 0},  // a read-only file can be read
+    {Op::open_read, "\\PLUMO\\NONE.PRM", code::file_not_found},
+    {Op::open_read, "\\NODIR\\QZ.PRM", code::path_not_found},
+    {Op::open_read, "\\PLUMO\\QZ.PRM\\X", code::path_not_found},  // a file is no directory
+    {Op::open_read, "\\PLUMO\\DIR", code::path_file_access_error},
+    {Op::open_read, "\\", code::path_file_access_error},
+    {Op::replace, "\\PLUMO\\NEW.LST", 0},
+    {Op::replace, "\\PLUMO\\QZ.PRM", 0},
+    {Op::replace, "\\NODIR\\NEW.LST", code::path_not_found},
+    {Op::replace, "\\PLUMO\\DIR", code::path_file_access_error},
+    {Op::replace, "\\bbs\\bullet1.bbs", code::path_file_access_error},
+    {Op::replace, "\\", code::path_file_access_error},
+    {Op::remove, "\\PLUMO\\qz.prm", 0},
+    {Op::remove, "\\PLUMO\\NONE.PRM", code::file_not_found},
+    {Op::remove, "\\NODIR\\QZ.PRM", code::path_not_found},
+    {Op::remove, "\\PLUMO\\DIR", code::path_file_access_error},
+    {Op::remove, "\\BBS\\BULLET1.BBS", code::path_file_access_error},
 };
 
 struct KindCase {
@@ -92,23 +82,20 @@ inline int code_of(const std::function<void()>& f) {
 
 // Runs one case; on success also checks what the operation left behind and returns -1
 // when that is wrong.
-// The case's operation; a created file gets a few bytes.
+// The case's operation; a replacement gets a few bytes and is committed.
 inline void perform(FileSystem& fs, const CodeCase& c) {
   switch (c.op) {
     case Op::open_read:
       fs.open_read(c.path);
       break;
-    case Op::create: {
-      auto f = fs.create(c.path);
+    case Op::replace: {
+      auto f = fs.replace(c.path);
       f->write("new");
-      f->close();
+      f->commit();
       break;
     }
     case Op::remove:
       fs.remove(c.path);
-      break;
-    case Op::rename:
-      fs.rename(c.path, c.to);
       break;
   }
 }
@@ -129,12 +116,10 @@ inline int run_case(FileSystem& fs, const CodeCase& c) {
   switch (c.op) {
     case Op::open_read:
       return 0;
-    case Op::create:
+    case Op::replace:
       return fs.kind(c.path) == PathKind::file ? 0 : -1;
     case Op::remove:
       return fs.kind(c.path) == PathKind::missing ? 0 : -1;
-    case Op::rename:
-      return fs.kind(c.path) == PathKind::missing && fs.kind(c.to) == PathKind::file ? 0 : -1;
   }
   return -1;
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "run/test_programs.h"
+#include "test_programs.h"
 
 namespace vortalux {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/devices.h"
 #include "platform/failure.h"
-#include "platform/file_system_cases.h"
+#include "testing/file_system_cases.h"
 
 namespace vortalux::device_cases {
 
