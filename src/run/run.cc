@@ -278,7 +278,8 @@ void put_new_files_in_place(RunState& run) {
     }
     auto& staged = out.exports.staged;
     while (!staged.empty()) {
-      auto [path, file] = std::move(staged.front());
+      const std::string path = std::move(staged.front().first);
+      std::unique_ptr<StagedFile> file = std::move(staged.front().second);
       staged.erase(staged.begin());
       const std::string shown = path == standard_output_name ? "standard output" : path;
       try {
