@@ -31,8 +31,8 @@ namespace {
 // once, instead of after the whole scan. The page and the JSON are host files; a failure
 // names them as their own failures do.
 //
-// The event list and the bulletin are checked where the old files used to be deleted, and
-// a 53 is forgiven as the deletion's handling forgave it: a missing old file is fine.
+// The event list and the bulletin may be missing (a 53 is forgiven for them: a new board
+// has neither yet); HF.DAT's folder and any old HF.DAT must be replaceable.
 void check_outputs(RunState& run) {
   FileSystem& fs = run.platform.fs;
   fs.check_replaceable(board_files::popular_files);
