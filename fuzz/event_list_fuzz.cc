@@ -90,6 +90,8 @@ Outcome run_over(const std::string& list, size_t chunk, int show_details) {
   Outcome out;
   try {
     collate_and_report(run);
+    // The run's new files go in place together once the report is complete.
+    put_new_files_in_place(run);
     out.completed = true;
   } catch (const Failure& f) {
     error_exit(run, f.code);

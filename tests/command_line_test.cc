@@ -224,14 +224,15 @@ TEST_F(CommandLine, AMenuProgramThatCannotStartIsNamedWithItsHostPathAndReason) 
     const char* what;
     std::string contents;  // of MENU.EXE, or empty for none
     mode_t mode;
-    const char* reason;
+    const char* reason;    // for a host program; empty: a DOS program without its emulator
   };
   const Case cases[] = {
-      {"a DOS program", std::string("MZ\x90\0\x03\0", 6) + std::string(58, '\0'), 0755,
-       "a DOS program, not a program of this host (error 75)"},
+      {"a DOS program", std::string("MZ\x90\0\x03\0", 6) + std::string(58, '\0'), 0644, ""},
       {"not executable", "#!/bin/sh\necho menu\n", 0644, "not executable (error 75)"},
       {"missing", "", 0, "no such file (error 53)"},
   };
+  // An emulator that is not there, so that the DOS program cannot be run on any machine.
+  const std::string emulator = (top_ / "no-such-dosbox").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(drive_);
@@ -241,19 +242,25 @@ TEST_F(CommandLine, AMenuProgramThatCannotStartIsNamedWithItsHostPathAndReason) 
       put(drive_ / "PLUMO/MENU.EXE", c.contents);
       chmod((drive_ / "PLUMO/MENU.EXE").c_str(), c.mode);
     }
-    const std::string line = "vortalux: cannot start \\PLUMO\\MENU.EXE (" + d("PLUMO/MENU.EXE") + "): " + c.reason +
-                             "; --no-handoff ends the run without it\n";
-    Outcome check = run("--check");
+    const std::string line =
+        *c.reason ? "vortalux: cannot start \\PLUMO\\MENU.EXE (" + d("PLUMO/MENU.EXE") + "): " + c.reason +
+                        "; --no-handoff ends the run without it\n"
+                  : "vortalux: cannot start \\PLUMO\\MENU.EXE: " + d("PLUMO/MENU.EXE") +
+                        " is a DOS program (an MZ executable) and the DOS emulator " + emulator +
+                        " (--dos-emulator) is no executable file here; name a DOS emulator with --dos-emulator CMD, "
+                        "or end without a hand-off with --no-handoff\n";
+    const std::string with = " --dos-emulator " + shq(emulator);
+    Outcome check = run("--check" + with);
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.err, line);
-    Outcome o = run("");
+    Outcome o = run(with.substr(1));
     EXPECT_EQ(o.status, 3);  // the hand-off failed
     EXPECT_EQ(o.err, line);
     EXPECT_TRUE(fs::exists(drive_ / "BBS/BULLET1.BBS"));
     EXPECT_EQ(run("--no-handoff").status, 0);
     // With a warning before it: the same two lines from the check and the run.
-    check = run("--check --set period_end=13/01/26");
-    o = run("--set period_end=13/01/26");
+    check = run("--check --set period_end=13/01/26" + with);
+    o = run("--set period_end=13/01/26" + with);
     EXPECT_EQ(check.err, o.err);
     EXPECT_TRUE(o.err.starts_with("vortalux: warning: period_end 13/01/26 is no calendar date;")) << o.err;
     EXPECT_TRUE(o.err.ends_with("\n" + line)) << o.err;

@@ -110,14 +110,7 @@ class ConcurrentRuns : public testing::Test {
     return pid;
   }
 
-  Outcome wait_for(pid_t pid) {
-    int w = 0;
-    Outcome e;
-    if (waitpid(pid, &w, 0) == pid && WIFEXITED(w)) e.status = WEXITSTATUS(w);
-    e.out = slurp(files_[pid].first);
-    e.err = slurp(files_[pid].second);
-    return e;
-  }
+  Outcome wait_for(pid_t pid) { return test_programs::wait_for_process(pid, files_[pid].first, files_[pid].second); }
 
   // Waits until the run holds the drive's lock (its id is in the lock file), which it
   // takes after its signal handlers are in place; false when it ended first.
@@ -159,28 +152,24 @@ class ConcurrentRuns : public testing::Test {
 
   // Checks the drive against what the run's ending says of it; true when the run was
   // stopped. The event list and HF.DAT are the same before and after a run here, so only
-  // the bulletin tells old from new.
+  // the bulletin tells old from new: a status of 128 + n means every old file, a stop after
+  // the new files went in place is status 0 and says so.
   bool check_ending(const Outcome& e, int signal, const std::string& what) {
     const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
     const std::string stopped = std::string("vortalux: stopped by ") + name;
+    for (const char* f : {"PLUMO/LOG3.LST", "PLUMO/HF.DAT"}) {
+      EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f;
+    }
     if (e.status == 0) {
-      // It was done before the signal came.
-      EXPECT_EQ(e.err, "") << what;
       for (const char* f : outputs) EXPECT_TRUE(slurp(drive_ / f) == reference_[f]) << what << ": " << f;
-      return false;
+      if (e.err == "") return false;  // it was done before the signal came
+      EXPECT_EQ(e.err, stopped + " after the new files were in place\n") << what;
+      return true;
     }
     EXPECT_EQ(e.status, 128 + signal) << what << ": " << e.err;
-    if (e.err == stopped + "; the new bulletin is in place\n") {
-      EXPECT_TRUE(slurp(drive_ / "BBS" / "BULLET1.BBS") == reference_["BBS/BULLET1.BBS"]) << what;
-    } else {
-      // A stop before the parameter file was read knows of no bulletin and names none.
-      if (e.err != stopped + "\n") {
-        EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
-      }
-      EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
-    }
-    EXPECT_TRUE(slurp(drive_ / "PLUMO" / "LOG3.LST") == reference_["PLUMO/LOG3.LST"]) << what;
-    EXPECT_TRUE(slurp(drive_ / "PLUMO" / "HF.DAT") == reference_["PLUMO/HF.DAT"]) << what;
+    // A stop before the parameter file was read knows of no bulletin and names none.
+    if (e.err != stopped + "\n") EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+    EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
     return true;
   }
 
@@ -243,15 +232,16 @@ TEST_F(ConcurrentRuns, ASignalStopsARunAndKeepsTheOldFiles) {
   set_old_files();
   const std::vector<std::string> before = names();
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    // At a known point: the run waits for the print queue, with its report complete.
+    // At a known point: the run waits for the print queue, with its new files in place.
     {
       const std::string what = std::string(strsignal(signal)) + " while the copy is printed";
       set_old_files();
       pid_t pid = start(/*held=*/true);
       ASSERT_TRUE(wait_until_held(pid)) << what << ": " << wait_for(pid).err;
+      // The stop ends the wait: the run ends the stand-in lp itself, never released.
       kill(pid, signal);
-      release();
       Outcome e = wait_for(pid);
+      fs::remove(top_ / "taken");
       EXPECT_EQ(names(), before) << what << ": nothing left behind, nothing lost";
       EXPECT_TRUE(check_ending(e, signal, what)) << what << ": a signal that came before the end went unseen";
     }

@@ -238,15 +238,15 @@ TEST(PowerCut, AtEveryFileOperationEveryFileIsOldOrNewAndTheNextRunCompletes) {
                                                    ref.files.at("\\PLUMO\\LOG3.LST").size() +
                                                    ref.files.at("\\BBS\\BULLET1.BBS").size() / 2);
        },
-       code::disk_full, nullptr, {targets[1], targets[2]}},
+       code::disk_full, nullptr, {}},
       {"a write of the event list failing", [](FakePlatform&) {}, code::device_io_error,
-       nth(FsOp::write, "LOG3.LST", 2, code::device_io_error), {targets[2]}},
+       nth(FsOp::write, "LOG3.LST", 2, code::device_io_error), {}},
       {"the bulletin's flush failing on a full disk", [](FakePlatform&) {}, code::disk_full,
-       nth(FsOp::flush, "BULLET1.BBS", 1, code::disk_full), {targets[1], targets[2]}},
+       nth(FsOp::flush, "BULLET1.BBS", 1, code::disk_full), {}},
       {"the flush of \\PLUMO failing after the event list's rename", [](FakePlatform&) {}, 0,
        nth(FsOp::flush_folder, "", 2, code::path_file_access_error), {targets[0], targets[2]}},
       {"a read of the event list failing in the collation", [](FakePlatform&) {}, code::device_io_error,
-       nth(FsOp::read, "\\PLUMO\\LOG3.LST", 1, code::device_io_error), {targets[1], targets[2]}},
+       nth(FsOp::read, "\\PLUMO\\LOG3.LST", 1, code::device_io_error), {}},
   };
   std::ostringstream table;
   table << "| run | cuts | combinations | distinct drives | next runs | BULLET1.BBS old/new | LOG3.LST old/new | "

@@ -293,6 +293,14 @@ enum class End {
 // activity log to the end of the first pass over the event list; then the bulletin
 // handling, under which only a missing cumulative file is forgiven. A failed flush of a
 // folder is no failure anywhere.
+// A rename after the run's first one.
+bool is_late_rename(const std::vector<Op>& ops, size_t i) {
+  for (size_t k = 0; k < i; ++k) {
+    if (ops[k].op == FsOp::rename) return true;
+  }
+  return false;
+}
+
 End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   size_t log_opened = ops.size(), bulletin_begun = ops.size();
   for (size_t k = ops.size(); k-- > 0;) {
@@ -303,12 +311,15 @@ End expected_end(const std::vector<Op>& ops, size_t i, int c) {
   const std::string name = last_name(o.path);
   // A folder's flush that fails leaves the file renamed into place and the run going on.
   if (o.op == FsOp::flush_folder) return End::completed;
+  // Once the first new file is in place the others follow; one whose rename fails keeps
+  // its old file, with a warning line.
+  if (o.op == FsOp::rename && is_late_rename(ops, i)) return End::completed;
   if (i < log_opened) {
     if (name == "QZ.PRM") return End::before_settings;
     if (c != code::file_not_found) return End::error_exit;
     if (name == "FILEINFO.DAT" && o.op == FsOp::open_read) return End::completed;
     if (name == "DELOG3.LST") return End::completed;
-    if (name == "LOG3.LST" && o.op == FsOp::check) return End::completed;
+    if ((name == "LOG3.LST" || name == "BULLET1.BBS") && o.op == FsOp::check) return End::completed;
     return End::error_exit;
   }
   if (i < bulletin_begun) {
@@ -374,7 +385,20 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     ASSERT_EQ(r.failed.path, ops[i].path) << what;
     ASSERT_EQ(r.failed.op, ops[i].op) << what;
     if (end != End::completed && result.status == 0 && unneeded_log_read(r, ops[i])) continue;
-    expect_kept_to_its_files(r, end == End::completed, what);
+    const bool late_rename = ops[i].op == FsOp::rename && is_late_rename(ops, i);
+    const bool bulletin_kept = late_rename && last_name(ops[i].path).starts_with("BULLET1.");
+    expect_kept_to_its_files(r, end == End::completed && !bulletin_kept, what);
+    if (ops[i].op == FsOp::flush_folder) {
+      // A folder's flush that fails is said, not passed over.
+      ASSERT_EQ(r.fp.screen.closing_lines.size(), 1u) << what;
+      EXPECT_TRUE(r.fp.screen.closing_lines[0].starts_with("vortalux: warning: the folder of "))
+          << what << ": " << r.fp.screen.closing_lines[0];
+    }
+    if (late_rename) {
+      ASSERT_EQ(r.fp.screen.closing_lines.size(), 1u) << what;
+      EXPECT_TRUE(r.fp.screen.closing_lines[0].starts_with("vortalux: warning: error " + std::to_string(c)))
+          << what << ": " << r.fp.screen.closing_lines[0];
+    }
     // A completed run is silent; one that does not complete says why in one line.
     if (end == End::completed) {
       EXPECT_EQ(result.message, "") << what;
@@ -383,7 +407,7 @@ TEST_P(EveryOperationFails, AndTheRunEndsAsItsHandlingSays) {
     }
     switch (end) {
       case End::completed:
-        if (ops[i].op != FsOp::flush_folder) ++tolerated;
+        if (ops[i].op != FsOp::flush_folder && !late_rename) ++tolerated;
         EXPECT_EQ(result.status, 0) << what;
         EXPECT_TRUE(r.fp.programs.attempted.empty()) << what;
         EXPECT_EQ(r.fp.sound.beeps, 0) << what;
@@ -475,8 +499,10 @@ TEST(FaultInjection, WithExitToDosZeroEveryEndStartsTheMenu) {
       EXPECT_EQ(result, (RunResult{0, ""})) << what;
       EXPECT_EQ(r.fp.programs.attempted, std::vector<std::string>{board_files::menu_program}) << what;
       EXPECT_EQ(r.fp.programs.started, board_files::menu_program) << what;
+      const bool bulletin_kept = ops[i].op == FsOp::rename && is_late_rename(ops, i) &&
+                                 last_name(ops[i].path).starts_with("BULLET1.");
       expect_kept_to_its_files(
-          r, expected_end(ops, i, c) == End::completed || unneeded_log_read(r, ops[i]),
+          r, (expected_end(ops, i, c) == End::completed && !bulletin_kept) || unneeded_log_read(r, ops[i]),
           what);
       if (testing::Test::HasFailure()) return;
     }
@@ -517,25 +543,35 @@ TEST(FaultInjection, TheDiskFillsUpInEveryWriteOfTheBulletin) {
 TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
   // The board rotates or truncates its log, or something cuts the event list, while the
   // run reads it a piece at a time. A cut below what was read ends the run with 62 and
-  // a message naming the file; a cut at or beyond it is read as a shorter file.
+  // a message naming the file. The log is also checked where the scan finds its end: one
+  // that is smaller then than at the open was cut short, wherever the cut came, and is no
+  // shorter log to be reported on. The event list is the run's own temporary file.
   constexpr size_t piece = 64;
   const size_t list_size = clean_run().fp.fs.contents("\\PLUMO\\LOG3.LST")->size();
+  const size_t log_size = activity_log.size();
+  auto below_read = [&](size_t cut_to, size_t at_read) {
+    return "it shrank to " + std::to_string(cut_to) + " bytes while it was read, " +
+           std::to_string((at_read - 1) * piece) + " bytes read";
+  };
+  auto below_open = [&](size_t cut_to) {
+    return "it shrank from " + std::to_string(log_size) + " to " + std::to_string(cut_to) + " bytes while it was read";
+  };
   struct Case {
     const char* file;  // the last part of its name
     size_t cut_at_read;  // the cut comes just before this read of the file (from 1)
     size_t cut_to;
-    int status;
+    std::string detail;  // of the line of a run that ends with 62; empty: the run completes
   } cases[] = {
-      {"ACTIVITY.LOG", 2, 0, code::read_past_end},
-      {"ACTIVITY.LOG", 2, piece - 1, code::read_past_end},
-      {"ACTIVITY.LOG", 9, 7 * piece, code::read_past_end},  // in the period: 8 pieces read
-      {"ACTIVITY.LOG", 9, 8 * piece - 10, code::read_past_end},
-      {"ACTIVITY.LOG", 20, 100, code::read_past_end},
-      {"ACTIVITY.LOG", 9, 8 * piece, 0},  // exactly what was read: the log ends there
-      {"ACTIVITY.LOG", 20, activity_log.size() - 200, 0},
-      {"LOG3.LST", 2, piece / 2, code::read_past_end},
-      {"LOG3.LST", 3, 0, code::read_past_end},
-      {"LOG3.LST", 3, list_size - 1, 0},  // beyond what was read: a shorter list
+      {"ACTIVITY.LOG", 2, 0, below_read(0, 2)},
+      {"ACTIVITY.LOG", 2, piece - 1, below_read(piece - 1, 2)},
+      {"ACTIVITY.LOG", 9, 7 * piece, below_read(7 * piece, 9)},  // in the period: 8 pieces read
+      {"ACTIVITY.LOG", 9, 8 * piece - 10, below_read(8 * piece - 10, 9)},
+      {"ACTIVITY.LOG", 20, 100, below_read(100, 20)},
+      {"ACTIVITY.LOG", 9, 8 * piece, below_open(8 * piece)},  // exactly what was read
+      {"ACTIVITY.LOG", 20, log_size - 200, below_open(log_size - 200)},
+      {"LOG3.LST", 2, piece / 2, below_read(piece / 2, 2)},
+      {"LOG3.LST", 3, 0, below_read(0, 3)},
+      {"LOG3.LST", 3, list_size - 1, ""},  // beyond what was read: a shorter list
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.file) + " cut to " + std::to_string(c.cut_to) + " at read " +
@@ -545,26 +581,109 @@ TEST(FaultInjection, AFileThatShrinksWhileReadEndsTheRunWith62) {
     size_t reads = 0;
     r.fp.fs.fault = [&](FsOp op, std::string_view path) {
       if (is_write(op)) r.written.emplace_back(path);
-      if (op == FsOp::read && last_name(path) == c.file && ++reads == c.cut_at_read) {
+      if (op == FsOp::read && last_name(path).starts_with(c.file) && ++reads == c.cut_at_read) {
         r.fp.fs.truncate(path, c.cut_to);
       }
       return 0;
     };
     RunResult result = r.go();
-    EXPECT_EQ(result.status, c.status) << what;
+    EXPECT_EQ(result.status, c.detail.empty() ? 0 : code::read_past_end) << what;
     ASSERT_GE(reads, c.cut_at_read) << what << ": the file was read in fewer pieces";
-    if (c.status == code::read_past_end) {
+    if (!c.detail.empty()) {
       const std::string dos_path = std::string(c.file) == "LOG3.LST" ? "\\PLUMO\\LOG3.LST" : "\\BBS\\ACTIVITY.LOG";
-      EXPECT_EQ(result.message, "vortalux: error 62 (reading past the end of a file): " + dos_path + " (it shrank to " +
-                                    std::to_string(c.cut_to) + " bytes while it was read, " +
-                                    std::to_string((c.cut_at_read - 1) * piece) +
-                                    " bytes read); the old bulletin is kept")
+      EXPECT_EQ(result.message, "vortalux: error 62 (reading past the end of a file): " + dos_path + " (" + c.detail +
+                                    "); the old bulletin is kept")
           << what;
       // The cut file itself is not what it was, so only the bulletin is compared.
       EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
       EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
     } else {
       EXPECT_EQ(result.message, "") << what;
+    }
+  }
+}
+
+// What the run could never replace is found before any work: a read-only bulletin, a
+// folder at its name, a page whose folder is missing or a JSON refused. The run ends with
+// the code before the file database or the log is opened, and nothing is written.
+TEST(FaultInjection, AnOutputThatCannotBeReplacedEndsTheRunBeforeAnyWork) {
+  struct Case {
+    const char* what;
+    std::function<void(DriveRun&)> arm;
+    int code;
+    std::string line;
+  } cases[] = {
+      {"a read-only bulletin", [](DriveRun& r) { r.fp.fs.add_file(bulletin_path, old_bulletin, true); },
+       code::path_file_access_error,
+       "vortalux: error 75 (path or file access error): \\BBS\\BULLET1.BBS; the old bulletin and web page are kept"},
+      {"a folder at the bulletin's name",
+       [](DriveRun& r) {
+         r.fp.fs.remove(bulletin_path);
+         r.fp.fs.add_dir(bulletin_path);
+       },
+       code::path_file_access_error,
+       // A folder is no old bulletin: only the page is said to be kept.
+       "vortalux: error 75 (path or file access error): \\BBS\\BULLET1.BBS; the web page is kept"},
+      {"a read-only HF.DAT", [](DriveRun& r) { r.fp.fs.add_file("\\PLUMO\\HF.DAT", "OLD\r\n", true); },
+       code::path_file_access_error,
+       "vortalux: error 75 (path or file access error): \\PLUMO\\HF.DAT; the old bulletin and web page are kept"},
+      {"the page's folder missing",
+       [](DriveRun& r) { r.fp.host_files.failing_check["/www/stats.html"] = code::path_not_found; },
+       code::path_not_found,
+       "vortalux: error 76 (path not found): cannot write /www/stats.html; the old bulletin and web page are kept"},
+  };
+  for (const auto& c : cases) {
+    DriveRun r;
+    r.record_ops = true;
+    c.arm(r);
+    r.before = snapshot(r.fp.fs);
+    r.written.clear();
+    r.ops.clear();
+    RunOptions options;
+    options.html = "/www/stats.html";
+    RunResult result = run(r.fp.platform(), options);
+    EXPECT_EQ(result, (RunResult{c.code, c.line})) << c.what;
+    for (const Op& op : r.ops) {
+      EXPECT_NE(last_name(op.path), "FILEINFO.DAT") << c.what;
+      EXPECT_NE(last_name(op.path), "ACTIVITY.LOG") << c.what;
+    }
+    EXPECT_TRUE(r.written.empty()) << c.what << ": wrote " << r.written.front();
+    EXPECT_EQ(snapshot(r.fp.fs), r.before) << c.what;
+  }
+}
+
+// The log given another file's place while it is read (rotated: the old one moved away, a
+// new one made at its name) ends the run with 62 at the end of the scan; one that grew
+// meanwhile is read on as far as the scan goes.
+TEST(FaultInjection, ALogRotatedWhileReadEndsTheRunWith62) {
+  for (bool rotated : {true, false}) {
+    const std::string what = rotated ? "rotated" : "grown";
+    DriveRun r;
+    // The log ends inside the period, so that the scan reads it to its end.
+    const std::string log = activity_log.substr(0, activity_log.find("10:00  JOHN SMITH at 2400 baud on Tue, 12/01/26"));
+    r.fp.fs.add_file("\\BBS\\ACTIVITY.LOG", log);
+    r.fp.fs.read_piece = 64;
+    size_t reads = 0;
+    r.fp.fs.fault = [&](FsOp op, std::string_view path) {
+      if (op == FsOp::read && last_name(path) == "ACTIVITY.LOG" && ++reads == 3) {
+        if (rotated) {
+          r.fp.fs.rename(path, "\\BBS\\ACTIVITY.OLD");
+          r.fp.fs.add_file(path, log);
+        } else {
+          r.fp.fs.append(path, log);
+        }
+      }
+      return 0;
+    };
+    RunResult result = r.go();
+    if (rotated) {
+      EXPECT_EQ(result, (RunResult{code::read_past_end,
+                                   "vortalux: error 62 (reading past the end of a file): \\BBS\\ACTIVITY.LOG (another file "
+                                   "took its name while it was read); the old bulletin is kept"}))
+          << what;
+      EXPECT_EQ(r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+    } else {
+      EXPECT_EQ(result.status, 0) << what << ": " << result.message;
     }
   }
 }
@@ -591,7 +710,9 @@ TEST(PrinterFaults, AFailedProbeSwitchesPrintingOff) {
     EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
     EXPECT_EQ(*r.fp.fs.contents(bulletin_path), bulletin) << what;
     EXPECT_EQ(r.fp.printer.jobs, 0) << what;
-    EXPECT_TRUE(r.fp.screen.closing_lines.empty()) << what;
+    EXPECT_EQ(r.fp.screen.closing_lines,
+              std::vector<std::string>{"vortalux: warning: the printed copy is not printed: the fake printer is switched off"})
+        << what;
     EXPECT_FALSE(temp_file_left(r.fp.fs)) << what;
   }
 }
@@ -625,7 +746,7 @@ TEST(PrinterFaults, ARefusedCopyLeavesTheRunCompleted) {
       EXPECT_EQ(r.fp.printer.jobs, 1) << what;
       EXPECT_EQ(r.fp.screen.closing_lines,
                 std::vector<std::string>{
-                    "vortalux: print queue LASER refused the printed copy (lp: Error - the printer is on fire); "
+                    "vortalux: warning: print queue LASER refused the printed copy (lp: Error - the printer is on fire); "
                     "printing is off"})
           << what;
       EXPECT_EQ(r.fp.programs.started, exit_to_dos ? "" : "\\PLUMO\\MENU.EXE") << what;
@@ -654,7 +775,7 @@ TEST(PrinterFaults, AnErrorExitHandsOverWhatWasPrinted) {
     EXPECT_EQ(r.fp.screen.closing_lines.size(), refused ? 1u : 0u) << what;
     if (refused) {
       EXPECT_EQ(r.fp.screen.closing_lines[0],
-                "vortalux: the default print queue refused the printed copy (lp: no default destination); printing is "
+                "vortalux: warning: the default print queue refused the printed copy (lp: no default destination); printing is "
                 "off");
     }
   }
@@ -716,27 +837,33 @@ bool settings_read_by(size_t i) {
   return i > last;
 }
 
-// The rename that puts the new bulletin in place, whatever its temporary name.
-size_t bulletin_rename_op() {
+// The first rename of the run: where its new files begin to go in place, all together.
+size_t first_rename_op() {
   const auto& ops = clean_ops();
   for (size_t i = 0; i < ops.size(); ++i) {
-    if (ops[i].op == FsOp::rename && last_name(ops[i].path).starts_with("BULLET1.")) return i;
+    if (ops[i].op == FsOp::rename) return i;
   }
   return ops.size();
 }
 
-void expect_stopped(const StoppedRun& r, int signal, bool replaced, const std::string& what) {
-  EXPECT_EQ(r.result.status, 128 + signal) << what;
-  const std::string kept = replaced                           ? "; the new bulletin is in place"
-                           : settings_read_by(r.stopped_at) ? "; the old bulletin is kept"
-                                                            : "";
-  EXPECT_EQ(r.result.message, "vortalux: stopped by " + signal_name(signal) + kept) << what;
+// in_place: the stop came once the new files were going in place, and was held until they
+// all were (a rename that failed itself keeps its old file, with a warning line).
+void expect_stopped(const StoppedRun& r, int signal, bool in_place, const std::string& what) {
   EXPECT_TRUE(r.fp.programs.attempted.empty()) << what << ": no hand-off";
-  if (!replaced) {
-    EXPECT_EQ(r.fp.printer.jobs, 0) << what << ": no printed copy is handed over";
-  }
-  EXPECT_EQ(*r.fp.fs.contents(bulletin_path), replaced ? clean_bulletin() : old_bulletin) << what;
+  EXPECT_EQ(r.fp.printer.jobs, 0) << what << ": no printed copy is handed over";
   auto after = snapshot(r.fp.fs);
+  if (in_place) {
+    EXPECT_EQ(r.result, (RunResult{0, "vortalux: stopped by " + signal_name(signal) + " after the new files were in place"}))
+        << what;
+    const std::string bulletin = *r.fp.fs.contents(bulletin_path);
+    bool kept_with_warning = bulletin == old_bulletin && !r.fp.screen.closing_lines.empty();
+    EXPECT_TRUE(bulletin == clean_bulletin() || kept_with_warning) << what;
+  } else {
+    EXPECT_EQ(r.result.status, 128 + signal) << what;
+    const std::string kept = settings_read_by(r.stopped_at) ? "; the old bulletin is kept" : "";
+    EXPECT_EQ(r.result.message, "vortalux: stopped by " + signal_name(signal) + kept) << what;
+    EXPECT_EQ(*r.fp.fs.contents(bulletin_path), old_bulletin) << what;
+  }
   for (const auto& [name, text] : r.before) {
     std::string upper = dos_upper(name);
     if (upper == "BBS\\BULLET1.BBS") continue;
@@ -758,7 +885,7 @@ class ASignalAtEveryOperation : public testing::TestWithParam<int> {};
 TEST_P(ASignalAtEveryOperation, StopsTheRunAndKeepsTheOldFiles) {
   install_stop_handlers();
   const int signal = GetParam();
-  const size_t rename_op = bulletin_rename_op();
+  const size_t rename_op = first_rename_op();
   ASSERT_LT(rename_op, clean_ops().size());
   // One past the last operation: the signal comes when no file operation is left, and the
   // end of the run still sees it.
@@ -771,7 +898,7 @@ TEST_P(ASignalAtEveryOperation, StopsTheRunAndKeepsTheOldFiles) {
       EXPECT_EQ(r.result, (RunResult{0, ""})) << what;
       continue;
     }
-    expect_stopped(r, signal, i > rename_op, what);
+    expect_stopped(r, signal, i >= rename_op, what);
     if (testing::Test::HasFailure()) return;
   }
 }
@@ -793,8 +920,8 @@ TEST(StopSignals, ASignalWhileTheRunEndsOnAFailureStartsNoOtherProgram) {
     // exit_to_dos 0: the failure alone would start the menu program.
     StoppedRun r(SIGTERM, i, DriveOptions{.exit_to_dos = 0}, code::path_file_access_error);
     const std::string what = describe(i, code::path_file_access_error);
-    // After the rename the bulletin is in place: a failed flush of its folder ends nothing.
-    expect_stopped(r, SIGTERM, i > bulletin_rename_op(), what);
+    // A failure of the first rename changes nothing; past it every failure ends nothing.
+    expect_stopped(r, SIGTERM, i > first_rename_op(), what);
     if (testing::Test::HasFailure()) return;
   }
 }
@@ -829,13 +956,13 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
     LockOutcome answer;
     RunResult result;  // for the runs that end before a file is touched
   } cases[] = {
-      {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {0, ""}},
-      {"no \\PLUMO folder: the run goes on unlocked", {Kind::no_folder, "", 0, "/drive"}, {0, ""}},
+      {"taken", {Kind::taken, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive", ""}, {0, ""}},
+      {"no \\PLUMO folder: the run goes on unlocked", {Kind::no_folder, "", 0, "/drive", ""}, {0, ""}},
       {"held by a known process",
-       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive"},
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 4321, "/drive", ""},
        {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK, process 4321); nothing was done"}},
       {"held, the holder not known",
-       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"},
+       {Kind::held, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive", ""},
        {4, "vortalux: another run holds the drive /drive (lock \\PLUMO\\VORTALUX.LCK); nothing was done"}},
   };
   for (const auto& c : cases) {
@@ -858,7 +985,7 @@ TEST(RunLock, IsTakenFirstAndARunThatFindsItHeldTouchesNothing) {
 TEST(RunLock, ALockFileThatCannotBeMadeIsAnAccessErrorOnceTheSettingsAreRead) {
   // The parameter file is read (it says where the common error exit goes), nothing else.
   for (int exit_to_dos : {1, 0}) {
-    LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive"}, {.exit_to_dos = exit_to_dos});
+    LockedRun r({LockOutcome::Kind::failed, "/drive/PLUMO/VORTALUX.LCK", 0, "/drive", ""}, {.exit_to_dos = exit_to_dos});
     EXPECT_EQ(r.paths, std::set<std::string>{"\\PLUMO\\QZ.PRM"}) << exit_to_dos;
     EXPECT_EQ(snapshot(r.fp.fs), r.before) << exit_to_dos;
     if (exit_to_dos) {

@@ -2,9 +2,15 @@
 demo generator reckons for the period (expected.json) and against the bulletin's figures;
 a run without the option writes no JSON."""
 
+import copy
 import json
 import os
 import unittest
+
+try:
+    import jsonschema
+except ImportError:  # Debian's python3-jsonschema; the schema test is skipped without it
+    jsonschema = None
 
 import web_support as ws
 
@@ -28,11 +34,13 @@ class JsonOfTheDemoBoard(unittest.TestCase):
     def test_run_completes(self):
         self.assertEqual(self.result.returncode, 0, self.result.stderr)
         self.assertEqual(self.doc["format_version"], 1)
+        self.assertEqual(self.doc["format_minor_version"], 1)
         self.assertEqual(self.doc["wrapped_counts"], [])
 
     def test_period_and_settings_match_the_facts(self):
         d, f = self.doc, self.facts
-        self.assertEqual(d["period"], {"start": f["period_start"], "end": f["period_end"], "day_count": f["day_count"]})
+        self.assertEqual(d["period"], {"start": f["period_start"], "end": f["period_end"], "day_count": f["day_count"],
+                                       "start_iso": iso(f["period_start"]), "end_iso": iso(f["period_end"])})
         s = f["settings"]
         self.assertEqual(d["settings"]["bulletin_number"], s["bulletin_number"])
         self.assertEqual(d["settings"]["high_category"], int(s["high_category"]))
@@ -44,7 +52,7 @@ class JsonOfTheDemoBoard(unittest.TestCase):
         self.assertEqual(sysst["total_calls"], sum(f["calls_by_speed"].values()))
         self.assertEqual({b["hour"]: b["calls"] for b in sysst["calls_by_hour"]}, f["calls_by_hour"])
         self.assertEqual({b["day"]: b["calls"] for b in sysst["calls_by_weekday"]}, f["calls_by_weekday"])
-        self.assertEqual(sysst["busiest_day"], f["busiest_day"])
+        self.assertEqual({k: sysst["busiest_day"][k] for k in ("date", "calls")}, f["busiest_day"])
         functions = {b["function"]: b["count"] for b in sysst["functions"]}
         totals = f["function_totals"]
         self.assertEqual(functions, {"bulletins_read": totals["bulletins_read"], "messages_written": totals["messages"],
@@ -99,6 +107,53 @@ class JsonOfTheDemoBoard(unittest.TestCase):
                           for r in d["users"]["rows"]], b["user_rows"])
 
 
+    def test_members_for_scripts(self):
+        d, totals = self.doc, self.facts["function_totals"]
+        # Dates: each ISO date beside its MM/DD/YY text.
+        busiest = d["system_statistics"]["busiest_day"]
+        self.assertEqual(busiest["date_iso"], iso(busiest["date"]))
+        self.assertEqual(d["averages"]["peak_day_iso"], iso(d["averages"]["peak_day"]))
+        # The ratio as numbers: the larger count to the smaller, rounded, as the sentence says.
+        up, down = totals["uploads"], totals["downloads"]
+        r = d["popular_files"]["ratio_numbers"]
+        self.assertEqual(r["order"], "uploads_to_downloads" if up >= down else "downloads_to_uploads")
+        self.assertEqual((r["first"], r["second"]), (round(max(up, down) / min(up, down)), 1))
+        self.assertIn(" %d to 1." % r["first"], d["popular_files"]["ratio"])
+        # Readership in bulletin-number order, the same entries as the bulletin's lists,
+        # which print two decades side by side.
+        b = d["bulletin_readership"]
+        numbers = [int(x["bulletin"]) for x in b["by_number"]]
+        self.assertEqual(numbers, sorted(numbers))
+        self.assertIn(20, numbers)
+        self.assertNotEqual([int(x["bulletin"]) for x in b["bulletins"]], numbers)
+        self.assertEqual(sorted(map(json.dumps, b["by_number"])), sorted(map(json.dumps, b["bulletins"])))
+
+    @unittest.skipIf(jsonschema is None, "python3-jsonschema is not installed (apt-get install python3-jsonschema)")
+    def test_the_schema_holds(self):
+        with open(os.path.join(ws.SOURCE_DIR, "docs", "json-format.schema.json"), encoding="utf-8") as f:
+            schema = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(schema)
+        validator = jsonschema.Draft202012Validator(schema)
+        validator.validate(self.doc)
+        # The schema does say something: documents that break it in a few ways fail.
+        breaks = [
+            lambda d: d["system_statistics"].update(total_calls="120"),
+            lambda d: d["period"].update(start_iso="11/01/26"),
+            lambda d: d["users"]["rows"][0].pop("calls"),
+            lambda d: d.update(format_version=2),
+            lambda d: d["bulletin_readership"].pop("by_number"),
+        ]
+        for i, change in enumerate(breaks):
+            broken = copy.deepcopy(self.doc)
+            change(broken)
+            self.assertFalse(validator.is_valid(broken), "change %d" % i)
+
+
+def iso(mmddyy):
+    m, d, y = mmddyy.split("/")
+    return "%d-%s-%s" % (1900 + int(y) if int(y) >= 80 else 2000 + int(y), m, d)
+
+
 class JsonFollowsTheSettings(unittest.TestCase):
     def test_sections_switched_off_are_null(self):
         tree = ws.make_tree(["show_popular_files=0", "show_bulletin_stats=0", "show_dropper_list=0",
@@ -114,6 +169,9 @@ class JsonFollowsTheSettings(unittest.TestCase):
             self.assertIsNone(d["cumulative_users"])
             self.assertEqual(d["users"]["listed_only"], 5)
             self.assertEqual(len(d["users"]["rows"]), 5)
+            if jsonschema is not None:
+                with open(os.path.join(ws.SOURCE_DIR, "docs", "json-format.schema.json"), encoding="utf-8") as f:
+                    jsonschema.validate(d, json.load(f), cls=jsonschema.Draft202012Validator)
         finally:
             ws.remove_tree(tree)
 

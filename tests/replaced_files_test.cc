@@ -225,8 +225,8 @@ TEST_F(ReplacedFiles, StaleReadOnlyTemporaryFilesNoLongerEndTheRun) {
 }
 
 // A disk that fills up while the event list or the bulletin is written: the run ends with
-// 61, the file being written is deleted, and the old one is kept; what was completed
-// before (HF.DAT, and in the second case the event list) is the new file.
+// 61, every file written so far is deleted, and every old file is kept, also those that
+// were complete before the disk filled up.
 TEST_F(ReplacedFiles, AFullDiskKeepsTheOldFilesAndLeavesNoPartialOne) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   const size_t page = 4096;
@@ -238,11 +238,11 @@ TEST_F(ReplacedFiles, AFullDiskKeepsTheOldFilesAndLeavesNoPartialOne) {
   } cases[] = {
       {"full while the event list is written",
        pages(new_texts_["PLUMO/HF.DAT"].size()) + pages(new_texts_["PLUMO/LOG3.LST"].size()) / 2,
-       {{"BBS/BULLET1.BBS", false}, {"PLUMO/LOG3.LST", false}, {"PLUMO/HF.DAT", true}}},
+       {{"BBS/BULLET1.BBS", false}, {"PLUMO/LOG3.LST", false}, {"PLUMO/HF.DAT", false}}},
       {"full while the bulletin is written",
        pages(new_texts_["PLUMO/HF.DAT"].size()) + pages(new_texts_["PLUMO/LOG3.LST"].size()) +
            pages(new_texts_["BBS/BULLET1.BBS"].size()) / 2,
-       {{"BBS/BULLET1.BBS", false}, {"PLUMO/LOG3.LST", true}, {"PLUMO/HF.DAT", true}}},
+       {{"BBS/BULLET1.BBS", false}, {"PLUMO/LOG3.LST", false}, {"PLUMO/HF.DAT", false}}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -268,7 +268,10 @@ TEST_F(ReplacedFiles, AFullDiskKeepsTheOldFilesAndLeavesNoPartialOne) {
 }
 
 // On a real file system (a small ext4 image), one run traced: each replaced file is
-// flushed before it is renamed over its target, and its folder is flushed after.
+// flushed before it is renamed over its target, and its folder is flushed after; every
+// flush of a file comes before the first rename, so that a flush that fails changes
+// nothing. The flushes run on threads of their own: a descriptor is the process's, whichever
+// thread used it.
 TEST_F(ReplacedFiles, EachFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting an ext4 image needs root";
   if (!have("mkfs.ext4") || !have("strace")) GTEST_SKIP() << "mkfs.ext4 or strace is missing";
@@ -286,7 +289,7 @@ TEST_F(ReplacedFiles, EachFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
 
   // The descriptors of the temporary files and of the folders, from their openat lines.
   std::ifstream in(trace);
-  std::map<std::string, std::string> fd_name;  // "pid fd" -> name, while open
+  std::map<std::string, std::string> fd_name;  // fd -> name, while open
   std::vector<std::string> events;             // "flush NAME", "rename FROM TO"
   std::regex open_re(R"re(^(\d+)\s+openat\([^"]*"([^"]+)",\s*([^)]*)\)\s*=\s*(\d+))re");
   std::regex fsync_re(R"re(^(\d+)\s+f(data)?sync\((\d+)\)\s*=\s*0)re");
@@ -305,10 +308,10 @@ TEST_F(ReplacedFiles, EachFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
     if (std::regex_search(line, m, open_re)) {
       std::string name = m[2];
       if (name.ends_with(".$$$") || m[3].str().find("O_DIRECTORY") != std::string::npos) {
-        fd_name[m[1].str() + " " + m[4].str()] = fs::path(name).filename().string();
+        fd_name[m[4].str()] = fs::path(name).filename().string();
       }
     } else if (std::regex_search(line, m, fsync_re)) {
-      auto it = fd_name.find(m[1].str() + " " + m[3].str());
+      auto it = fd_name.find(m[3].str());
       events.push_back("flush " + (it == fd_name.end() ? "?" : it->second));
     } else if (std::regex_search(line, m, rename_re)) {
       events.push_back("rename " + fs::path(m[3].str()).filename().string() + " " +
@@ -318,12 +321,21 @@ TEST_F(ReplacedFiles, EachFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
   const std::string pid_name = R"re(\.\d+\.\$\$\$)re";
   std::string joined;
   for (const auto& e : events) joined += e + "\n";
+  auto first_rename = std::find_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("rename "); });
   for (const auto& [dir, name] : {std::pair<std::string, std::string>{"PLUMO", "HF.DAT"}, {"PLUMO", "LOG3.LST"},
                                   {"BBS", "BULLET1.BBS"}}) {
-    std::string escaped = std::regex_replace(name, std::regex(R"re(\.)re"), R"re(\.)re");
-    std::regex sequence("flush " + escaped + pid_name + "\nrename " + escaped + pid_name + " " + escaped + "\nflush " +
-                        dir + "\n");
-    EXPECT_TRUE(std::regex_search(joined, sequence)) << name << " in:\n" << joined;
+    std::regex temp(std::regex_replace(name, std::regex(R"re(\.)re"), R"re(\.)re") + pid_name);
+    auto flush = std::find_if(events.begin(), events.end(), [&](const std::string& e) {
+      return e.starts_with("flush ") && std::regex_match(e.substr(6), temp);
+    });
+    auto rename = std::find_if(events.begin(), events.end(), [&](const std::string& e) {
+      return e.starts_with("rename ") && e.ends_with(" " + name) && std::regex_match(e.substr(7, e.size() - 8 - name.size()), temp);
+    });
+    ASSERT_NE(flush, events.end()) << name << " in:\n" << joined;
+    ASSERT_NE(rename, events.end()) << name << " in:\n" << joined;
+    EXPECT_LT(flush, first_rename) << name << " in:\n" << joined;
+    ASSERT_NE(rename + 1, events.end()) << name << " in:\n" << joined;
+    EXPECT_EQ(*(rename + 1), "flush " + dir) << name << " in:\n" << joined;
   }
   // The trace, for the record.
   std::cout << "flushes and renames of the run:\n" << joined;

@@ -80,6 +80,17 @@ inline Outcome run_command(const std::string& cmd, const std::filesystem::path& 
   return o;
 }
 
+// Waits for a started process whose standard output and error go to the files out and
+// err, and reads them back.
+inline Outcome wait_for_process(pid_t pid, const std::string& out, const std::string& err) {
+  int w = 0;
+  Outcome e;
+  if (waitpid(pid, &w, 0) == pid && WIFEXITED(w)) e.status = WEXITSTATUS(w);
+  e.out = slurp(out);
+  e.err = slurp(err);
+  return e;
+}
+
 // Whether a temporary file of a replacement ("NAME.<pid>.$$$") is left in the folder.
 inline bool temporary_file_in(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) {

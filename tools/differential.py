@@ -2,6 +2,7 @@
 """Runs two vortalux binaries on the same generated drives and compares what they leave.
 
     differential.py OLD_BINARY NEW_BINARY [--trees N] [--work DIR] [--terminal K]
+                    [--args "OPTIONS"] [--new-args "OPTIONS"]
 
 Each case is a demo drive made by make_demo_bbs.py with a seed and a few --set settings,
 sometimes changed afterwards (a missing or damaged file, a cut parameter file, a long log,
@@ -277,6 +278,9 @@ def main():
     ap.add_argument("--work")
     ap.add_argument("--terminal", type=int, default=6)
     ap.add_argument("--new-args", default="", help="options given to the new binary only, blank-separated")
+    ap.add_argument("--args", default="", help="options given to both binaries, blank-separated")
+    ap.add_argument("--show", type=int, default=0,
+                    help="print the standard error of both binaries for the first SHOW cases whose standard error differs")
     ap.add_argument("--threads", type=int, default=6,
                     help="cases comparing the new binary on every processor with itself on one")
     args = ap.parse_args()
@@ -297,7 +301,8 @@ def main():
     for i in range(args.trees):
         tree, label = make_case(rng, i, os.path.join(work, "made"))
         results = []
-        for side, binary, extra in (("old", old, ()), ("new", new, tuple(args.new_args.split()))):
+        both = tuple(args.args.split())
+        for side, binary, extra in (("old", old, both), ("new", new, both + tuple(args.new_args.split()))):
             copy = os.path.join(work, side, "case%03d" % i)
             shutil.copytree(tree, copy, symlinks=True)
             r = run_plain(binary, copy, bindir, extra)
@@ -327,6 +332,11 @@ def main():
         if keys:
             differ.append((i, label, keys))
             print("case%03d differs in %s: %s" % (i, ", ".join(keys), label))
+            if "stderr" in keys and args.show > 0:
+                args.show -= 1
+                for side, r in (("old", a), ("new", b)):
+                    for line in r["stderr"].decode("utf-8", "replace").splitlines():
+                        print("    %s: %s" % (side, line))
     print("%d cases, %d differ; exit statuses of the old binary: %s" %
           (args.trees, len(differ), dict(sorted(statuses.items()))))
     thread_differ = threads_cases(random.Random(args.seed + 1), args.threads, work, new, bindir)

@@ -1,8 +1,9 @@
 // A stand-in for the suite's MENU.EXE and PLUMAX2.CHN on Windows, as the demo tree's shell
 // scripts are on POSIX hosts: copied under either name, it says that it was started, in
 // the scripts' words, and ends with status 0. For tests, VORTALUX_STANDIN_RECORD names a
-// file to which it adds a line with its name, its working directory and its argument
-// count, and VORTALUX_STANDIN_STATUS the status to end with.
+// file to which it adds a line with its name, its working directory, its argument count
+// and its arguments, separated by tabs, and VORTALUX_STANDIN_STATUS the status to end
+// with. Copied under another name it stands in for a DOS emulator as well.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -34,7 +35,7 @@ std::string utf8(const std::wstring& w) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t**) {
+int wmain(int argc, wchar_t** argv) {
   std::wstring self(32768, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
   std::wstring name = self.substr(self.find_last_of(L"\\/") + 1);
@@ -48,7 +49,9 @@ int wmain(int argc, wchar_t**) {
     std::wstring cwd(32768, L'\0');
     cwd.resize(GetCurrentDirectoryW(static_cast<DWORD>(cwd.size()), cwd.data()));
     if (std::FILE* f = _wfopen(record.c_str(), L"ab")) {
-      std::fprintf(f, "%s\t%s\t%d\n", utf8(name).c_str(), utf8(cwd).c_str(), argc - 1);
+      std::fprintf(f, "%s\t%s\t%d", utf8(name).c_str(), utf8(cwd).c_str(), argc - 1);
+      for (int i = 1; i < argc; ++i) std::fprintf(f, "\t%s", utf8(argv[i]).c_str());
+      std::fprintf(f, "\n");
       std::fclose(f);
     }
   }

@@ -2,7 +2,7 @@
 """Writes a demo BBS drive tree for vortalux.
 
 Usage:
-    make_demo_bbs.py OUTDIR [--seed N] [--set name=value ...]
+    make_demo_bbs.py OUTDIR [--seed N] [--set name=value ...] [--dos]
 
 OUTDIR receives PLUMO/ (QZ.PRM, DELOG3.LST, ZAVIVO.DAT and stand-in MENU.EXE and
 PLUMAX2.CHN scripts) and BBS/ (ACTIVITY.LOG and FILEINFO.DAT), plus expected.json beside
@@ -10,8 +10,11 @@ them: the facts of the reporting period worked out from the generated traffic, f
 end-to-end checks of the bulletin. Run vortalux with OUTDIR as its drive root.
 
 --set changes one parameter file setting by its name (for example --set show_quotes=0 or
---set period_start=10/20/26); it may be given many times. The same seed always gives the
-same bytes. Python 3 standard library only.
+--set period_start=10/20/26); it may be given many times. --dos (or --set demo_dos=1)
+writes a real DOS MENU.EXE in place of its shell stand-in, for a run that hands over to a
+DOS emulator: it shows the stand-in's words on the DOS screen and leaves them in
+PLUMO/HANDOFF.TXT. The same seed always gives the same bytes. Python 3 standard library
+only.
 """
 
 import argparse
@@ -668,7 +671,34 @@ def write_handoff_scripts(plumo):
         os.chmod(path, 0o755)
 
 
-def write_plumo(outdir, settings, excluded_names, cumulative):
+HANDED_OVER = b"MENU.EXE started: vortalux handed over\r\n"
+
+
+def dos_menu_program():
+    """A real DOS MENU.EXE (an MZ executable) for --dos: it shows the stand-ins' words on the
+    DOS screen and leaves them in \\PLUMO\\HANDOFF.TXT, then ends with return code 0."""
+    def word(n):
+        return struct.pack("<H", n)
+    text_at, name_at = 41, 41 + len(HANDED_OVER) + 1
+    code = (b"\x0e\x1f"                                     # push cs; pop ds
+            + b"\xba" + word(text_at) + b"\xb4\x09\xcd\x21"  # mov dx,text; mov ah,9; int 21h
+            + b"\xb4\x3c\x31\xc9"                           # mov ah,3Ch; xor cx,cx
+            + b"\xba" + word(name_at) + b"\xcd\x21"          # mov dx,name; int 21h (create)
+            + b"\x72\x10\x89\xc3\xb4\x40"                   # jc end; mov bx,ax; mov ah,40h
+            + b"\xb9" + word(len(HANDED_OVER))               # mov cx,length
+            + b"\xba" + word(text_at) + b"\xcd\x21"          # mov dx,text; int 21h (write)
+            + b"\xb4\x3e\xcd\x21"                           # mov ah,3Eh; int 21h (close)
+            + b"\xb8\x00\x4c\xcd\x21")                      # end: mov ax,4C00h; int 21h
+    assert len(code) == text_at
+    body = code + HANDED_OVER + b"$" + b"C:\\PLUMO\\HANDOFF.TXT\0"
+    size = 32 + len(body)
+    header = (b"MZ" + word(size % 512) + word((size + 511) // 512) + word(0) + word(2)
+              + word(0x40) + word(0xFFFF) + word(0) + word(0xFFFE) + word(0) + word(0) + word(0)
+              + word(0x1C) + word(0))
+    return header + b"\0" * (32 - len(header)) + body
+
+
+def write_plumo(outdir, settings, excluded_names, cumulative, dos=False):
     plumo = os.path.join(outdir, "PLUMO")
     os.makedirs(plumo, exist_ok=True)
     write_text(os.path.join(plumo, "QZ.PRM"), parameter_file(settings))
@@ -676,6 +706,9 @@ def write_plumo(outdir, settings, excluded_names, cumulative):
     write_text(os.path.join(plumo, "ZAVIVO.DAT"),
                "".join('"%s",%d,%d,%d,%d,%d' % r + CRLF for r in cumulative))
     write_handoff_scripts(plumo)
+    if dos:
+        with open(os.path.join(plumo, "MENU.EXE"), "wb") as f:
+            f.write(dos_menu_program())
 
 
 def parse_overrides(pairs):
@@ -1016,7 +1049,7 @@ BOARD_DOWN = datetime.date(2026, 11, 18)  # the board was off line all day
 CALLS_PER_DAY = 26
 
 
-def make_demo(outdir, seed, settings):
+def make_demo(outdir, seed, settings, dos=False):
     rng = Rng(seed)
     days = (LOG_LAST - LOG_FIRST).days + 1
     period_day = (datetime.date(2026, 11, 1) - LOG_FIRST).days
@@ -1063,7 +1096,7 @@ def make_demo(outdir, seed, settings):
         f.write(fileinfo)
     excluded_names = [EXCLUDED]
     cumulative = cumulative_totals(rng, callers, period_day)
-    write_plumo(outdir, settings, excluded_names, cumulative)
+    write_plumo(outdir, settings, excluded_names, cumulative, dos)
 
     expected = {
         "seed": seed,
@@ -1141,10 +1174,14 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=1126)
     ap.add_argument("--set", action="append", metavar="NAME=VALUE",
                     help="change one parameter file setting; may be repeated")
+    ap.add_argument("--dos", action="store_true",
+                    help="a real DOS MENU.EXE in place of its shell stand-in (also --set demo_dos=1)")
     args = ap.parse_args(argv)
-    settings = parse_overrides(args.set)
+    sets = [s for s in args.set or [] if s.partition("=")[0] != "demo_dos"]
+    dos = args.dos or any(s.partition("=")[2] not in ("", "0") for s in args.set or [] if s.partition("=")[0] == "demo_dos")
+    settings = parse_overrides(sets)
     os.makedirs(args.outdir, exist_ok=True)
-    make_demo(args.outdir, args.seed, settings)
+    make_demo(args.outdir, args.seed, settings, dos)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,9 @@ bulletin, LOG3.LST, HF.DAT, whatever else), end with the same status and say the
 standard output and standard error (line ends aside); the Windows stand-ins must have been
 started in the drive's folder. The cases are N generated like the differential tool's
 (settings and faults at random), and a fixed set of failing runs and hand-offs. Neither
-build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none.
+build finds a printer: the Linux one runs without `lp` on its PATH, and Wine has none; the
+warning each gives for an unprinted copy names its host's cause, which the comparison
+takes as one.
 
 With --faketime both builds run under faketime with that date and time (the monotonic clock
 left alone), so that the check shows what a run does on that day.
@@ -30,7 +32,6 @@ import shutil
 import stat
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -168,8 +169,15 @@ KEEPS_OLD_BULLETIN = ("missing-log-exits", "missing-log-menu", "read-only-bullet
                       "non-ascii-missing-bbs-menu")
 
 
+NO_PRINTER = (b"vortalux: warning: the printed copy is not printed: lp is not on PATH",
+              b"vortalux: warning: the printed copy is not printed: there is no default printer")
+
+
 def normalised(text):
-    return text.replace(b"\r\n", b"\n")
+    text = text.replace(b"\r\n", b"\n")
+    for cause in NO_PRINTER:
+        text = text.replace(cause, b"vortalux: warning: the printed copy is not printed: <no printer>")
+    return text
 
 
 def run(cmd, cwd, env):
@@ -285,8 +293,10 @@ def check_case(args, name, seed, sets, change, place, drive=None, options=()):
     wenv["LC_ALL"] = "C.UTF-8"
     wenv.update(fixed_clock(args))
     windows = run(windows_cmd, windows_cwd, wenv)
-    linux = (linux[0], linux[1], host_paths_named(linux[2], linux_tree, b"/"))
-    windows = (windows[0], windows[1], host_paths_named(windows[2], windows_path(windows_tree), b"\\"))
+    # --check names host paths on standard output too.
+    linux = (linux[0], host_paths_named(linux[1], linux_tree, b"/"), host_paths_named(linux[2], linux_tree, b"/"))
+    windows = (windows[0], host_paths_named(windows[1], windows_path(windows_tree), b"\\"),
+               host_paths_named(windows[2], windows_path(windows_tree), b"\\"))
 
     problems = []
     if linux[0] != windows[0]:
@@ -348,18 +358,21 @@ def console_case(args, name, cwd_below, options, wanted, unwanted=()):
     os.makedirs(cwd, exist_ok=True)
     session = "vxwine-%d-%s" % (os.getpid(), name)
     done = os.path.join(args.work, "console", name + ".done")
-    command = "cd %s && %s %s %s; echo $? > %s; sleep 600" % (
+    # The pane signals a tmux channel once the program has ended; the pane stays open
+    # until it is captured.
+    channel = session + "-done"
+    command = "cd %s && %s %s %s; echo $? > %s; tmux wait-for -S %s; sleep 600" % (
         differential.shq(cwd), differential.shq(args.wine), differential.shq(args.exe),
-        " ".join(differential.shq(o) for o in options), differential.shq(done))
+        " ".join(differential.shq(o) for o in options), differential.shq(done), channel)
     env = dict(os.environ)
     env["LC_ALL"] = "C.UTF-8"
     subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "200", "-y", "50", command],
                    check=True, env=env)
     try:
-        for _ in range(600):
-            if os.path.exists(done) and open(done).read().strip():
-                break
-            time.sleep(0.2)
+        try:
+            subprocess.run(["tmux", "wait-for", channel], timeout=180, check=False)
+        except subprocess.TimeoutExpired:
+            pass
         screen = subprocess.run(["tmux", "capture-pane", "-p", "-J", "-t", session], check=True,
                                 stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
     finally:
@@ -370,6 +383,59 @@ def console_case(args, name, cwd_below, options, wanted, unwanted=()):
     if problems:
         problems.append("the console showed: %r" % screen.strip()[-600:])
     return "console-" + name, list(options), status, problems
+DOS_ARGUMENTS = ["-c", "MOUNT C .", "-c", 'MOUNT D "<LOADER>"', "-c", "C:", "-c", "CD \\", "-c",
+                 "D:\\VXLOAD.COM \\PLUMO\\PLUMAX2.CHN", "-c", "EXIT"]
+
+
+def dos_program_in_stand_in_emulator(args):
+    """A DOS PLUMAX2.CHN on a drive with a non-ASCII name is handed to the emulator named by
+    --dos-emulator (a stand-in in a folder with a blank and a non-ASCII letter) with the
+    same arguments on both hosts, the loader's folder aside, from the drive's folder; both
+    builds end with the stand-in's status."""
+    base = os.path.join(args.work, "dos-emulator")
+    trees = {side: os.path.join(base, side, NON_ASCII, "drive") for side in ("linux", "windows")}
+    for tree in trees.values():
+        make_tree(tree, 1126, ["run_second_module=1"])
+        with open(os.path.join(tree, "PLUMO", "PLUMAX2.CHN"), "wb") as f:
+            f.write(DOS_PROGRAM)
+    record = {side: os.path.join(base, side + ".record") for side in trees}
+
+    linux_emulator = os.path.join(base, "emu lator \u263a", "dosbox")
+    os.makedirs(os.path.dirname(linux_emulator), exist_ok=True)
+    with open(linux_emulator, "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\n{ printf 'DOSEMU.EXE\\t%%s\\t%%d' \"$(pwd)\" $#; for a in \"$@\"; do "
+                "printf '\\t%%s' \"$a\"; done; echo; } >> '%s'\nexit 9\n" % record["linux"])
+    os.chmod(linux_emulator, 0o755)
+    windows_emulator = os.path.join(base, "emu lator \u263a", "DOSEMU.EXE")
+    shutil.copyfile(args.standin, windows_emulator)
+
+    env = dict(os.environ)
+    env["PATH"] = "/nonexistent-vortalux-no-lp"
+    env.pop("VORTALUX_DOS_EMULATOR", None)
+    linux = run([args.linux, "--dos-emulator", linux_emulator], trees["linux"], env)
+    wenv = dict(env)
+    wenv["VORTALUX_STANDIN_RECORD"] = windows_path(record["windows"])
+    wenv["VORTALUX_STANDIN_STATUS"] = "9"
+    wenv["LC_ALL"] = "C.UTF-8"
+    wenv["PATH"] = os.environ.get("PATH", "")
+    windows = run([args.wine, args.exe, "--dos-emulator", windows_path(windows_emulator)], trees["windows"], wenv)
+
+    loaders = {"linux": os.path.join(os.path.dirname(args.linux), "dos"),
+               "windows": windows_path(os.path.join(os.path.dirname(args.exe), "dos"))}
+    cwds = {"linux": trees["linux"], "windows": windows_path(trees["windows"])}
+    problems = []
+    for side, (status, _, err) in (("linux", linux), ("windows", windows)):
+        if status != 9:
+            problems.append("%s: status %d, expected the stand-in's 9: %r" % (side, status, err[-300:]))
+        lines = open(record[side], encoding="utf-8").read().splitlines() if os.path.exists(record[side]) else []
+        expect = ["DOSEMU.EXE", cwds[side], str(len(DOS_ARGUMENTS))] + [
+            a.replace("<LOADER>", loaders[side]) for a in DOS_ARGUMENTS]
+        if [line.split("\t") for line in lines] != [expect]:
+            problems.append("%s: the emulator was started as %r, expected %r" % (side, lines, expect))
+    ld, wd = digest(trees["linux"]), digest(trees["windows"])
+    if ld != wd:
+        problems.append("the drives differ: %s" % sorted(k for k in set(ld) | set(wd) if ld.get(k) != wd.get(k)))
+    return "dos-emulator", ["run_second_module=1"], windows[0], problems
 
 
 def main():
@@ -411,6 +477,7 @@ def main():
         futures.append(pool.submit(console_case, args, "help", "help", ["/?"],
                                    ["Usage: vortalux [OPTIONS]", "by its name in Windows", "PLUMO\\QZ.PRM"],
                                    ["lp -d", "manual page"]))
+        futures.append(pool.submit(dos_program_in_stand_in_emulator, args))
         for fut in futures:
             name, sets, status, problems = fut.result()
             statuses[status] = statuses.get(status, 0) + 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds vortalux for Windows (preset `windows`) and checks the build under Wine: the
 # unit test programs, then the whole program against the Linux build on demo drives
-# (tools/wine_end_to_end.py). Wine runs in a fresh prefix in a temporary folder, without a
+# (tools/wine_end_to_end.py), and its printing through GDI to a CUPS PDF queue
+# (tools/wine_print_test.py). Wine runs in a fresh prefix in a temporary folder, without a
 # display and without its debug output. Prints how long each part took.
 #
 #     tools/wine_tests.sh [--end-to-end-only] [LINUX_BINARY]
@@ -95,6 +96,12 @@ python3 tools/wine_end_to_end.py --wine "$wine" --exe build/windows/vortalux.exe
   --jobs "$jobs" ${VORTALUX_FAKETIME:+--faketime "$VORTALUX_FAKETIME"} || status=1
 t3=$(now)
 
+# vortalux.exe printing through GDI to a CUPS PDF queue of a scheduler of the script's own
+# (skipped, with the reason, without CUPS or root).
+python3 tools/wine_print_test.py --wine "$wine" --exe build/windows/vortalux.exe --linux "$linux" \
+  --work "$work/print" || status=1
+t4=$(now)
+
 echo "cross build $(elapsed "$t0" "$t1"); unit tests under Wine (with the prefix) $(elapsed "$t1" "$t2");" \
-  "end-to-end under Wine $(elapsed "$t2" "$t3")"
+  "end-to-end under Wine $(elapsed "$t2" "$t3"); printing under Wine $(elapsed "$t3" "$t4")"
 exit $status

@@ -204,6 +204,11 @@ ScanResult scan_activity_log(const ScanContext& ctx) {
     scan.events.close();
     return ScanResult{.period_end = ctx.settings.period_end, .period_before_log = true, .totals = {}};
   }
+  // A log that ran out must be the file that was opened, whole: one that was cut short
+  // (truncated, or rotated and emptied) while it was read ends at a point that is not the
+  // end of the board's log, and the period would silently come out shorter. Growth is
+  // fine: the board may append while the run reads.
+  if (*how == ScanEnd::log_ran_out) scan.log->check_unchanged();
   return end_scan(ctx, scan, *how);
 }
 

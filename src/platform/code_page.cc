@@ -91,6 +91,12 @@ void append_printable_utf8(std::string& out, std::string_view text) {
   }
 }
 
+void append_glyphs_utf8(std::string& out, std::string_view text) {
+  for (char ch : text) out += cp437_glyph(static_cast<uint8_t>(ch));
+}
+
+char16_t cp437_char16(uint8_t b) { return cp437_unicode[b]; }
+
 std::string cp437_message_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());

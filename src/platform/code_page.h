@@ -17,6 +17,11 @@ std::string_view cp437_glyph(uint8_t b);
 // glyph as on the screen, so that no byte of the board's data reaches a printer as a
 // control of its own.
 void append_printable_utf8(std::string& out, std::string_view text);
+// Appends every byte of text as its glyph, controls too: for the lines of a copy laid
+// out in pages, whose line and page ends are the layout's own.
+void append_glyphs_utf8(std::string& out, std::string_view text);
+// The glyph of byte b as one UTF-16 unit (every glyph of the code page is one).
+char16_t cp437_char16(uint8_t b);
 
 // A text from the board's files (a DOS path, a value of the parameter file) as it stands
 // inside a message line, which is UTF-8: control bytes as '?', the bytes from 128 up as

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hand_off.h"
 #include "platform/print_job.h"
 
 namespace vortalux {
@@ -55,6 +56,11 @@ class Printer {
   // Whether a copy could be handed over at all, without printing anything: throws
   // Failure 68 when not (no print client).
   virtual void probe() = 0;
+  // After a failed probe: why no copy can be handed over, in a few words.
+  virtual std::string unavailable() const = 0;
+  // Whether the queue prints the copy on the pages it is given (PrintJob::read_pages);
+  // false when it takes the bulletin's bytes unchanged.
+  virtual bool lays_out_pages() const = 0;
   // Hands the copy's text (code page 437, as the report wrote it) to the queue and waits
   // for its answer. Never throws for what the queue does.
   virtual PrintOutcome submit(PrintJob& job) = 0;
@@ -62,25 +68,24 @@ class Printer {
   virtual std::string destination() const = 0;
 };
 
-// Why a program cannot be started: the failure code replace() returns and a few words for
-// the sysop ("no such file", "not executable", "a DOS program, not a program of this
-// host"); code 0 when nothing stands in the way.
+// Why a program was not started: its failure code and the reason in words, for the sysop:
+// "no such file", "not executable", or for a DOS program what it is and what is missing
+// for it, with the way on.
 struct StartRefusal {
   int code = 0;
   std::string reason;
+  bool dos = false;  // a DOS program: the reason names its host path and the way on itself
+  bool operator==(const StartRefusal&) const = default;
 };
 
 class ProgramReplacer {
  public:
   virtual ~ProgramReplacer() = default;
-  // Starts the program at dos_path in place of this one. Does not return when it starts
-  // (the fake returns 0); returns the failure code when it cannot be started, and leaves
-  // the reason in `refusal`.
-  virtual int replace(std::string_view dos_path) = 0;
-  // What replace() would meet, found without starting anything.
-  virtual StartRefusal check_start(std::string_view dos_path) = 0;
-  // The reason of the last replace() that failed.
-  StartRefusal refusal;
+  // Starts the program at dos_path in place of this one, a DOS program in a DOS emulator.
+  // Does not return when it starts (the fake returns code 0).
+  virtual StartRefusal replace(std::string_view dos_path) = 0;
+  // How replace would start it, without starting anything.
+  virtual HandOffPlan plan(std::string_view dos_path) = 0;
 };
 
 class FakeSound : public Sound {
@@ -100,24 +105,34 @@ class FakeClock : public Clock {
 class FakePrinter : public Printer {
  public:
   void probe() override;
-  // Takes the copy's text into printed, or refuses it with `refusal`.
+  std::string unavailable() const override { return "the fake printer is switched off"; }
+  bool lays_out_pages() const override { return !raw; }
+  // Takes the copy's text into printed (and its pages into paged), or refuses it with
+  // `refusal`.
   PrintOutcome submit(PrintJob& job) override;
   std::string destination() const override { return queue; }
 
   int probe_failure = 0;               // the probe fails with this code when nonzero
+  bool raw = false;                    // takes the bulletin's bytes, without pages
   std::optional<std::string> refusal;  // every copy is refused with this message when set
   std::string queue;
   std::string printed;  // the copies taken, one after the other
+  std::string paged;    // their pages, as PrintJob::paged_contents gives them
+  std::vector<std::string> titles;  // the jobs' titles
   int probes = 0;
   int jobs = 0;  // copies handed over, taken or refused
 };
 
 class FakeProgramReplacer : public ProgramReplacer {
  public:
-  int replace(std::string_view dos_path) override;
-  StartRefusal check_start(std::string_view dos_path) override;
+  StartRefusal replace(std::string_view dos_path) override;
+  // The plan given for a program: the one set in `plans`, else a host program started by
+  // its DOS path, refused with the code of `failing`.
+  HandOffPlan plan(std::string_view dos_path) override;
   // Programs whose start fails, with the code.
   std::vector<std::pair<std::string, int>> failing;
+  // Programs with a plan of their own: a DOS program, or one refused with a problem.
+  std::vector<std::pair<std::string, HandOffPlan>> plans;
   std::vector<std::string> attempted;
   std::string started;  // the program that took over, empty when none did
 };

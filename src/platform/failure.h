@@ -67,6 +67,16 @@ struct Failure : std::exception {
   throw f;
 }
 
+// A file that is no longer the one opened: cut from `at_open` to `size` bytes, or (with
+// `replaced`) its name given to another file while it was read. Code 62.
+[[noreturn]] inline void fail_changed(unsigned long long at_open, unsigned long long size, bool replaced) {
+  Failure f(code::read_past_end);
+  f.detail = replaced ? "another file took its name while it was read"
+                      : "it shrank from " + std::to_string(at_open) + " to " + std::to_string(size) +
+                            " bytes while it was read";
+  throw f;
+}
+
 // Runs op(); a Failure that comes out of it without a path gets dos_path.
 template <class Op>
 decltype(auto) naming_path(std::string_view dos_path, Op&& op) {

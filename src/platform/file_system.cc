@@ -18,6 +18,9 @@ class PathNamingInput final : public InputFile {
   uint64_t size() override {
     return naming_path(path_, [&] { return f_->size(); });
   }
+  void check_unchanged() override {
+    naming_path(path_, [&] { f_->check_unchanged(); });
+  }
 
  private:
   std::unique_ptr<InputFile> f_;
@@ -45,6 +48,18 @@ class PathNamingReplacement final : public ReplacementFile {
       : f_(std::move(f)), path_(std::move(path)) {}
   void write(std::string_view bytes) override {
     naming_path(path_, [&] { f_->write(bytes); });
+  }
+  void finish() override {
+    naming_path(path_, [&] { f_->finish(); });
+  }
+  std::unique_ptr<InputFile> read_back() override {
+    return naming_path(naming_path(path_, [&] { return f_->read_back(); }), path_);
+  }
+  void settle() override {
+    naming_path(path_, [&] { f_->settle(); });
+  }
+  bool put_in_place() override {
+    return naming_path(path_, [&] { return f_->put_in_place(); });
   }
   void commit() override {
     naming_path(path_, [&] { f_->commit(); });

@@ -19,6 +19,10 @@ class InputFile {
   virtual size_t read(char* buf, size_t n) = 0;
   virtual void seek(uint64_t offset) = 0;
   virtual uint64_t size() = 0;
+  // Fails with 62 when the file is no longer the one that was opened: smaller now than it
+  // was at the open (cut short while it was read), or its name now given to another file
+  // (rotated). A file that grew is unchanged: the board may append while it is read.
+  virtual void check_unchanged() {}
 };
 
 // A file created (or emptied) for writing. Writes may be buffered; close() flushes and
@@ -34,16 +38,30 @@ class OutputFile {
 // target) and put in the target's place only when it is complete, so that the target is
 // at every moment either the old file whole or the new one whole, also after a power cut.
 //
-// commit() (and close(), which is the same) makes the new file durable and puts it in
-// place: the bytes written out and flushed to the disk, the file renamed over the target,
-// then the folder flushed so that the rename itself is on the disk. A failure before the
-// rename (61 for a full disk, 57 or 75 for others) leaves the target as it was; a failed
-// flush of the folder after it is no failure (the new file is in place). An object
-// destroyed uncommitted (a failed or interrupted run, or a failed commit) deletes its
+// finish() ends the writing: what is buffered is written out and the file's flush to the
+// disk is begun, on a thread of its own where the host has one, so that the run goes on
+// while the disk catches up. The file stays under its temporary name and can be read back.
+// settle() waits for that flush; put_in_place() settles, renames the file over the target, then flushes the
+// folder so that the rename itself is on the disk. commit() (and close(), which is the
+// same) is the two in one. A failure before the rename (61 for a full disk, 57 or 75 for
+// others) leaves the target as it was; a failed flush of the folder after it is no failure
+// (the new file is in place) and makes put_in_place() return false. An object destroyed
+// before it was put in place (a failed or interrupted run, or a failed commit) deletes its
 // temporary file and leaves the target untouched.
 class ReplacementFile : public OutputFile {
  public:
-  virtual void commit() = 0;
+  virtual void finish() = 0;
+  // The finished file from its start, under its temporary name. Finishes it first.
+  virtual std::unique_ptr<InputFile> read_back() = 0;
+  // Waits for the flush begun by finish() (finishing first when needed); its failure
+  // (61 for a full disk) throws here, before anything is renamed.
+  virtual void settle() = 0;
+  // Settles the file first when it is not settled yet. True when the folder was flushed.
+  virtual bool put_in_place() = 0;
+  virtual void commit() {
+    finish();
+    put_in_place();
+  }
   void close() final { commit(); }
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ bool seek(int fd, uint64_t offset);
 // The position the next read starts at, or -1.
 int64_t position(int fd);
 bool size(int fd, uint64_t& bytes);
+// Whether the host path still names the file open on fd (false when it names another file
+// or nothing).
+bool names_file(const std::string& host, int fd);
 // 0, or the errno of a failed close (the last write-back of the data can fail there).
 int close(int fd);
 // The failure code of a failed write or close with that errno: 61 for a full disk.
@@ -77,6 +81,11 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
 // Opens an existing regular file for reading. Throws Failure with the code of the failure.
 int open_file(const std::string& host);
 void remove_file(const std::string& host);
+// Puts `from` in place of `to` in one step, replacing `to` when it exists.
+void replace_file(const std::string& from, const std::string& to);
+// Whether two host paths name one file: the same file where both exist (links followed),
+// or else the same name (case-blind, as on the drive) in the same folder.
+bool same_host_file(const std::string& a, const std::string& b);
 
 // --- Replacement files -----------------------------------------------------------------------
 // What stands at a replacement's target: refused with 75 when it is a directory, a
@@ -96,14 +105,40 @@ class Replacement {
   // The temporary file's descriptor, which the writer owns and closes before
   // put_in_place or the destruction.
   virtual int fd() const = 0;
+  // A descriptor of its own that reads the temporary file from its start, which the
+  // caller owns and closes before put_in_place or the destruction.
+  virtual int open_for_reading() = 0;
   // Checks the target again (what stands there now), renames the temporary file over it
   // in one step and flushes the folder; a failed flush of the folder after the rename is
-  // no failure (the new file is in place, and a power cut leaves the old or the new one).
-  virtual void put_in_place() = 0;
+  // no failure (the new file is in place, and a power cut leaves the old or the new one)
+  // and gives false.
+  virtual bool put_in_place() = 0;
 };
 // In the host folder `dir`, after check_target and a refusal (75) when the folder is
 // read-only.
 std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std::string& name);
+
+// --- Files the command line names (the web page and the JSON) ---------------------------
+// What a path the user gave stands for. Unlike the drive's own files these follow symbolic
+// links: a published page is often a link into the site's folder, and its target is what
+// the user means.
+struct OutputTarget {
+  enum class Kind {
+    file,        // a regular file, or nothing yet: `path` is replaced (a link's final target)
+    descriptor,  // one of this process's open descriptors (standard output): `fd`
+    special,     // a FIFO, a device: `path` is opened and written as it is, never replaced
+  } kind = Kind::file;
+  std::string path;
+  int fd = -1;
+};
+// Throws Failure with a detail: 75 for a folder (or a link to one), 76 for a link that
+// leads nowhere or round in a loop.
+OutputTarget output_target(const std::string& host_path);
+// Opens a special file for writing without creating or emptying it and writes the bytes.
+// Throws Failure with the code of the failure.
+void write_special(const std::string& host_path, std::string_view bytes);
+// Writes the bytes to the descriptor as they are (on Windows in binary mode).
+void write_descriptor(int fd, std::string_view bytes);
 
 // --- The terminal ---------------------------------------------------------------------------
 // Whether fd is a terminal (on Windows a console); rows and cols get the size of its

@@ -42,19 +42,24 @@ class StringInput final : public InputFile {
   size_t at_ = 0;
 };
 
-// Collects the new file and puts it into the overlay when committed.
+// Collects the new file, reads it back from memory, and puts it into the overlay when it is
+// put in place. Nothing reaches a disk, so settling has nothing to wait for.
 class StringReplacement final : public ReplacementFile {
  public:
-  StringReplacement(std::function<void(std::string)> put) : put_(std::move(put)) {}
-  void write(std::string_view bytes) override { data_.append(bytes); }
-  void commit() override {
-    if (put_) put_(std::move(data_));
+  explicit StringReplacement(std::function<void(std::shared_ptr<std::string>)> put) : put_(std::move(put)) {}
+  void write(std::string_view bytes) override { data_->append(bytes); }
+  void finish() override {}
+  std::unique_ptr<InputFile> read_back() override { return std::make_unique<StringInput>(data_); }
+  void settle() override {}
+  bool put_in_place() override {
+    if (put_) put_(data_);
     put_ = nullptr;
+    return true;
   }
 
  private:
-  std::function<void(std::string)> put_;
-  std::string data_;
+  std::function<void(std::shared_ptr<std::string>)> put_;
+  std::shared_ptr<std::string> data_ = std::make_shared<std::string>();
 };
 
 }  // namespace
@@ -122,7 +127,7 @@ std::unique_ptr<ReplacementFile> OverlayFileSystem::replace(std::string_view dos
   });
   std::string key = key_of(dos_path);
   return std::make_unique<StringReplacement>(
-      [this, key](std::string data) { entries_[key] = std::make_shared<std::string>(std::move(data)); });
+      [this, key](std::shared_ptr<std::string> data) { entries_[key] = std::move(data); });
 }
 
 }  // namespace vortalux

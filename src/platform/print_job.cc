@@ -1,5 +1,7 @@
 #include "platform/print_job.h"
 
+#include <map>
+
 #include "platform/failure.h"
 
 namespace vortalux {
@@ -61,6 +63,73 @@ std::string PrintJob::contents() {
   if (!spooled_) return memory_;
   std::string all;
   read([&](std::string_view piece) { all.append(piece); });
+  return all;
+}
+
+void PrintJob::read_pages(const std::function<void(std::string_view, bool)>& line) {
+  // The lines printed again are kept from where they stand until the pages that repeat
+  // them; they come before those pages in the copy.
+  std::map<size_t, std::string> kept;
+  for (const PrintPage& p : pages_) {
+    for (size_t r : p.repeated) kept.emplace(r, std::string());
+  }
+  size_t index = 0, page = 0;
+  // The line before is held back until it is known whether it ends its page.
+  std::string held;
+  bool holding = false;
+  auto give = [&](std::string_view text) {
+    if (holding) line(held, false);
+    held.assign(text);
+    holding = true;
+  };
+  auto end_page = [&] {
+    if (holding) line(held, true);
+    holding = false;
+    ++page;
+  };
+  auto take_line = [&](std::string_view text) {
+    if (auto k = kept.find(index); k != kept.end()) k->second = std::string(text);
+    if (page < pages_.size() && index >= pages_[page].first) {
+      const PrintPage& p = pages_[page];
+      if (index == p.first) {
+        for (size_t r : p.repeated) give(kept[r]);
+      }
+      give(text);
+      if (index + 1 == p.end) end_page();
+    }
+    ++index;
+  };
+  std::string partial;
+  read([&](std::string_view piece) {
+    while (!piece.empty()) {
+      size_t at = piece.find('\n');
+      if (at == std::string_view::npos) {
+        partial.append(piece);
+        return;
+      }
+      partial.append(piece.substr(0, at + 1));
+      piece.remove_prefix(at + 1);
+      // A line ends at CR LF; an LF without a CR before it is part of the line.
+      if (partial.size() >= 2 && partial[partial.size() - 2] == '\r') {
+        partial.resize(partial.size() - 2);
+        take_line(partial);
+        partial.clear();
+      }
+    }
+  });
+  if (!partial.empty()) take_line(partial);
+  // A page that reaches past the copy's last line ends with it.
+  if (holding) end_page();
+}
+
+void PrintJob::append_paged_line(std::string& out, std::string_view line, bool ends_page) {
+  out.append(line);
+  out.append(ends_page ? "\r\f" : "\r\n");
+}
+
+std::string PrintJob::paged_contents() {
+  std::string all;
+  read_pages([&](std::string_view l, bool ends_page) { append_paged_line(all, l, ends_page); });
   return all;
 }
 

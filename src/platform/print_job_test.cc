@@ -92,5 +92,45 @@ TEST(PrintJob, SpoolFileFailuresAreFileFailures) {
   }
 }
 
+// The pages give the copy's lines in their order with the repeated lines at the top of
+// their page and a page end after each; lines between pages are left out. A line end is
+// CR LF only, wherever the pieces of the spool file cut it, and a last line without one
+// is a line too.
+TEST(PrintJob, ReadInPages) {
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 5000; ++i) {
+    lines.push_back("line " + std::to_string(i) + (i % 97 == 0 ? " with\nan LF and \f" : "") + " \xDB");
+    text += lines.back() + "\r\n";
+  }
+  text += "no line end";
+  lines.push_back("no line end");
+  std::vector<PrintPage> pages = {{{}, 0, 60}, {{0, 3}, 61, 1000}, {{3}, 1000, 5001}};
+  std::string expected;
+  for (const PrintPage& p : pages) {
+    for (size_t r : p.repeated) expected += lines[r] + "|";
+    for (size_t i = p.first; i < p.end; ++i) expected += lines[i] + "|";
+    expected.back() = '#';
+  }
+  for (size_t limit : {text.size(), size_t{100}}) {
+    SCOPED_TRACE(limit == 100 ? "spooled" : "in memory");
+    MemoryFileSystem fs;
+    fs.add_dir("\\BBS");
+    PrintJob job(fs, spool, limit);
+    job.append(text);
+    job.set_pages(pages, 60);
+    std::string got;
+    job.read_pages([&](std::string_view l, bool ends_page) { got.append(l).append(ends_page ? "#" : "|"); });
+    EXPECT_EQ(got, expected);
+    // Read again, as a queue does after the layout has read the copy.
+    std::string paged = job.paged_contents();
+    EXPECT_EQ(paged.substr(0, lines[0].size() + 2), lines[0] + "\r\n");
+    EXPECT_EQ(paged.substr(paged.size() - 13), "no line end\r\f");
+    EXPECT_NE(paged.find(lines[59] + "\r\f" + lines[0] + "\r\n" + lines[3] + "\r\n" + lines[61] + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(job.contents(), text);
+  }
+}
+
 }  // namespace
 }  // namespace vortalux

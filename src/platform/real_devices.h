@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,12 +44,19 @@ class RealClock : public Clock {
   std::function<void()> before_wait_;
 };
 
+// What this host offers a hand-off to a DOS program: the emulator named by emulator_option
+// (--dos-emulator), else by VORTALUX_DOS_EMULATOR, else the first found of the DOSBox
+// family; the DOS loader from beside the program. (Defined with the host's devices.)
+DosHost host_dos_setup(const std::string& emulator_option);
+
 #ifdef _WIN32
 
-// The Windows print spooler: one document per printed copy, handed over whole at the same
-// points as the print client's copy on other hosts, in the RAW data type: as UTF-8 (so
-// that a printer driver that reads text prints the rules and blocks), or as the
-// bulletin's bytes with PrinterChoice::raw for a printer that speaks code page 437.
+// The Windows print spooler: one document per printed copy, named after the bulletin and
+// handed over whole at the same points as the print client's copy on other hosts. The
+// copy's pages are drawn through the printer's driver (GDI) in a fixed-pitch font with
+// the box and block glyphs, 80 columns to the printable width; with PrinterChoice::raw
+// the bulletin's bytes go to the printer unchanged in the RAW data type, for a printer
+// that speaks code page 437.
 class SpoolerPrinter : public Printer {
  public:
   // choice.destination: the printer's name; empty for the default printer.
@@ -58,9 +66,11 @@ class SpoolerPrinter : public Printer {
   // where there is no print client. A named printer is looked for when the copy is
   // handed over, as the print client does with a named queue.
   void probe() override;
+  std::string unavailable() const override { return "there is no default printer"; }
+  bool lays_out_pages() const override { return !choice_.raw; }
   // Refused, with the spooler's reason, when the printer cannot be opened, or the
-  // document cannot be started, written or ended; a copy that cannot be read back to its
-  // end is thrown away from the spooler, never printed in part.
+  // document cannot be started, written (a page refused) or ended; a copy that cannot be
+  // read back to its end is thrown away from the spooler, never printed in part.
   PrintOutcome submit(PrintJob& job) override;
   // The printer's name: the one named, else the default printer's (found by the probe).
   std::string destination() const override;
@@ -71,23 +81,24 @@ class SpoolerPrinter : public Printer {
 };
 
 // Starts another program in the drive's root folder, waits for it and ends this program
-// with its exit status, as if the program had taken this one's place.
+// with its exit status, as if the program had taken this one's place: a host program with
+// no arguments, a DOS program through the emulator.
 class ProcessProgramReplacer : public ProgramReplacer {
  public:
-  ProcessProgramReplacer(RealFileSystem& fs, Screen& screen) : fs_(fs), screen_(screen) {}
-  // 53 when the program does not exist, 75 when it is no regular file or Windows cannot
-  // start it (a 16-bit DOS program on 64-bit Windows, a script), another code from the
+  ProcessProgramReplacer(RealFileSystem& fs, Screen& screen, DosHost dos = host_dos_setup({}))
+      : fs_(fs), screen_(screen), dos_(std::move(dos)) {}
+  // 53 when the program does not exist, 75 when it is no regular file, a DOS program
+  // without its emulator (or loader), or Windows cannot start it, another code from the
   // system's answer otherwise.
-  int replace(std::string_view dos_path) override;
-  // 53 missing, 75 a folder, a file that is no Windows program, or a DOS program (an MZ
-  // file without a Windows header).
-  StartRefusal check_start(std::string_view dos_path) override;
+  StartRefusal replace(std::string_view dos_path) override;
+  HandOffPlan plan(std::string_view dos_path) override;
   // Runs just before the program is started (the run lock is given up there).
   void set_before_start(std::function<void()> f) { before_start_ = std::move(f); }
 
  private:
   RealFileSystem& fs_;
   Screen& screen_;
+  DosHost dos_;
   std::function<void()> before_start_;
 };
 
@@ -111,6 +122,8 @@ class LpPrinter : public Printer {
 
   // 68 when the client is not on PATH as an executable file.
   void probe() override;
+  std::string unavailable() const override { return program_ + " is not on PATH"; }
+  bool lays_out_pages() const override { return !choice_.raw; }
   // Refused when the client cannot be started, ends with a status other than 0 or is
   // ended by a signal; the message is what it wrote to standard error (or what became of
   // it). A client that stops reading early only ends the writing: its status decides.
@@ -123,20 +136,28 @@ class LpPrinter : public Printer {
   std::vector<std::string> arguments_;
 };
 
-// Starts another program in place of this one with execv, without arguments, in the
-// drive's root folder (which need not be the working directory vortalux started in).
+// The host path of a program as posix_spawnp and execvp find it: a name with a slash as it
+// is (made absolute), any other in the folders of PATH (the C library's default when PATH
+// is not set); nothing when there is no such executable file.
+std::optional<std::string> program_on_path(const std::string& program);
+
+// Starts another program in place of this one with execv, in the drive's root folder
+// (which need not be the working directory vortalux started in): a host program without
+// arguments, a DOS program as the emulator's.
 class ExecProgramReplacer : public ProgramReplacer {
  public:
-  ExecProgramReplacer(RealFileSystem& fs, Screen& screen) : fs_(fs), screen_(screen) {}
-  // 53 when the program does not exist, 75 when it is not an executable regular file, a
-  // code from the system's answer when execv fails.
-  int replace(std::string_view dos_path) override;
-  // 53 missing, 75 a folder, a DOS program (MZ) or a file without execute permission.
-  StartRefusal check_start(std::string_view dos_path) override;
+  ExecProgramReplacer(RealFileSystem& fs, Screen& screen, DosHost dos = host_dos_setup({}))
+      : fs_(fs), screen_(screen), dos_(std::move(dos)) {}
+  // 53 when the program does not exist, 75 when it is no regular file, a host program that
+  // is not executable, or a DOS program without its emulator (or loader); a code from the
+  // system's answer when execv fails.
+  StartRefusal replace(std::string_view dos_path) override;
+  HandOffPlan plan(std::string_view dos_path) override;
 
  private:
   RealFileSystem& fs_;
   Screen& screen_;
+  DosHost dos_;
 };
 
 using HostPrinter = LpPrinter;

@@ -17,6 +17,7 @@
 
 #include "platform/code_page.h"
 #include "platform/failure.h"
+#include "platform/pipe_signal_posix.h"
 #include "platform/real_platform.h"
 #include "platform/stop.h"
 
@@ -98,22 +99,6 @@ bool executable_file(const std::string& path) {
          faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-// Where posix_spawnp would find the program: a name with a slash as it is, any other in
-// the folders of PATH (the C library's default when PATH is not set).
-bool on_path(const std::string& program) {
-  if (program.find('/') != std::string::npos) return executable_file(program);
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/bin:/usr/bin";
-  size_t start = 0;
-  for (;;) {
-    size_t end = folders.find(':', start);
-    std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (executable_file((folder.empty() ? std::string(".") : folder) + "/" + program)) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
-}
-
 // The client's standard error as one line: its lines joined, controls dropped, cut to a
 // length that fits a message.
 std::string one_line(const std::string& text) {
@@ -132,17 +117,53 @@ std::string one_line(const std::string& text) {
   return line;
 }
 
+// The longest a wait for the print client goes without looking for a stop signal: a stop
+// ends a client that hangs within a fraction of a second.
+constexpr int stop_step_ms = 50;
+
+// Waits for the client to end and gives its status. With `stoppable`, a stop signal ends
+// the wait (Stopped is thrown; the caller ends the client).
+int wait_for_client(pid_t pid, bool stoppable) {
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return status;
+    if (r < 0 && errno != EINTR) return 0;
+    poll(nullptr, 0, stop_step_ms);
+    if (stoppable) check_stop();
+  }
+}
+
+// Ends the client: asked to end, then made to after a second.
+void end_client(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int step = 0; step * stop_step_ms < 1000; ++step) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    poll(nullptr, 0, stop_step_ms);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 // Writes to the client's standard input while draining its standard error, so that a
-// client that writes much before it reads cannot hold both sides up. Stops writing, without
+// client that writes much before it reads cannot hold both sides up. A stop signal ends
+// the writing and the waiting (Stopped), so that a client that hangs never holds a stop. Stops writing, without
 // a failure, once the client has closed its input.
 class ClientPipes {
  public:
+  static constexpr size_t batch = size_t{1} << 16;
   ClientPipes(int in, int err) : in_(in), err_(err) { fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK); }
 
   void write(std::string_view bytes) {
     while (!bytes.empty() && in_ >= 0) {
       struct pollfd p[2] = {{in_, POLLOUT, 0}, {err_, POLLIN, 0}};
-      int n = poll(p, err_ >= 0 ? 2 : 1, -1);
+      int n = poll(p, err_ >= 0 ? 2 : 1, stop_step_ms);
+      check_stop();
+      if (n == 0) continue;
       if (n < 0) {
         if (errno == EINTR) continue;
         close_input();
@@ -166,8 +187,10 @@ class ClientPipes {
     close_input();
     while (err_ >= 0) {
       struct pollfd p = {err_, POLLIN, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
-      drain_error();
+      int n = poll(&p, 1, stop_step_ms);
+      check_stop();
+      if (n < 0 && errno != EINTR) break;
+      if (n > 0) drain_error();
     }
     if (err_ >= 0) ::close(err_);
     err_ = -1;
@@ -201,40 +224,32 @@ class ClientPipes {
   std::string error_;
 };
 
-// SIGPIPE held back while the copy is written, so that a client that went away gives
-// EPIPE instead of ending this program; a SIGPIPE raised meanwhile is taken off again.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&pipe_signal_);
-    sigaddset(&pipe_signal_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal_, &old_mask_);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-  }
-  ~PipeSignalHeld() {
-    if (!was_pending_) {
-      struct timespec no_wait = {0, 0};
-      sigset_t pending;
-      sigpending(&pending);
-      if (sigismember(&pending, SIGPIPE) == 1) {
-        while (sigtimedwait(&pipe_signal_, nullptr, &no_wait) < 0 && errno == EINTR) {
-        }
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-  }
-
- private:
-  sigset_t pipe_signal_, old_mask_;
-  bool was_pending_;
-};
 
 }  // namespace
 
+std::optional<std::string> program_on_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    if (!executable_file(program)) return std::nullopt;
+    if (program.starts_with("/")) return program;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return std::nullopt;
+    return std::string(cwd) + "/" + program;
+  }
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/bin:/usr/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = folders.find(':', start);
+    std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::optional<std::string> found = program_on_path((folder.empty() ? std::string(".") : folder) + "/" + program);
+    if (found) return found;
+    if (end == std::string::npos) return std::nullopt;
+    start = end + 1;
+  }
+}
+
 void LpPrinter::probe() {
-  if (!on_path(program_)) fail(code::device_unavailable);
+  if (!program_on_path(program_)) fail(code::device_unavailable);
 }
 
 PrintOutcome LpPrinter::submit(PrintJob& job) {
@@ -264,6 +279,11 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> args = arguments_;
+  if (!job.title().empty()) {
+    args.push_back("-t");
+    args.push_back(std::string());
+    append_glyphs_utf8(args.back(), job.title());
+  }
   if (!choice_.destination.empty()) {
     args.push_back("-d");
     args.push_back(choice_.destination);
@@ -284,39 +304,55 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
     return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(rc)};
   }
 
-  auto wait_for_client = [pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-  };
   std::string message;
   PipeSignalHeld held;
   ClientPipes pipes(in[1], err[0]);
   try {
     std::string converted;
-    job.read([&](std::string_view piece) {
-      if (choice_.raw) {
-        pipes.write(piece);
-      } else {
+    if (choice_.raw) {
+      job.read([&](std::string_view piece) { pipes.write(piece); });
+    } else if (job.pages().empty()) {
+      job.read([&](std::string_view piece) {
         converted.clear();
         append_printable_utf8(converted, piece);
         pipes.write(converted);
-      }
-    });
+      });
+    } else {
+      // Page by page: the lines as UTF-8, in batches of about a pipe's buffer.
+      auto send = [&](bool all) {
+        if (all || converted.size() >= ClientPipes::batch) {
+          pipes.write(converted);
+          converted.clear();
+        }
+      };
+      std::string glyphs;
+      job.read_pages([&](std::string_view line, bool ends_page) {
+        glyphs.clear();
+        append_glyphs_utf8(glyphs, line);
+        PrintJob::append_paged_line(converted, glyphs, ends_page);
+        send(false);
+      });
+      send(true);
+    }
     message = one_line(pipes.finish());
   } catch (...) {
-    // The copy could not be read back to its end: the client is ended before its input
-    // ends, so that it does not print part of a copy as if it were the whole.
-    kill(pid, SIGTERM);
-    wait_for_client();
+    // The copy could not be read back to its end, or a stop came: the client is ended
+    // before its input ends, so that it does not print part of a copy as if it were the
+    // whole, and the copy is dropped.
+    end_client(pid);
     try {
       throw;
     } catch (const Failure& f) {
       return PrintOutcome{false, "the spooled copy could not be read (error " + std::to_string(f.code) + ")"};
     }
   }
-  int status = wait_for_client();
+  int status;
+  try {
+    status = wait_for_client(pid, true);
+  } catch (...) {
+    end_client(pid);
+    throw;
+  }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return PrintOutcome{};
   if (message.empty()) {
     message = WIFEXITED(status) ? program_ + " ended with status " + std::to_string(WEXITSTATUS(status))
@@ -351,44 +387,107 @@ int exec_error_code(int err) {
 
 }  // namespace
 
-StartRefusal ExecProgramReplacer::check_start(std::string_view dos_path) {
+HandOffPlan ExecProgramReplacer::plan(std::string_view dos_path) {
+  HandOffPlan p;
   std::optional<std::string> host = fs_.host_path(dos_path);
-  if (!host) return {code::file_not_found, "no such file"};
+  if (!host) {
+    p.code = code::file_not_found;
+    p.problem = "no such file";
+    return p;
+  }
+  p.host_path = *host;
   struct stat st;
   if (stat(host->c_str(), &st) != 0) {
-    return {exec_error_code(errno), errno == ENOENT ? "no such file" : std::strerror(errno)};
+    int err = errno;
+    p.code = err == ENOENT ? code::file_not_found : exec_error_code(err);
+    p.problem = err == ENOENT ? "no such file" : std::strerror(err);
+    return p;
   }
-  if (!S_ISREG(st.st_mode)) return {code::path_file_access_error, S_ISDIR(st.st_mode) ? "a folder" : "not a file"};
-  // A DOS program (MZ) is no program of this host, whatever its permissions say.
-  char magic[2] = {0, 0};
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ssize_t got = ::read(fd, magic, 2);
-    ::close(fd);
-    if (got == 2 && magic[0] == 'M' && magic[1] == 'Z') {
-      return {code::path_file_access_error, "a DOS program, not a program of this host"};
+  bool executable = faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) == 0;
+  if (!S_ISREG(st.st_mode)) {
+    p.code = code::path_file_access_error;
+    p.problem = S_ISDIR(st.st_mode) ? "a folder" : "not a file";
+    return p;
+  }
+  try {
+    p.form = read_program_form(fs_, dos_path);
+  } catch (const Failure&) {
+    // A program that may be run but not read is the host's to start.
+    p.form = ProgramForm::elf;
+    if (!executable) {
+      p.code = code::path_file_access_error;
+      p.problem = "not executable";
+      return p;
     }
   }
-  if (faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return {code::path_file_access_error, "not executable"};
-  return {};
+  // A DOS program is read by the emulator: it need not be marked executable.
+  if (is_dos_form(p.form)) {
+    p = plan_dos_hand_off(dos_path, *host, p.form, dos_);
+  } else {
+    if (!executable) {
+      p.code = code::path_file_access_error;
+      p.problem = "not executable";
+    }
+    p.command = {*host};
+  }
+  p.command_text = shell_command_text(p.command);
+  return p;
 }
 
-int ExecProgramReplacer::replace(std::string_view dos_path) {
+StartRefusal ExecProgramReplacer::replace(std::string_view dos_path) {
   check_stop();
-  refusal = check_start(dos_path);
-  if (refusal.code != 0) return refusal.code;
-  std::optional<std::string> host = fs_.host_path(dos_path);
+  HandOffPlan p = plan(dos_path);
+  if (p.code != 0) return StartRefusal{p.code, p.problem, p.dos};
   screen_.flush();
   std::fflush(nullptr);
   if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) {
-    refusal = {exec_error_code(errno), std::strerror(errno)};
-    return refusal.code;
+    int err = errno;
+    return StartRefusal{exec_error_code(err), std::string("its folder cannot be entered (") + std::strerror(err) + ")"};
   }
-  // Nothing but what the run wrote to disk is handed over: no arguments.
-  char* argv[] = {host->data(), nullptr};
-  execv(host->c_str(), argv);
-  refusal = {exec_error_code(errno), errno == ENOEXEC ? "not a program of this host" : std::strerror(errno)};
-  return refusal.code;
+  // Nothing but what the run wrote to disk is handed over: a host program gets no
+  // arguments, an emulator those that run the DOS program.
+  std::vector<char*> argv;
+  for (std::string& a : p.command) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  restore_signals_for_handoff();
+  execv(p.command[0].c_str(), argv.data());
+  int err = errno;
+  install_stop_handlers();
+  if (!p.dos) {
+    return StartRefusal{exec_error_code(err), err == ENOEXEC ? "not a program of this host" : std::strerror(err)};
+  }
+  return StartRefusal{exec_error_code(err),
+                      dos_problem(p.host_path, p.form,
+                                  "the DOS emulator " + p.command[0] + " cannot be started (" + std::strerror(err) + ")"),
+                      true};
+}
+
+DosHost host_dos_setup(const std::string& emulator_option) {
+  DosHost h;
+  const char* named = std::getenv("VORTALUX_DOS_EMULATOR");
+  if (!emulator_option.empty()) {
+    h.named_emulator = emulator_option;
+    h.named_by = "--dos-emulator";
+  } else if (named && *named) {
+    h.named_emulator = named;
+    h.named_by = "VORTALUX_DOS_EMULATOR";
+  }
+  h.find_program = program_on_path;
+  // The loader is built into dos/ beside the program and installed into libexec/vortalux.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string dir(self, static_cast<size_t>(n));
+    dir.resize(dir.rfind('/'));
+    for (const std::string& folder : {dir + "/dos", dir.substr(0, dir.rfind('/')) + "/libexec/vortalux"}) {
+      struct stat st;
+      if (stat((folder + "/" + dos_loader_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        h.loader_folder = folder;
+        break;
+      }
+    }
+  }
+  return h;
 }
 
 std::vector<std::string> host_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

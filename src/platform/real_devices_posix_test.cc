@@ -166,9 +166,15 @@ TEST(ExecProgramReplacer, RefusesWhatCannotBeStarted) {
   stdfs::create_directories(dir.path() + "/PLUMO/DIR.EXE");
   RealFileSystem fs(dir.path());
   ScreenModel screen;
-  ExecProgramReplacer programs(fs, screen);
+  // No DOS emulator: JUNK.EXE, of no host format, is a DOS program that none can run.
+  DosHost no_emulator;
+  no_emulator.find_program = [](const std::string&) { return std::nullopt; };
+  ExecProgramReplacer programs(fs, screen, no_emulator);
   // MENU.EXE is not executable.
   device_cases::expect_refusals(programs, {{"\\PLUMO\\MENU.EXE", code::path_file_access_error}});
+  EXPECT_EQ(programs.replace("\\PLUMO\\JUNK.EXE").reason,
+            dos_problem(dir.path() + "/PLUMO/JUNK.EXE", ProgramForm::com_image,
+                        "no DOS emulator was found (dosbox-x, dosbox-staging or dosbox)"));
 }
 
 // The replacement runs in a child process, which the new program then takes over.
@@ -188,7 +194,7 @@ TEST(ExecProgramReplacer, StartsTheProgramWithoutArgumentsAfterDrawingTheScreen)
     ExecProgramReplacer programs(fs, screen);
     screen.write("x");
     screen.write("pending");
-    int c = programs.replace("\\PLUMO\\MENU.EXE");
+    int c = programs.replace("\\PLUMO\\MENU.EXE").code;
     _exit(100 + c);
   }
   int status = 0;

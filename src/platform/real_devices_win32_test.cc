@@ -69,9 +69,14 @@ TEST_F(ProcessProgramReplacerTest, RefusesWhatCannotBeStarted) {
   put("PLUMO/DIR.EXE/INNER", "");
   RealFileSystem fs(root_);
   ScreenModel screen;
-  ProcessProgramReplacer programs(fs, screen);
-  // 64-bit Windows runs no DOS program.
+  // No DOS emulator: MENU.EXE and JUNK.EXE are DOS programs that none can run.
+  DosHost no_emulator;
+  no_emulator.find_program = [](const std::string&) { return std::nullopt; };
+  ProcessProgramReplacer programs(fs, screen, no_emulator);
   device_cases::expect_refusals(programs, {{"\\PLUMO\\MENU.EXE", code::path_file_access_error}});
+  EXPECT_EQ(programs.replace("\\PLUMO\\MENU.EXE").reason,
+            dos_problem(host("PLUMO/MENU.EXE"), ProgramForm::mz,
+                        "no DOS emulator was found (dosbox-x, dosbox-staging or dosbox)"));
 }
 
 // The child's half of the next test: hands over to the drive's MENU.EXE, and fails with
@@ -82,41 +87,66 @@ TEST(ProcessProgramReplacerChild, HandsOver) {
   RealFileSystem fs(win32::narrow(drive));
   ScreenModel screen;
   ProcessProgramReplacer programs(fs, screen);
-  std::exit(100 + programs.replace("\\PLUMO\\MENU.EXE"));
+  std::exit(100 + programs.replace("\\PLUMO\\MENU.EXE").code);
 }
 
-// The program takes over in the drive's folder, without arguments, and this one ends with
-// its status. Run in a child, this test program itself, started elsewhere.
+// The program takes over in the drive's folder and this one ends with its status: a host
+// MENU.EXE (the stand-in) without arguments; a DOS one through the emulator that
+// VORTALUX_DOS_EMULATOR names (the stand-in again, in a folder with a blank and a letter
+// outside every ANSI code page), with the arguments that mount the drive and run the
+// program. Run in a child, this test program itself, started elsewhere.
 TEST_F(ProcessProgramReplacerTest, HandsOverAndEndsWithTheProgramsStatus) {
   std::wstring self = this_program();
   std::wstring stand_in = self.substr(0, self.find_last_of(L'\\')) + L"\\tools\\handoff_standin.exe";
   if (GetFileAttributesW(stand_in.c_str()) == INVALID_FILE_ATTRIBUTES) {
     GTEST_SKIP() << "no stand-in program beside the tests: " << win32::narrow(stand_in);
   }
-  put("Plumo/keep", "");
-  ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(host("Plumo/Menu.Exe")).c_str(), FALSE));
-  std::string record = host("record.txt");
-  SetEnvironmentVariableW(L"VORTALUX_TEST_HANDOFF_DRIVE", win32::widen(root_).c_str());
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_RECORD", win32::widen(record).c_str());
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_STATUS", L"7");
-  std::wstring command = L"\"" + self + L"\" --gtest_filter=ProcessProgramReplacerChild.HandsOver";
-  std::wstring elsewhere = win32::widen(tmp_);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION child{};
-  BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                elsewhere.c_str(), &startup, &child);
-  SetEnvironmentVariableW(L"VORTALUX_TEST_HANDOFF_DRIVE", nullptr);
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_RECORD", nullptr);
-  SetEnvironmentVariableW(L"VORTALUX_STANDIN_STATUS", nullptr);
-  ASSERT_TRUE(started) << GetLastError();
-  WaitForSingleObject(child.hProcess, 60000);
-  DWORD status = 0;
-  GetExitCodeProcess(child.hProcess, &status);
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
-  EXPECT_EQ(status, 7u) << "not the stand-in's status";
-  EXPECT_EQ(host_read(record), "MENU.EXE\t" + root_ + "\t0\n");
+  put("emu lator \u263a/keep", "");
+  const std::string emulator = host("emu lator \u263a/DOSEMU.EXE");
+  ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(emulator).c_str(), FALSE));
+  struct Case {
+    const char* what;
+    bool dos;
+    const wchar_t* status;
+    DWORD expected_status;
+    std::string record;
+  } cases[] = {
+      {"a host program", false, L"7", 7, "MENU.EXE\t" + root_ + "\t0\n"},
+      {"a DOS program", true, L"5", 5,
+       "DOSEMU.EXE\t" + root_ + "\t10\t-c\tMOUNT C .\t-c\tC:\t-c\tCD \\\t-c\t\\PLUMO\\MENU.EXE\t-c\tEXIT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("Plumo/Menu.Exe", dos_program);
+    if (!c.dos) {
+      ASSERT_TRUE(CopyFileW(stand_in.c_str(), win32::widen(host("Plumo/Menu.Exe")).c_str(), FALSE));
+    }
+    std::string record = host("record.txt");
+    DeleteFileW(win32::widen(record).c_str());
+    const std::pair<const wchar_t*, std::wstring> environment[] = {
+        {L"VORTALUX_TEST_HANDOFF_DRIVE", win32::widen(root_)},
+        {L"VORTALUX_DOS_EMULATOR", win32::widen(emulator)},
+        {L"VORTALUX_STANDIN_RECORD", win32::widen(record)},
+        {L"VORTALUX_STANDIN_STATUS", c.status},
+    };
+    for (const auto& [name, value] : environment) SetEnvironmentVariableW(name, value.c_str());
+    std::wstring command = L"\"" + self + L"\" --gtest_filter=ProcessProgramReplacerChild.HandsOver";
+    std::wstring elsewhere = win32::widen(tmp_);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  elsewhere.c_str(), &startup, &child);
+    for (const auto& [name, value] : environment) SetEnvironmentVariableW(name, nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    WaitForSingleObject(child.hProcess, 60000);
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    EXPECT_EQ(status, c.expected_status) << "not the stand-in's status";
+    EXPECT_EQ(host_read(record), c.record);
+  }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_io.h"
 #include "platform/read_ahead.h"
+#include "platform/real_platform.h"
 #include "platform/stop.h"
 
 namespace vortalux {
@@ -26,9 +29,11 @@ using ReadSetup = RealFileSystem::ReadSetup;
 
 class RealInputFile : public InputFile {
  public:
+  // host: the path it was opened by, for check_unchanged (empty: no such check).
   RealInputFile(int fd, size_t buffer_size, Activity activity,
-                std::shared_ptr<const ReadSetup> setup)
-      : fd_(fd),
+                std::shared_ptr<const ReadSetup> setup, std::string host = {})
+      : host_(std::move(host)),
+        fd_(fd),
         cap_(buffer_size),
         buf_(new char[buffer_size]),
         activity_(std::move(activity)),
@@ -114,6 +119,13 @@ class RealInputFile : public InputFile {
     return bytes;
   }
 
+  void check_unchanged() override {
+    if (host_.empty()) return;
+    uint64_t bytes = size();
+    if (bytes < size_at_open_) fail_changed(size_at_open_, bytes, false);
+    if (!host::names_file(host_, fd_)) fail_changed(size_at_open_, bytes, true);
+  }
+
  private:
   size_t read_some(char* to, size_t n) {
     report(activity_);
@@ -153,7 +165,13 @@ class RealInputFile : public InputFile {
     }
   }
 
+  std::string host_;
   int fd_;
+  uint64_t size_at_open_ = [this] {
+    uint64_t bytes = 0;
+    host::size(fd_, bytes);
+    return bytes;
+  }();
   size_t cap_;
   std::unique_ptr<char[]> buf_;
   Activity activity_;
@@ -206,12 +224,29 @@ class RealOutputFile : public OutputFile {
   // failure of any of these throws, after the descriptor is closed.
   void close_durably() { close_with(true); }
 
+  // Writes out what is buffered and takes no more writes; the descriptor stays open.
+  void write_out() {
+    check_stop();
+    if (closed_) fail(code::bad_file_mode);
+    flush();
+    closed_ = true;
+  }
+
+  // Closes the descriptor after write_out() and a flush to the disk that gave `flushed`
+  // (0, or its failure code); a failure of either throws, after the descriptor is closed.
+  void close_after_flush(int flushed) {
+    int err = host::close(fd_);
+    fd_ = -1;
+    if (flushed) fail(flushed);
+    if (err != 0 && err != EINTR) fail(host::write_error_code(err));
+  }
+
   // Closes the descriptor without writing what is still buffered, for a file that is
   // about to be deleted.
   void abandon() noexcept {
-    if (closed_) return;
+    if (fd_ >= 0) host::close(fd_);
+    fd_ = -1;
     closed_ = true;
-    host::close(fd_);
   }
 
  private:
@@ -227,6 +262,7 @@ class RealOutputFile : public OutputFile {
     }
     if (durable && !failed) failed = host::flush_to_disk(fd_);
     int err = host::close(fd_);
+    fd_ = -1;
     if (err != 0 && !failed && err != EINTR) failed = host::write_error_code(err);
     if (failed) fail(failed);
   }
@@ -270,37 +306,89 @@ class RealOutputFile : public OutputFile {
 
 // A file written under a temporary name beside its target and put in the target's place:
 // the host makes the temporary file and renames it, the writing is the output files'.
+// The flush of its data runs on a thread of its own from the moment the file is finished
+// until it is put in place, so that a long file's write-back to the disk (tens of
+// milliseconds for a large event list) overlaps the work that follows instead of holding
+// it up. The thread only flushes the descriptor; it is joined before the descriptor is
+// closed, and before the rename, so that every file is on the disk before its rename.
 class RealReplacementFile : public ReplacementFile {
  public:
-  RealReplacementFile(std::unique_ptr<host::Replacement> site, size_t buffer_size, Activity activity)
-      : site_(std::move(site)), out_(site_->fd(), buffer_size, activity), activity_(std::move(activity)) {}
+  RealReplacementFile(std::unique_ptr<host::Replacement> site, size_t buffer_size, Activity activity,
+                      std::shared_ptr<const ReadSetup> read_setup)
+      : site_(std::move(site)),
+        out_(site_->fd(), buffer_size, activity),
+        buffer_size_(buffer_size),
+        activity_(std::move(activity)),
+        read_setup_(std::move(read_setup)) {}
 
-  // The temporary file is closed before the host deletes it (in site_'s destructor).
-  ~RealReplacementFile() override { out_.abandon(); }
+  // The flush is waited for and the temporary file closed before the host deletes it (in
+  // site_'s destructor).
+  ~RealReplacementFile() override {
+    if (flusher_.joinable()) flusher_.join();
+    out_.abandon();
+  }
 
   void write(std::string_view bytes) override { out_.write(bytes); }
 
-  void commit() override {
-    if (committed_) return;
-    committed_ = true;
-    out_.close_durably();
-    report(activity_);
-    site_->put_in_place();
+  void finish() override {
+    if (finished_) return;
+    out_.write_out();
+    finished_ = true;
+    try {
+      flusher_ = std::thread([this] { flush_result_ = host::flush_to_disk(site_->fd()); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the flush is made here.
+      flush_result_ = host::flush_to_disk(site_->fd());
+    }
   }
+
+  std::unique_ptr<InputFile> read_back() override {
+    finish();
+    report(activity_);
+    return std::make_unique<RealInputFile>(site_->open_for_reading(), buffer_size_, activity_, read_setup_);
+  }
+
+  void settle() override {
+    if (settled_) return;
+    finish();
+    if (flusher_.joinable()) flusher_.join();
+    settled_ = true;
+    out_.close_after_flush(flush_result_);
+  }
+
+  bool put_in_place() override {
+    if (placed_) return folder_flushed_;
+    settle();
+    placed_ = true;
+    report(activity_);
+    folder_flushed_ = site_->put_in_place();
+    return folder_flushed_;
+  }
+
+  void commit() override { put_in_place(); }
 
  private:
   std::unique_ptr<host::Replacement> site_;
   RealOutputFile out_;
+  size_t buffer_size_;
   Activity activity_;
-  bool committed_ = false;
+  std::shared_ptr<const ReadSetup> read_setup_;
+  std::thread flusher_;
+  int flush_result_ = 0;  // written by flusher_ before it ends, read after the join
+  bool finished_ = false;
+  bool settled_ = false;
+  bool placed_ = false;
+  bool folder_flushed_ = true;
 };
 
 // Begins the replacement of the file `name` in the host folder `dir`.
 std::unique_ptr<ReplacementFile> replace_in_folder(const std::string& dir, const std::string& name,
-                                                   size_t buffer_size, Activity activity) {
+                                                   size_t buffer_size, Activity activity,
+                                                   std::shared_ptr<const ReadSetup> read_setup) {
   report(activity);
   return std::make_unique<RealReplacementFile>(host::begin_replacement(dir, name),
-                                               std::max<size_t>(buffer_size, 1), std::move(activity));
+                                               std::max<size_t>(buffer_size, 1), std::move(activity),
+                                               std::move(read_setup));
 }
 
 }  // namespace
@@ -310,7 +398,17 @@ std::unique_ptr<ReplacementFile> replace_host_file(const std::string& host_path,
   if (name.empty() || name == "." || name == ".." || host_path.find('\0') != std::string::npos) {
     fail(code::path_file_access_error);
   }
-  return replace_in_folder(dir, name, buffer_size, nullptr);
+  return replace_in_folder(dir, name, buffer_size, nullptr, std::make_shared<const ReadSetup>());
+}
+
+void check_host_file(const std::string& host_path) {
+  auto [dir, name] = host::split_host_path(host_path);
+  if (name.empty() || name == "." || name == ".." || host_path.find('\0') != std::string::npos) {
+    fail(code::path_file_access_error);
+  }
+  if (!host_directory(dir)) fail(code::path_not_found);
+  host::check_target(host_path);
+  if (host::folder_read_only(dir)) fail(code::path_file_access_error);
 }
 
 std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size) {
@@ -351,15 +449,15 @@ RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
 }
 
 std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) {
-  int fd = naming_path(dos_path, [&] {
+  auto fd = naming_path(dos_path, [&] {
     Resolved r = resolve(dos_path);
     if (r.is_root) fail(code::path_file_access_error);
     if (!r.parent_found) fail(code::path_not_found);
     if (!r.exists) fail(code::file_not_found);
     if (!r.regular()) fail(code::path_file_access_error);
-    return host::open_file(r.host);
+    return std::pair(host::open_file(r.host), r.host);
   });
-  return naming_path(std::make_unique<RealInputFile>(fd, buffer_size_, activity_, read_setup_),
+  return naming_path(std::make_unique<RealInputFile>(fd.first, buffer_size_, activity_, read_setup_, fd.second),
                      std::string(dos_path));
 }
 
@@ -395,7 +493,7 @@ std::unique_ptr<ReplacementFile> RealFileSystem::replace(std::string_view dos_pa
     if (!r.parent_found) fail(code::path_not_found);
     if (!r.nameable) fail(code::path_file_access_error);
     auto [dir, name] = host::split_host_path(r.host);
-    return replace_in_folder(dir, name, buffer_size_, activity_);
+    return replace_in_folder(dir, name, buffer_size_, activity_, read_setup_);
   });
   return naming_path(std::move(file), std::string(dos_path));
 }

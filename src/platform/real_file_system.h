@@ -66,6 +66,11 @@ class RealFileSystem : public FileSystem {
 std::unique_ptr<ReplacementFile> replace_host_file(
     const std::string& host_path, size_t buffer_size = RealFileSystem::default_buffer_size);
 
+// What replace_host_file would refuse, checked without changing anything: 76 when the
+// folder does not exist, 75 when it refuses new files or a folder or a read-only file
+// stands at the name.
+void check_host_file(const std::string& host_path);
+
 // An output file on a descriptor that is already open for writing, with the buffering and
 // failure codes of the files that RealFileSystem creates. Takes ownership of fd.
 std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size);

@@ -100,6 +100,12 @@ bool size(int fd, uint64_t& bytes) {
 
 int close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
+bool names_file(const std::string& host, int fd) {
+  struct stat open_file_stat, path_stat;
+  if (fstat(fd, &open_file_stat) != 0 || stat(host.c_str(), &path_stat) != 0) return false;
+  return open_file_stat.st_dev == path_stat.st_dev && open_file_stat.st_ino == path_stat.st_ino;
+}
+
 int write_error_code(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
 }
@@ -221,6 +227,18 @@ int open_file(const std::string& host) {
   return fd;
 }
 
+bool same_host_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  bool has_a = stat(a.c_str(), &sa) == 0, has_b = stat(b.c_str(), &sb) == 0;
+  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  auto [dir_a, name_a] = split_host_path(a);
+  auto [dir_b, name_b] = split_host_path(b);
+  if (stat(dir_a.empty() ? "/" : dir_a.c_str(), &sa) != 0 || stat(dir_b.empty() ? "/" : dir_b.c_str(), &sb) != 0) {
+    return false;
+  }
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && dos_upper(name_a) == dos_upper(name_b);
+}
+
 void remove_file(const std::string& host) {
   if (unlink(host.c_str()) != 0) fail(path_error_code(errno));
 }
@@ -249,13 +267,21 @@ class PosixReplacement : public Replacement {
     ::close(dir_fd_);
   }
   int fd() const override { return fd_; }
-  void put_in_place() override {
+  int open_for_reading() override {
+    int fd;
+    do {
+      fd = openat(dir_fd_, temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail(path_error_code(errno));
+    return fd;
+  }
+  bool put_in_place() override {
     // What the target has become meanwhile is checked again, as for any rename.
     struct stat st;
     check_target(join(dir_, target_), st);
     if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) fail(path_error_code(errno));
     renamed_ = true;
-    flush_to_disk(dir_fd_);
+    return flush_to_disk(dir_fd_) == 0;
   }
 
  private:

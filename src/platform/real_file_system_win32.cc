@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
@@ -139,6 +140,19 @@ bool size(int fd, uint64_t& bytes) {
 }
 
 int close(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+bool names_file(const std::string& host, int fd) {
+  BY_HANDLE_FILE_INFORMATION open_info, path_info;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (!GetFileInformationByHandle(h, &open_info)) return false;
+  HANDLE p = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (p == INVALID_HANDLE_VALUE) return false;
+  bool got = GetFileInformationByHandle(p, &path_info) != 0;
+  CloseHandle(p);
+  return got && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+         open_info.nFileIndexHigh == path_info.nFileIndexHigh && open_info.nFileIndexLow == path_info.nFileIndexLow;
+}
 
 int write_error_code(int err) {
   return err == ENOSPC || err == EFBIG ? code::disk_full : code::device_io_error;
@@ -289,6 +303,31 @@ int open_file(const std::string& host) {
   return fd;
 }
 
+namespace {
+
+// The volume and file index of what the path names (links followed), or nothing.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& host) {
+  HANDLE h = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool got = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!got) return std::nullopt;
+  return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+}
+
+}  // namespace
+
+bool same_host_file(const std::string& a, const std::string& b) {
+  auto ia = file_identity(a), ib = file_identity(b);
+  if (ia && ib) return *ia == *ib;
+  auto [dir_a, name_a] = split_host_path(a);
+  auto [dir_b, name_b] = split_host_path(b);
+  auto da = file_identity(dir_a), db = file_identity(dir_b);
+  return da && db && *da == *db && dos_upper(name_a) == dos_upper(name_b);
+}
+
 void remove_file(const std::string& host) {
   if (!DeleteFileW(long_path(host).c_str())) fail(win32::path_error_code(GetLastError()));
 }
@@ -346,10 +385,12 @@ class WindowsReplacement : public Replacement {
     if (!renamed_) DeleteFileW(long_path(temp_).c_str());
   }
   int fd() const override { return fd_; }
-  void put_in_place() override {
+  int open_for_reading() override { return open_file(temp_); }
+  bool put_in_place() override {
     check_target(target_);
     replace_file(temp_, target_);
     renamed_ = true;
+    return true;
   }
 
  private:

@@ -22,7 +22,7 @@ std::unique_ptr<TerminalScreen> terminal_if_any(bool draw) {
 
 }  // namespace
 
-RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw)
+RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw, const std::string& dos_emulator)
     : fs_(std::move(root)),
       terminal_(terminal_if_any(draw)),
       quiet_(terminal_ ? nullptr : std::make_unique<QuietScreen>(host::stderr_fd)),
@@ -32,7 +32,7 @@ RealPlatform::RealPlatform(std::string root, PrinterChoice printer, bool draw)
       clock_(terminal_ ? std::function<void()>([t = terminal_.get()] { t->draw_now(); })
                        : std::function<void()>()),
       printer_(std::move(printer)),
-      programs_(fs_, *screen_),
+      programs_(fs_, *screen_, host_dos_setup(dos_emulator)),
       lock_(fs_) {
   install_stop_handlers();
 #ifdef _WIN32

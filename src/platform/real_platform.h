@@ -31,8 +31,10 @@ class RealPlatform {
  public:
   // root: the host directory that stands for the root of the DOS drive; printer: the
   // print queue that takes the printed copy; draw: whether a terminal on standard output
-  // gets the screen (--check draws none).
-  explicit RealPlatform(std::string root, PrinterChoice printer = {}, bool draw = true);
+  // gets the screen (--check draws none); dos_emulator: the emulator named on the command
+  // line for a DOS program handed over to (empty: VORTALUX_DOS_EMULATOR, else one found).
+  explicit RealPlatform(std::string root, PrinterChoice printer = {}, bool draw = true,
+                        const std::string& dos_emulator = {});
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
 

@@ -41,7 +41,11 @@ LockOutcome RealRunLock::take(std::string_view dos_path) {
   do {
     fd = ::open(out.host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    // Only a file of its own is emptied and written: a hard link planted at the name would
+    // have the file it shares, wherever that is, truncated.
+    if (fd >= 0 && !S_ISREG(st.st_mode)) out.refusal = "it is no regular file";
+    if (fd >= 0 && S_ISREG(st.st_mode)) out.refusal = "it has " + std::to_string(st.st_nlink) + " links";
     if (fd >= 0) ::close(fd);
     out.kind = LockOutcome::Kind::failed;
     return out;

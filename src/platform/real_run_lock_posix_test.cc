@@ -2,6 +2,7 @@
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,15 @@ TEST_F(RealRunLockTest, WhereNoLockCanBeHad) {
        [](const std::string& root) {
          stdfs::create_symlink(root + "/../nowhere.txt", root + "/PLUMO/VORTALUX.LCK");
        },
+       LockOutcome::Kind::failed},
+      {"the lock file is a hard link to a file out of the drive",
+       [](const std::string& root) {
+         std::ofstream(root + "/../outside.txt") << "outside";
+         stdfs::create_hard_link(root + "/../outside.txt", root + "/PLUMO/VORTALUX.LCK");
+       },
+       LockOutcome::Kind::failed},
+      {"the lock file is a FIFO",
+       [](const std::string& root) { ASSERT_EQ(mkfifo((root + "/PLUMO/VORTALUX.LCK").c_str(), 0644), 0); },
        LockOutcome::Kind::failed},
   };
   for (const auto& c : cases) {

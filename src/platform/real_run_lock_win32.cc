@@ -46,7 +46,13 @@ LockOutcome RealRunLock::take(std::string_view dos_path) {
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   BY_HANDLE_FILE_INFORMATION info{};
   if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+      info.nNumberOfLinks != 1) {
+    // Only a file of its own is emptied and written: a hard link planted at the name would
+    // have the file it shares truncated.
+    if (h != INVALID_HANDLE_VALUE && info.nNumberOfLinks > 1) {
+      out.refusal = "it has " + std::to_string(info.nNumberOfLinks) + " links";
+    }
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     out.kind = LockOutcome::Kind::failed;
     return out;

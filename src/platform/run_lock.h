@@ -14,12 +14,16 @@ struct LockOutcome {
     taken,      // this run holds the lock until the lock object is destroyed
     held,       // another process holds it; nothing was changed
     no_folder,  // the lock file's folder does not exist: no lock can be had
-    failed,     // the lock file cannot be made or opened (a directory, a symlink, no access)
+    failed,     // the lock file cannot be made or opened (a directory, a symlink, no access),
+                // or is no regular file of one link (a hard link to a file elsewhere)
   };
   Kind kind = Kind::taken;
   std::string host_path;  // where the lock file is on the host, when known
   long holder = 0;        // the process holding it (held), 0 when not known
   std::string drive;      // the host folder that is the drive's root, when known
+  // Why the lock file was refused (failed), in a few words, when it was opened and found
+  // to be something else than a file of its own.
+  std::string refusal;
 };
 
 class RunLock {

@@ -53,6 +53,10 @@ StopChecks::StopChecks() : outer_(checks_here) { checks_here = true; }
 
 StopChecks::~StopChecks() { end(); }
 
+StopHold::StopHold() : outer_(checks_here) { checks_here = false; }
+
+StopHold::~StopHold() { checks_here = outer_; }
+
 void StopChecks::end() {
   if (ended_) return;
   ended_ = true;

@@ -23,6 +23,11 @@ struct Stopped : std::exception {
 // program was started with ignored (the host's part, one file per host).
 void install_stop_handlers();
 
+// Puts back the handling of the signals that install_stop_handlers changed without a
+// handler of its own (SIGPIPE, ignored while the program runs), as the program was
+// started with them, for the program that is started in its place.
+void restore_signals_for_handoff();
+
 // What the handler does: records the signal. Safe in a signal handler.
 void record_stop(int signal);
 // The signal recorded, 0 when none came.
@@ -49,6 +54,21 @@ class StopChecks {
  private:
   bool outer_;
   bool ended_ = false;
+};
+
+// While this object exists the checks on the current thread throw nothing: a stop that
+// comes meanwhile is recorded and held, for a step that must not be cut in the middle
+// (the renames that put a run's new files in place). The caller looks at stop_signal()
+// afterwards.
+class StopHold {
+ public:
+  StopHold();
+  ~StopHold();
+  StopHold(const StopHold&) = delete;
+  StopHold& operator=(const StopHold&) = delete;
+
+ private:
+  bool outer_;
 };
 
 }  // namespace vortalux

@@ -34,6 +34,9 @@ BOOL WINAPI on_console_end(DWORD event) {
 
 }  // namespace
 
+// Windows has no SIGPIPE: a write to a closed pipe fails with an error.
+void restore_signals_for_handoff() {}
+
 void install_stop_handlers() {
   for (int s : {SIGINT, SIGTERM, SIGBREAK}) {
     // A signal ignored by whoever started the program stays ignored.

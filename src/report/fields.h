@@ -8,6 +8,12 @@
 
 namespace vortalux {
 
+// The column heading of the user table and of the cumulative table.
+inline constexpr std::string_view user_table_heading =
+    "  #   User                  Calls     Msgs     U/L     D/L     Drop CXR";
+// Where a table row's counts begin (from 0): the calls field's column.
+inline constexpr size_t user_row_counts_column = 28;
+
 // The first n characters of s (all of s when it is shorter).
 inline std::string first_chars(std::string_view s, size_t n) {
   return std::string(s.substr(0, n < s.size() ? n : s.size()));

@@ -28,6 +28,11 @@ struct NamedCount {
   FigureCount count;
 };
 
+// The bulletins of the readership lists in bulletin-number order (1, 2, ... 10, 11, ...),
+// where the bulletin prints its decades side by side (10 beside 20); bulletins of the
+// same number keep their order.
+std::vector<NamedCount> in_bulletin_number_order(std::vector<NamedCount> reads);
+
 // A bar of one of the charts: its label, its count and the whole percentage that sets its
 // height on the bulletin.
 struct ChartBar {
@@ -86,6 +91,21 @@ struct UserTable {
 };
 
 // The settings that shaped the report, as they stood when it began.
+// The transfer ratio as the bulletin's sentence gives it: the larger of the period's uploads
+// and downloads to the smaller ("first to 1"), or the larger to 0 when the smaller is 0.
+struct RatioFigure {
+  bool uploads_first = true;  // "UpLoad/DownLoad"; else "DownLoad/UpLoad"
+  Count first = 0;            // the rounded quotient, or the larger count when second is 0
+  Count second = 1;           // 1, or 0
+};
+
+// One period of the history folder (or the run's own), as its JSON gives it.
+struct PastPeriod {
+  std::string key;  // "2026-11" for a calendar month, "2026-11-01--2026-11-15" otherwise
+  long long calls = 0, callers = 0, messages = 0, uploads = 0, downloads = 0;
+  bool current = false;  // the run's own period
+};
+
 struct ReportShape {
   std::string bbs_path, bulletin_number, sysop_name;
   int high_category = 0;
@@ -140,6 +160,7 @@ struct ReportFigures {
   std::vector<NamedCount> all_time_files;
   std::vector<NamedCount> period_files;
   std::string ratio_text;
+  RatioFigure ratio;
 
   // Bulletin readership.
   bool bulletins_shown = false;
@@ -154,6 +175,9 @@ struct ReportFigures {
   std::optional<long long> listed_only;  // the limit, when the list is limited
   UserTable current;
   std::optional<UserTable> cumulative;
+
+  // The periods of the history folder, oldest first, when one is kept; empty otherwise.
+  std::vector<PastPeriod> past_periods;
 };
 
 }  // namespace vortalux

@@ -78,13 +78,17 @@ void write_period_files(ReportContext& ctx) {
   }
 }
 
-std::string ratio_text(Count up, Count down) {
+RatioFigure ratio_figure(Count up, Count down) {
   Count a = up >= down ? up : down;
   Count b = up >= down ? down : up;
-  std::string line = up >= down ? "UpLoad/DownLoad" : "DownLoad/UpLoad";
+  if (b == 0) return {up >= down, a, 0};
+  return {up >= down, store16(static_cast<double>(a) / b), 1};
+}
+
+std::string ratio_text(const RatioFigure& r) {
+  std::string line = r.uploads_first ? "UpLoad/DownLoad" : "DownLoad/UpLoad";
   line += " Ratio for reporting period was: ";
-  if (b == 0) return line + number_text(a) + " to 0.";
-  return line + number_text(store16(static_cast<double>(a) / b)) + " to 1.";
+  return line + number_text(r.first) + (r.second == 0 ? " to 0." : " to 1.");
 }
 
 }  // namespace
@@ -102,7 +106,8 @@ void write_popular_files_section(ReportContext& ctx) {
   write_period_files(ctx);
   emit_rule(ctx);
 
-  fig.ratio_text = ratio_text(st.function_counts[fn::uploads], st.function_counts[fn::downloads]);
+  fig.ratio = ratio_figure(st.function_counts[fn::uploads], st.function_counts[fn::downloads]);
+  fig.ratio_text = ratio_text(fig.ratio);
   emit_centred_ruled(ctx, fig.ratio_text);
 
   for (long long k = 1; k <= st.top_download_names.upper(); ++k) st.top_download_names[k].clear();

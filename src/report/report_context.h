@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/store.h"
@@ -27,8 +29,12 @@ struct ReportOutput {
   // The printed copy, collected as the report writes it and handed to the print queue
   // whole: when the report is complete, or at an error exit as far as it got.
   std::unique_ptr<PrintJob> print_job;
-  // The line for standard error when the queue refused the copy.
+  // The warning for standard error when the copy cannot be printed: no print queue to
+  // take it, or the queue refused it.
   std::string printer_message;
+  // The printed lines a page holds; the copy is laid out in pages of that many lines
+  // unless the queue takes the bulletin's bytes unchanged.
+  int page_lines = 66;
   // Whether a copy is printed: print_copy, switched off for the rest of the run when the
   // printer is missing or its queue refused the copy.
   bool printing = false;
@@ -41,9 +47,18 @@ struct ReportOutput {
   // written beside the bulletin when it is put in place.
   struct Exports {
     std::string html_path, json_path;
+    // --history DIR: the folder that keeps each period's JSON, and the period as the run
+    // was asked for it, which names the run's own file there.
+    std::string history_dir;
+    std::string period_start, period_end;
     HostFiles* files = nullptr;
-    bool wanted() const { return !html_path.empty() || !json_path.empty(); }
+    bool wanted() const { return !html_path.empty() || !json_path.empty() || !history_dir.empty(); }
+    // Written in full and waiting to be put in place, with their paths.
+    std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged;
   } exports;
+  // Lines for standard error once the screen is left ("vortalux: warning: ..."), each a
+  // cause that did not stop the run.
+  std::vector<std::string> warnings;
 };
 
 struct ReportContext {

@@ -20,10 +20,13 @@ class JsonWriter {
   Json document() {
     Json j;
     j["format_version"] = json_format_version;
+    j["format_minor_version"] = json_format_minor_version;
     j["generator"] = {{"name", "vortalux"}, {"version", VORTALUX_VERSION}};
     j["period"] = {{"start", text(fig_.period_start)},
                    {"end", text(fig_.period_end)},
-                   {"day_count", count(fig_.day_count, "/period/day_count")}};
+                   {"day_count", count(fig_.day_count, "/period/day_count")},
+                   {"start_iso", date(fig_.period_start)},
+                   {"end_iso", date(fig_.period_end)}};
     j["board"] = {{"title_line", text(fig_.title_line)}, {"header_lines", texts(fig_.header_lines)},
                   {"sysop_name", text(fig_.shape.sysop_name)}};
     j["settings"] = settings();
@@ -54,6 +57,11 @@ class JsonWriter {
     std::string k;
     for (char c : label) k += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return k;
+  }
+  // The ISO 8601 form of an MM/DD/YY text, null for a text that is no date.
+  static Json date(const std::string& mmddyy) {
+    auto iso = iso_date(mmddyy);
+    return iso ? Json(*iso) : Json();
   }
   static Json number(const std::string& shown) {
     auto v = shown_number(shown);
@@ -130,7 +138,9 @@ class JsonWriter {
   Json system_statistics() {
     const std::string at = "/system_statistics";
     Json j;
-    j["busiest_day"] = {{"date", text(fig_.busiest_day)}, {"calls", count(fig_.busiest_day_calls, at + "/busiest_day/calls")}};
+    j["busiest_day"] = {{"date", text(fig_.busiest_day)},
+                        {"calls", count(fig_.busiest_day_calls, at + "/busiest_day/calls")},
+                        {"date_iso", date(fig_.busiest_day)}};
     j["total_calls"] = count(fig_.total_calls, at + "/total_calls");
     Json speed = Json::object();
     for (const NamedCount& c : fig_.calls_by_speed) speed[c.name] = count(c.count, at + "/calls_by_speed/" + c.name);
@@ -177,7 +187,8 @@ class JsonWriter {
   Json averages() {
     return {{"per_day", shown_values(fig_.averages)},
             {"efficiency_percent", shown_values(fig_.efficiency)},
-            {"peak_day", text(fig_.peak_day)}};
+            {"peak_day", text(fig_.peak_day)},
+            {"peak_day_iso", date(fig_.peak_day)}};
   }
 
   Json transfers() {
@@ -210,7 +221,10 @@ class JsonWriter {
     if (!fig_.popular_files_shown) return Json();
     return {{"all_time", named_counts(true, fig_.all_time_files, "/popular_files/all_time", "downloads")},
             {"period", named_counts(true, fig_.period_files, "/popular_files/period", "downloads")},
-            {"ratio", text(trimmed_text(fig_.ratio_text))}};
+            {"ratio", text(trimmed_text(fig_.ratio_text))},
+            {"ratio_numbers", {{"order", fig_.ratio.uploads_first ? "uploads_to_downloads" : "downloads_to_uploads"},
+                               {"first", fig_.ratio.first},
+                               {"second", fig_.ratio.second}}}};
   }
 
   Json bulletins() {
@@ -226,7 +240,11 @@ class JsonWriter {
       most = {{"bulletin", text(fig_.most_read_bulletin->name)},
               {"reads", count(fig_.most_read_bulletin->count, at + "/most_read/reads")}};
     }
-    return {{"bulletins", a}, {"most_read", most}};
+    Json by_number = Json::array();
+    for (const NamedCount& b : in_bulletin_number_order(fig_.bulletin_reads)) {
+      by_number.push_back({{"bulletin", text(b.name)}, {"reads", b.count.value}});
+    }
+    return {{"bulletins", a}, {"most_read", most}, {"by_number", by_number}};
   }
 
   Json user_table(const UserTable& t, const std::string& at) {

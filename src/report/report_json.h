@@ -7,7 +7,10 @@
 
 namespace vortalux {
 
+// Readers of a format version read every later minor version of it: a minor version adds
+// members and changes none.
 inline constexpr int json_format_version = 1;
+inline constexpr int json_format_minor_version = 1;
 
 // The JSON text, UTF-8, ending with a line end.
 std::string report_json(const ReportFigures& fig);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board_files.h"
+#include "report/history.h"
 #include "report/web_text.h"
 
 namespace vortalux {
@@ -18,28 +19,35 @@ namespace {
 // and the downloads are hatched as well, so the two series differ in grey print too.
 constexpr const char* style_sheet = R"(
 :root{color-scheme:light dark;--fg:#1b1b1b;--bg:#fdfdfb;--muted:#5a5a5a;--rule:#c8c8c8;--stripe:#f1f1ec;
---bar:#0072b2;--bar2:#d55e00;--head:#e8eef3}
+--bar:#0072b2;--bar2:#d55e00;--head:#e8eef3;--mark:#fff3c4}
 @media (prefers-color-scheme:dark){:root{--fg:#e6e6e6;--bg:#16181b;--muted:#a8a8a8;--rule:#3c4046;
---stripe:#1f2226;--bar:#56b4e9;--bar2:#e69f00;--head:#232a31}}
+--stripe:#1f2226;--bar:#56b4e9;--bar2:#e69f00;--head:#232a31;--mark:#3d3413}}
 *{box-sizing:border-box}
 body{margin:0 auto;max-width:60rem;padding:1rem;font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;
-color:var(--fg);background:var(--bg)}
+color:var(--fg);background:var(--bg);overflow-wrap:break-word}
 header{border-bottom:2px solid var(--rule);margin-bottom:1rem}
 h1{font-size:1.6rem;margin:.2rem 0}
 h2{font-size:1.25rem;border-bottom:1px solid var(--rule);padding-bottom:.2rem;margin-top:2rem}
 h3{font-size:1.05rem;margin:1.2rem 0 .4rem}
 .title{font-family:ui-monospace,Menlo,Consolas,monospace;color:var(--muted);font-size:.85rem;margin:0}
 .period{font-weight:600}
+.ansi{display:inline-block;max-width:100%;font-family:ui-monospace,Menlo,Consolas,monospace;white-space:pre-wrap;
+background:#000;color:#aaa;padding:.1rem .4rem}
+.ansi .hi{font-weight:700}
+.f0{--f:#000}.f1{--f:#a00}.f2{--f:#0a0}.f3{--f:#a50}.f4{--f:#00a}.f5{--f:#a0a}.f6{--f:#0aa}.f7{--f:#aaa}
+.f8{--f:#555}.f9{--f:#f55}.f10{--f:#5f5}.f11{--f:#ff5}.f12{--f:#55f}.f13{--f:#f5f}.f14{--f:#5ff}.f15{--f:#fff}
+.b0{--b:#000}.b1{--b:#a00}.b2{--b:#0a0}.b3{--b:#a50}.b4{--b:#00a}.b5{--b:#a0a}.b6{--b:#0aa}.b7{--b:#aaa}
+.ansi span{color:var(--f,#aaa);background:var(--b,transparent)}
 .scroll{overflow-x:auto;-webkit-overflow-scrolling:touch;max-width:100%}
 table{border-collapse:collapse;margin:.4rem 0 1rem;font-variant-numeric:tabular-nums}
 th,td{padding:.25rem .6rem;border-bottom:1px solid var(--rule);text-align:left;white-space:nowrap}
 thead th{background:var(--head)}
 tbody tr:nth-child(even){background:var(--stripe)}
+tr.current{background:var(--mark)!important;font-weight:600}
 td.n,th.n{text-align:right}
 figure{margin:.5rem 0 1.2rem}
 figcaption{font-weight:600;margin-bottom:.3rem}
-svg{width:100%;height:auto;max-width:46rem;min-width:24rem;display:block}
-svg.wide{min-width:34rem}
+svg{width:100%;height:auto;max-width:46rem;display:block}
 svg text{fill:var(--fg);font:11px system-ui,sans-serif}
 svg .axis{stroke:var(--muted);stroke-width:1}
 svg .grid{stroke:var(--rule);stroke-width:.5}
@@ -48,11 +56,17 @@ svg .bar2{fill:url(#hatch)}
 svg .hatchbg{fill:var(--bar2)}
 svg .hatchline{stroke:var(--bg);stroke-width:2}
 svg .legend{font-size:12px}
+svg .s0{fill:#0072b2}svg .s1{fill:#d55e00}svg .s2{fill:#009e73}svg .s3{fill:#cc79a7}svg .s4{fill:#e69f00}
+svg .cur{font-weight:700;text-decoration:underline}
 footer{margin-top:2rem;color:var(--muted);font-size:.85rem}
-@media (max-width:40rem){body{padding:.6rem;font-size:15px}h1{font-size:1.3rem}}
+@media (max-width:40rem){body{padding:.6rem;font-size:15px}h1{font-size:1.3rem}
+th,td{padding:.2rem .35rem;white-space:normal}td.n,th.n{white-space:nowrap}
+svg text{font-size:18px}svg .legend{font-size:18px}svg.wide .val{display:none}}
 @media print{:root{--fg:#000;--bg:#fff;--muted:#333;--rule:#999;--stripe:#f2f2f2;--head:#e6e6e6;
---bar:#0072b2;--bar2:#d55e00}body{max-width:none;padding:0;font-size:11pt}.scroll{overflow:visible}
-figure,tr{break-inside:avoid}h2{break-after:avoid}
+--bar:#0072b2;--bar2:#d55e00;--mark:#fff3c4}body{max-width:none;padding:0;font-size:11pt}.scroll{overflow:visible}
+table{font-size:9pt;line-height:1.2}th,td{padding:.05rem .5rem}
+table,figure,tr{break-inside:avoid}thead{display:table-header-group}
+h1,h2,h3,figcaption,section>p:not(:last-child){break-after:avoid}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
 )";
 
@@ -71,7 +85,7 @@ std::string text_cell(std::string_view bytes, std::string_view figure = {}) {
   if (!figure.empty()) td += " data-figure=\"" + std::string(figure) + "\"";
   return td + ">" + h(bytes) + "</td>";
 }
-std::string value_cell(std::string_view shown) { return "<td class=\"n\">" + h(trimmed_text(shown)) + "</td>"; }
+std::string value_cell(std::string_view shown) { return "<td class=\"n\">" + h(with_leading_zero(shown)) + "</td>"; }
 
 std::string head_row(std::initializer_list<std::pair<const char*, bool>> columns) {
   std::string s = "<thead><tr>";
@@ -92,6 +106,8 @@ struct Bar {
   std::string shown;  // the number over the bar
   std::string title;  // on hover
   bool second = false;
+  int series = -1;      // of several series: its colour, 0 to 4
+  bool marked = false;  // its label stands out (the current period)
 };
 
 std::string fmt(double v) {
@@ -106,7 +122,7 @@ std::string bar_chart(std::string_view id, std::string_view caption, std::string
                       std::string_view y_label, const std::vector<Bar>& bars, size_t group = 1,
                       std::string_view legend = {}) {
   // One width for every chart, so that their texts come out the same size on the page.
-  const double width = 720, left = 48, right = 8, top = 22, bottom = 40, plot_h = 180;
+  const double width = 720, left = 48, right = 8, top = 22, bottom = 60, plot_h = 180;
   const double gap = group > 1 ? 10 : 0;
   const double groups = static_cast<double>((bars.size() + group - 1) / group);
   const double slot = (width - left - right - gap * groups) / static_cast<double>(std::max<size_t>(bars.size(), 1));
@@ -125,8 +141,9 @@ std::string bar_chart(std::string_view id, std::string_view caption, std::string
   const double scale = step * 4;
   auto y_of = [&](double v) { return top + plot_h - v / scale * plot_h; };
 
-  // A chart keeps a width at which its numbers can be read (wider for many bars), and
-  // scrolls sideways on a narrow screen as the wide tables do.
+  // A chart scales to the page's width. One of many bars ("wide") leaves the numbers over
+  // its bars out on a narrow screen, where they would run together; each bar's title and
+  // the tables beside the chart still give them.
   const bool wide = bars.size() > 14;
   std::string s = "<figure id=\"" + std::string(id) + "\"><figcaption>" + std::string(caption) + "</figcaption>";
   s += "<div class=\"scroll\">";
@@ -163,14 +180,23 @@ std::string bar_chart(std::string_view id, std::string_view caption, std::string
     double w = slot * 0.7;
     double bx = x + (slot - w) / 2;
     s += "<g><title>" + b.title + "</title>";
-    s += "<rect class=\"" + std::string(b.second ? "bar2" : "bar") + "\" x=\"" + fmt(bx) + "\" y=\"" + fmt(y) +
+    std::string kind = b.series >= 0 ? "s" + std::to_string(b.series) : b.second ? "bar2" : "bar";
+    s += "<rect class=\"" + kind + "\" x=\"" + fmt(bx) + "\" y=\"" + fmt(y) +
          "\" width=\"" + fmt(w) + "\" height=\"" + fmt(top + plot_h - y) + "\"/>";
-    s += "<text x=\"" + fmt(x + slot / 2) + "\" y=\"" + fmt(y - 4) + "\" text-anchor=\"middle\">" + b.shown +
-         "</text></g>";
+    s += "<text class=\"val\" x=\"" + fmt(x + slot / 2) + "\" y=\"" + fmt(y - 4) + "\" text-anchor=\"middle\">" +
+         b.shown + "</text></g>";
     if (!b.label.empty()) {
       double lx = group > 1 ? x + slot * static_cast<double>(group) / 2 : x + slot / 2;
-      s += "<text x=\"" + fmt(lx) + "\" y=\"" + fmt(top + plot_h + 15) + "\" text-anchor=\"middle\">" + b.label +
-           "</text>";
+      // A label of words takes a line per word, so that it stays within its bar's width.
+      s += "<text" + std::string(b.marked ? " class=\"cur\"" : "") + " x=\"" + fmt(lx) + "\" y=\"" +
+           fmt(top + plot_h + 15) + "\" text-anchor=\"middle\">";
+      size_t from = 0, line = 0;
+      for (size_t to; from <= b.label.size(); from = to + 1, ++line) {
+        to = std::min(b.label.find(' ', from), b.label.size());
+        s += "<tspan x=\"" + fmt(lx) + "\" dy=\"" + std::string(line == 0 ? "0" : "1.1em") + "\">" +
+             b.label.substr(from, to - from) + "</tspan>";
+      }
+      s += "</text>";
     }
     x += slot;
   }
@@ -183,13 +209,14 @@ class PageWriter {
   explicit PageWriter(const ReportFigures& fig) : fig_(fig) {}
 
   std::string page() {
-    std::string heading = fig_.header_lines.empty() ? "Statistics bulletin" : h(trimmed_text(fig_.header_lines[0]));
+    std::string heading =
+        fig_.header_lines.empty() ? "Statistics bulletin" : h(trimmed_text(without_ansi(fig_.header_lines[0])));
     out_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<meta name=\"generator\" content=\"vortalux " VORTALUX_VERSION "\">\n<title>" +
            heading + " &#8211; " + h(fig_.period_start) + " to " + h(fig_.period_end) + "</title>\n<style>" +
            style_sheet + "</style>\n</head>\n<body>\n";
-    header(heading);
+    header();
     out_ += "<main>\n";
     performers();
     droppers();
@@ -199,6 +226,7 @@ class PageWriter {
     bulletins();
     average_user();
     users();
+    past_periods();
     out_ += "</main>\n<footer><p>Made by vortalux " VORTALUX_VERSION " from the board's activity log, beside "
             "its bulletin " + h(board_files::bulletin(fig_.shape.bbs_path, fig_.shape.bulletin_number)) +
             ".</p></footer>\n</body>\n</html>\n";
@@ -206,13 +234,28 @@ class PageWriter {
   }
 
  private:
-  void header(const std::string& heading) {
-    out_ += "<header>\n<p class=\"title\">" + h(trimmed_text(fig_.title_line)) + "</p>\n<h1>" + heading + "</h1>\n";
-    for (size_t i = 1; i < fig_.header_lines.size(); ++i) out_ += "<p>" + h(trimmed_text(fig_.header_lines[i])) + "</p>\n";
-    if (!trimmed_text(fig_.shape.sysop_name).empty())
-      out_ += "<p>Sysop: <span data-figure=\"sysop\">" + h(trimmed_text(fig_.shape.sysop_name)) + "</span></p>\n";
-    out_ += "<p class=\"period\">Reporting period: <time data-figure=\"period-start\">" + h(fig_.period_start) +
-            "</time> to <time data-figure=\"period-end\">" + h(fig_.period_end) + "</time></p>\n</header>\n";
+  // The header lines as the bulletin shows them; a line that the sysop coloured is drawn
+  // as on the callers' screens, light grey on black with its colours. The sysop's name is
+  // not shown: the bulletin does not print it.
+  static std::string header_line(const std::string& line) {
+    bool coloured = false;
+    std::string shown = ansi_line_html(trimmed_text(line), coloured);
+    return coloured ? "<span class=\"ansi\">" + shown + "</span>" : shown;
+  }
+
+  void header() {
+    out_ += "<header>\n<p class=\"title\">" + h(trimmed_text(fig_.title_line)) + "</p>\n<h1>" +
+            (fig_.header_lines.empty() ? std::string("Statistics bulletin") : header_line(fig_.header_lines[0])) +
+            "</h1>\n";
+    for (size_t i = 1; i < fig_.header_lines.size(); ++i) out_ += "<p>" + header_line(fig_.header_lines[i]) + "</p>\n";
+    out_ += "<p class=\"period\">Reporting period: <time data-figure=\"period-start\"" + datetime(fig_.period_start) +
+            ">" + h(fig_.period_start) + "</time> to <time data-figure=\"period-end\"" + datetime(fig_.period_end) + ">" +
+            h(fig_.period_end) + "</time></p>\n</header>\n";
+  }
+
+  static std::string datetime(const std::string& mmddyy) {
+    auto iso = iso_date(mmddyy);
+    return iso ? " datetime=\"" + *iso + "\"" : "";
   }
 
   void section(const char* id, const char* title) {
@@ -309,9 +352,26 @@ class PageWriter {
     section("averages", "Averages, efficiency and events");
     out_ += "<p>All system areas reviewed over the <span data-figure=\"day-count\">" + num(fig_.day_count) +
             "</span> day reporting period.</p>\n";
+    // Most of the averages are per day; two are per call and per message, and each row
+    // says what it is an average of.
+    static constexpr std::pair<const char*, const char*> average_labels[] = {
+        {"Calls", "Calls per day"},
+        {"Minutes per call", "Minutes per call"},
+        {"Messages written", "Messages written per day"},
+        {"Message length", "Length of a message"},
+        {"Uploads", "Uploads per day"},
+        {"Downloads", "Downloads per day"},
+        {"Bulletins read", "Bulletins read per day"},
+        {"Online programs run", "Online programs run per day"}};
     std::string rows;
-    for (const ShownValue& v : fig_.averages) rows += "<tr><th scope=\"row\">" + h(v.label) + "</th>" + value_cell(v.text) + "</tr>";
-    out_ += "<h3>Averages per day</h3>\n" + table("averages-per-day", head_row({{"Function", false}, {"Per day", true}}), rows);
+    for (const ShownValue& v : fig_.averages) {
+      std::string label = v.label;
+      for (const auto& [key, text] : average_labels) {
+        if (v.label == key) label = text;
+      }
+      rows += "<tr><th scope=\"row\">" + h(label) + "</th>" + value_cell(v.text) + "</tr>";
+    }
+    out_ += "<h3>Averages</h3>\n" + table("averages-per-day", head_row({{"Average", false}, {"Value", true}}), rows);
     rows.clear();
     for (const ShownValue& v : fig_.efficiency) {
       std::string label = v.label == "Peak day" ? "Peak day (" + h(fig_.peak_day) + ")" : h(v.label);
@@ -327,7 +387,8 @@ class PageWriter {
     rows += "<tr><th scope=\"row\">All</th>" + count_cell(fig_.all_uploads, "uploads") + "<td></td>" +
             count_cell(fig_.all_downloads, "downloads") + "<td></td></tr>";
     out_ += "<h3>File transfer totals</h3>\n" +
-            table("transfers", head_row({{"Protocol", false}, {"Uploads", true}, {"Share", true}, {"Downloads", true}, {"Share", true}}),
+            table("transfers", head_row({{"Protocol", false}, {"Uploads", true}, {"Share of uploads", true},
+                                                {"Downloads", true}, {"Share of downloads", true}}),
                   rows);
     if (!fig_.events.empty()) {
       rows.clear();
@@ -438,6 +499,45 @@ class PageWriter {
       out_ += "<h3>Cumulative user statistics</h3>\n";
       user_table("users-cumulative", *fig_.cumulative);
     }
+    end_section();
+  }
+
+  // The periods of the history folder beside this one: calls, callers, messages, uploads
+  // and downloads of each, as a table and as a chart of one group of bars per period.
+  void past_periods() {
+    if (fig_.past_periods.empty()) return;
+    section("past-periods", "Past periods");
+    out_ += "<p>The last " + std::to_string(fig_.past_periods.size()) +
+            (fig_.past_periods.size() == 1 ? " period" : " periods") +
+            " kept in the history folder, this one marked.</p>\n";
+    static constexpr const char* measures[] = {"calls", "callers", "messages", "uploads", "downloads"};
+    std::string rows;
+    std::vector<Bar> bars;
+    for (const PastPeriod& p : fig_.past_periods) {
+      const long long values[] = {p.calls, p.callers, p.messages, p.uploads, p.downloads};
+      std::string label = h(history_label(p.key));
+      rows += std::string(p.current ? "<tr class=\"current\">" : "<tr>") + "<th scope=\"row\">" + label +
+              (p.current ? " (this period)" : "") + "</th>";
+      for (size_t m = 0; m < 5; ++m) {
+        rows += "<td class=\"n\">" + std::to_string(values[m]) + "</td>";
+        bars.push_back({m == 0 ? label : "", static_cast<double>(std::max(values[m], 0LL)), std::to_string(values[m]),
+                        label + ": " + std::to_string(values[m]) + " " + measures[m], false, static_cast<int>(m),
+                        p.current});
+      }
+      rows += "</tr>";
+    }
+    out_ += table("past-periods-table", head_row({{"Period", false}, {"Calls", true}, {"Callers", true},
+                                                  {"Messages", true}, {"Uploads", true}, {"Downloads", true}}),
+                  rows);
+    std::string legend = "<g class=\"legend\">";
+    for (size_t m = 0; m < 5; ++m) {
+      double x = 60 + 130 * static_cast<double>(m);
+      legend += "<rect class=\"s" + std::to_string(m) + "\" x=\"" + fmt(x) + "\" y=\"4\" width=\"12\" height=\"12\"/>" +
+                "<text x=\"" + fmt(x + 16) + "\" y=\"14\">" + measures[m] + "</text>";
+    }
+    legend += "</g>";
+    out_ += bar_chart("chart-past-periods", "Calls, callers, messages, uploads and downloads by period", "Period",
+                      "Count", bars, 5, legend);
     end_section();
   }
 

@@ -38,13 +38,19 @@ struct WebReport : ReportFixture {
     ctx.output.exports.files = &fp.host_files;
     ctx.output.figures.keep_rows = true;
   }
+  // The report to its end, with the page and the JSON put in place as the run does.
+  void complete() {
+    write_user_statistics(ctx);
+    settle_exports(ctx.output);
+    put_exports_in_place(ctx.output);
+  }
   json document() const { return json::parse(fp.host_files.files.at(json_path)); }
   const std::string& page() const { return fp.host_files.files.at(page_path); }
 };
 
 TEST(ReportWeb, UserRowsAsTheBulletinCountsThem) {
   WebReport t;
-  write_user_statistics(t.ctx);
+  t.complete();
   ASSERT_TRUE(t.fp.fs.exists(ReportFixture::final_bulletin));
   json d = t.document();
   const json& rows = d["users"]["rows"];
@@ -67,13 +73,14 @@ TEST(ReportWeb, PageEscapesAndConvertsTheBoardsTexts) {
   WebReport t;
   t.ctx.output.figures.header_lines = {"\xC9\xCD THE <BOARD> \xCD\xBB", "line & two"};
   t.ctx.output.figures.shape.sysop_name = "J\x81RGEN <&>";
-  write_user_statistics(t.ctx);
+  t.complete();
   const std::string& p = t.page();
   EXPECT_NE(p.find("<td>AL &lt;B&gt; &amp; &quot;C&quot;</td>"), std::string::npos);
   EXPECT_NE(p.find("<td>BEA?\u00C4\u00F6</td>"), std::string::npos);
   EXPECT_NE(p.find("<h1>\u2554\u2550 THE &lt;BOARD&gt; \u2550\u2557</h1>"), std::string::npos);
   EXPECT_NE(p.find("<p>line &amp; two</p>"), std::string::npos);
-  EXPECT_NE(p.find(">J\u00FCRGEN &lt;&amp;&gt;</span>"), std::string::npos);
+  // The bulletin never prints the sysop's name, and neither does the page.
+  EXPECT_EQ(p.find("RGEN"), std::string::npos);
   EXPECT_EQ(p.find("<B>"), std::string::npos);
   EXPECT_EQ(p.find("<script"), std::string::npos);
   // Counts right-aligned; the wrapped one says so on hover.
@@ -107,12 +114,13 @@ TEST(ReportWeb, FailedStagingKeepsEveryOldFile) {
     t.fp.host_files.files[json_path] = "old json";
     t.fp.host_files.failing_stage[failing] = code::path_not_found;
     try {
-      write_user_statistics(t.ctx);
+      t.complete();
       FAIL() << "no failure for " << failing;
     } catch (const ExportFailure& f) {
       EXPECT_EQ(f.code, code::path_not_found);
       EXPECT_EQ(f.host_path, failing);
     }
+    discard_bulletin(t.ctx.output);  // as the run's error exit does
     EXPECT_EQ(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD") << failing;
     EXPECT_EQ(t.fp.host_files.files[page_path], "old page") << failing;
     EXPECT_EQ(t.fp.host_files.files[json_path], "old json") << failing;
@@ -120,26 +128,22 @@ TEST(ReportWeb, FailedStagingKeepsEveryOldFile) {
   }
 }
 
-// A file the disk refuses only as it is put in place (after the bulletin): the files put
-// in place before it stay, and the failure says which one and that the bulletin is new.
-TEST(ReportWeb, FailedCommitAfterTheBulletin) {
+// A file the disk refuses only as it is renamed into place: the failure names it, and the
+// files put in place before it stay.
+TEST(ReportWeb, FailedCommitNamesTheFile) {
   WebReport t;
-  t.fp.fs.add_file(ReportFixture::final_bulletin, "OLD");
   t.fp.host_files.files[json_path] = "old json";
   t.fp.host_files.failing_commit[json_path] = code::disk_full;
   try {
-    write_user_statistics(t.ctx);
+    t.complete();
     FAIL() << "no failure";
   } catch (const ExportFailure& f) {
     EXPECT_EQ(f.code, code::disk_full);
     EXPECT_EQ(f.host_path, json_path);
   }
-  EXPECT_NE(t.fp.fs.contents(ReportFixture::final_bulletin), "OLD");
   EXPECT_TRUE(t.fp.host_files.files.count(page_path));
   EXPECT_EQ(t.fp.host_files.files[json_path], "old json");
-  EXPECT_TRUE(t.ctx.output.bulletin_replaced);
 }
-
 // The figures of sections that the settings leave out are absent from the page and null
 // in the JSON; those that are shown carry the numbers of the bulletin's lines.
 TEST(ReportWeb, SectionsFollowTheSettings) {
@@ -192,6 +196,80 @@ TEST(ReportWeb, ShownValuesAsNumbers) {
   EXPECT_EQ(shown_number(" (N/A)"), std::nullopt);
   EXPECT_EQ(cp437_to_utf8(std::string("a\x01\x7f\xDB", 4)), "a??\u2588");
   EXPECT_EQ(html_text("<'&\">"), "&lt;&#39;&amp;&quot;&gt;");
+}
+
+// The sysop's header lines as the callers see them: colour sequences drawn as the PC's
+// colours (bold and blink as the bright ones), any other control byte '?'.
+TEST(ReportWeb, HeaderLinesWithColourSequences) {
+  struct Case {
+    std::string line, html;
+    bool coloured;
+  } cases[] = {
+      {"PLAIN & <B>", "PLAIN &amp; &lt;B&gt;", false},
+      {"\x1B[1;33mGOLD\x1B[0m BOARD", "<span class=\"f11 hi\">GOLD</span> BOARD", true},
+      {"\x1B[31mRED\x1B[44mON BLUE\x1B[m.", "<span class=\"f1\">RED</span><span class=\"f1 b4\">ON BLUE</span>.", true},
+      {"\x1B[5mBLINK", "<span class=\"f15 hi\">BLINK</span>", true},
+      {"\x1B[1;37;40mWHITE\x1B[22mGREY", "<span class=\"f15 b0 hi\">WHITE</span><span class=\"f7 b0\">GREY</span>", true},
+      {"\x1B[2JCLEAR\x07\x1B", "?[2JCLEAR??", false},
+      {"\x1B[1;3", "?[1;3", false},
+  };
+  for (const Case& c : cases) {
+    bool coloured = !c.coloured;
+    EXPECT_EQ(ansi_line_html(c.line, coloured), c.html) << c.line;
+    EXPECT_EQ(coloured, c.coloured) << c.line;
+  }
+  EXPECT_EQ(without_ansi("\x1B[1;33mGOLD\x1B[0m BOARD"), "GOLD BOARD");
+
+  ReportFigures fig;
+  fig.header_lines = {"\x1B[1;33mTHE BOARD\x1B[0m", "\x1B[36mline two"};
+  const std::string page = report_page(fig);
+  EXPECT_NE(page.find("<h1><span class=\"ansi\"><span class=\"f11 hi\">THE BOARD</span></span></h1>"), std::string::npos);
+  EXPECT_NE(page.find("<p><span class=\"ansi\"><span class=\"f6\">line two</span></span></p>"), std::string::npos);
+  EXPECT_NE(page.find("<title>THE BOARD &#8211;"), std::string::npos);
+  EXPECT_EQ(page.find("?["), std::string::npos);
+}
+
+// The page's values carry the zero the bulletin leaves out; its dates are ISO 8601 in
+// datetime, and every average is labelled with what it is per.
+TEST(ReportWeb, ValuesDatesAndAverageLabels) {
+  for (const auto& [shown, page] : std::vector<std::pair<std::string, std::string>>{
+           {".1", "0.1"}, {" .5%", "0.5%"}, {"-.5", "-0.5"}, {"12.3", "12.3"}, {" (N/A)", "(N/A)"}, {"0%", "0%"}}) {
+    EXPECT_EQ(with_leading_zero(shown), page) << shown;
+  }
+  EXPECT_EQ(iso_date("11/01/26"), "2026-11-01");
+  EXPECT_EQ(iso_date("02/29/88"), "1988-02-29");
+  EXPECT_EQ(iso_date("02/29/27"), std::nullopt);
+  EXPECT_EQ(iso_date("11/31/26"), std::nullopt);
+  EXPECT_EQ(iso_date("1/1/26"), std::nullopt);
+
+  ReportFigures fig;
+  fig.period_start = "11/01/26";
+  fig.period_end = "11/30/26";
+  fig.averages = {{"Calls", "  .7"}, {"Minutes per call", " 12.5"}, {"Message length", " 36"}};
+  fig.busiest_hour = {"21", "22", figure(86), "  .1"};
+  const std::string page = report_page(fig);
+  EXPECT_NE(page.find("<time data-figure=\"period-start\" datetime=\"2026-11-01\">11/01/26</time>"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Calls per day</th><td class=\"n\">0.7</td>"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Minutes per call</th><td class=\"n\">12.5</td>"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Length of a message</th>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"n\">0.1</td>"), std::string::npos);
+  EXPECT_EQ(page.find("Per day</th>"), std::string::npos);
+}
+
+TEST(ReportWeb, PastPeriodsTableAndChart) {
+  ReportFigures fig;
+  EXPECT_EQ(report_page(fig).find("id=\"past-periods\""), std::string::npos);
+  fig.past_periods = {{"2026-10", 100, 20, 30, 4, 50}, {"2026-11", 120, 22, 31, 5, 60, true}};
+  const std::string page = report_page(fig);
+  EXPECT_NE(page.find("<tr><th scope=\"row\">Oct 2026</th><td class=\"n\">100</td><td class=\"n\">20</td>"
+                      "<td class=\"n\">30</td><td class=\"n\">4</td><td class=\"n\">50</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr class=\"current\"><th scope=\"row\">Nov 2026 (this period)</th><td class=\"n\">120</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<title>Nov 2026: 60 downloads</title>"), std::string::npos);
+  EXPECT_NE(page.find("<text class=\"cur\""), std::string::npos);
+  // The section comes last, after the user tables.
+  EXPECT_GT(page.find("id=\"past-periods\""), page.find("id=\"users\""));
 }
 
 }  // namespace

@@ -20,9 +20,6 @@ namespace vortalux {
 
 namespace {
 
-constexpr const char* table_heading =
-    "  #   User                  Calls     Msgs     U/L     D/L     Drop CXR";
-
 // Where the screen's cursor stands after text of n characters written from column col:
 // a text that does not fit into the rest of the row starts on the next one, and a longer
 // text runs on from row to row.
@@ -96,7 +93,7 @@ void write_row(ReportContext& ctx, Output out, const UserRow& row) {
   RowWriter w(ctx, out);
   w.put(last_chars("      " + plain_number_text(static_cast<double>(row.rank)) + " - ", 6));
   w.put(row.name);
-  w.move_to(29);
+  w.move_to(user_row_counts_column + 1);
   w.put(count3(row.calls.value, false));
   w.move_to(39);
   w.put(count3(row.messages.value, true));
@@ -174,7 +171,7 @@ void write_table(ReportContext& ctx, UserTable& table) {
                              " characters; at most " + std::to_string(most) + " fit the user table's heading");
   }
   emit_centred_ruled(ctx, heading);
-  emit_line_ruled(ctx, table_heading);
+  emit_line_ruled(ctx, user_table_heading);
   write_ranking(ctx, table);
 }
 
@@ -252,8 +249,7 @@ void write_user_statistics(ReportContext& ctx) {
   }
 
   emit_rule(ctx);
-  commit_bulletin(ctx);
-  finish_printed_copy(ctx);
+  finish_bulletin(ctx);
 }
 
 }  // namespace vortalux

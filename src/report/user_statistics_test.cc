@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/report_test_fixture.h"
 
@@ -103,6 +104,7 @@ TEST(UserStatistics, PrinterGetsTheSameRows) {
   UserTable t;
   t.parts.output.printing = true;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
   EXPECT_EQ(t.fp.printer.printed, t.committed());
 }
 
@@ -160,6 +162,7 @@ TEST(UserStatistics, LongNamesBreakEachOutputOnItsOwn) {
   t.ctx.store.category_maximum = 5;
   t.parts.output.printing = true;
   write_user_statistics(t.ctx);
+  finish_printed_copy(t.ctx);
 
   auto fields = [](const char* calls) { return row("", calls, "  -", "  -", "  -", "  -"); };
   std::vector<std::string> file_rows = {
@@ -307,6 +310,7 @@ TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
     t.fp.printer.refusal = "lp: Error - The printer or class does not exist.";
     if (file_there) t.cumulative("");
     write_user_statistics(t.ctx);
+    finish_printed_copy(t.ctx);
     EXPECT_EQ(t.fp.printer.jobs, 1);
     EXPECT_EQ(t.fp.printer.printed, "");
     EXPECT_FALSE(t.parts.output.printing);
@@ -314,7 +318,7 @@ TEST(UserStatistics, APrintQueueThatRefusesTheCopy) {
     EXPECT_FALSE(t.fp.fs.exists(ReportFixture::temp_bulletin));
     EXPECT_FALSE(t.ctx.output.print_job);
     EXPECT_EQ(t.ctx.output.printer_message,
-              "vortalux: print queue PDF refused the printed copy (lp: Error - The printer or class does not "
+              "vortalux: warning: print queue PDF refused the printed copy (lp: Error - The printer or class does not "
               "exist.); printing is off");
   }
 }

@@ -130,11 +130,14 @@ TEST(OpenBulletinFiles, PrinterCheck) {
     t.collate();
     EXPECT_EQ(t.run.store.user_messages[1], 1);
     emit_line(t.report, "A REPORT LINE");
-    commit_bulletin(t.report);
+    finish_bulletin(t.report);
+    t.run.staging.put_in_place();
     EXPECT_EQ(t.fp.fs.contents(bulletin_path), "A REPORT LINE\r\n");
     EXPECT_EQ(finish_run(t.run), (RunResult{0, ""}));
     EXPECT_EQ(t.fp.printer.jobs, 0);
-    EXPECT_TRUE(t.fp.screen.closing_lines.empty());
+    // Why no copy was printed is said once, as the run ends.
+    EXPECT_EQ(t.fp.screen.closing_lines,
+              std::vector<std::string>{"vortalux: warning: the printed copy is not printed: the fake printer is switched off"});
   }
 }
 
@@ -182,7 +185,8 @@ RunResult collate_and_report(Collation& t, const std::function<void(Collation&)>
     for (const char* text : {"FIRST LINE OF THE REPORT", "SECOND LINE", "LAST LINE"}) {
       emit_line(t.report, text);
     }
-    commit_bulletin(t.report);
+    finish_bulletin(t.report);
+    t.run.staging.put_in_place();
   } catch (const Failure& f) {
     return error_exit(t.run, f.code);
   }

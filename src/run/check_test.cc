@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/board_files.h"
 #include "testing/fake_platform.h"
 #include "run/control.h"
 #include "run/run.h"
@@ -80,7 +81,8 @@ TEST(Check, AGoodDriveListsEverySettingAndCountsTheCallsAndWritesNothing) {
   EXPECT_TRUE(fp.fs.sync_calls.empty());
   EXPECT_TRUE(fp.programs.attempted.empty());
   EXPECT_EQ(fp.printer.jobs, 0);
-  EXPECT_TRUE(fp.lock.taken.empty());
+  // The lock is taken as a run takes it.
+  EXPECT_EQ(fp.lock.taken, std::vector<std::string>{board_files::lock_file});
 }
 
 // A board with a fault, and what the ending must name.
@@ -216,7 +218,7 @@ const std::vector<FaultBoard>& fault_boards() {
        [](FakePlatform& fp, RunOptions& o) {
          o.html = "/nowhere/stats.html";
          o.json = "/srv/stats.json";
-         fp.host_files.failing_stage = {{"/nowhere/stats.html", 76}};
+         fp.host_files.failing_check = {{"/nowhere/stats.html", 76}};
        },
        "error 76 (path not found): cannot write /nowhere/stats.html; the old bulletin, web page and JSON are kept",
        false},

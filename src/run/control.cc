@@ -59,24 +59,38 @@ void close_all_files(RunState& run) {
   // A run stopped by a signal hands no printed copy over: the copy so far is dropped.
   if (stop_signal()) run.report_output.print_job.reset();
   close_report_output(run.report_output, run.platform.printer);
+  // What was not put in place is deleted: its old file stays.
+  run.staging.drop();
   run.platform.screen.flush();
   // A print queue's refusal is said once the screen is left, before any hand-off.
   if (!run.report_output.printer_message.empty()) {
     run.platform.screen.closing_line(run.report_output.printer_message);
     run.report_output.printer_message.clear();
   }
+  // The report's own warnings (past periods left out) are those of a completed run.
+  if (run.completed && !run.options.quiet) {
+    run.warnings.insert(run.warnings.end(), run.report_output.warnings.begin(), run.report_output.warnings.end());
+  }
+  run.report_output.warnings.clear();
 }
 
-// "cannot start \PLUMO\MENU.EXE (/srv/bbs/PLUMO/MENU.EXE): not executable (error 75)"
-std::string cannot_start(RunState& run, const char* program, int c) {
-  std::string reason = run.platform.programs.refusal.reason;
+// "cannot start \PLUMO\MENU.EXE (/srv/bbs/PLUMO/MENU.EXE): not executable (error 75)". A DOS
+// program's reason names its host path, what it is and what is missing already.
+std::string cannot_start(RunState& run, const char* program, const StartRefusal& r) {
+  if (r.dos) return std::string("cannot start ") + program + ": " + r.reason;
   std::string host = run.platform.fs.host_name(program);
   return std::string("cannot start ") + program + (host.empty() ? "" : " (" + host + ")") +
-         (reason.empty() ? "" : ": " + reason) + " (error " + std::to_string(c) + ")";
+         (r.reason.empty() ? "" : ": " + r.reason) + " (error " + std::to_string(r.code) + ")";
 }
 
 RunResult stopped_result(RunState& run, int signal) {
-  std::string kept = run.report_output.bulletin_replaced ? "the new bulletin is in place" : kept_note(run);
+  // The new files went in place as one step before the stop was taken up: the run did its
+  // work, and a status of 128 + n keeps meaning that no file was changed.
+  if (run.files_in_place) {
+    return RunResult{0, "vortalux: stopped by " + signal_name(signal) + " after the new files were in place",
+                     std::move(run.warnings)};
+  }
+  std::string kept = kept_note(run);
   return RunResult{status_stopped_base + signal,
                    "vortalux: stopped by " + signal_name(signal) + (kept.empty() ? "" : "; " + kept)};
 }
@@ -98,10 +112,12 @@ RunResult end_or_menu(RunState& run, int status, std::string message) {
   }
   if (!message.empty()) run.platform.screen.closing_line(message);
   write_warnings(run);
-  int c = run.platform.programs.replace(board_files::menu_program);
-  if (c == 0) return RunResult{0, ""};
-  return RunResult{status_handoff_failed,
-                   "vortalux: " + cannot_start(run, board_files::menu_program, c) + "; --no-handoff ends the run without it"};
+  StartRefusal r = run.platform.programs.replace(board_files::menu_program);
+  if (r.code == 0) return RunResult{0, ""};
+  std::string line = "vortalux: " + cannot_start(run, board_files::menu_program, r);
+  // A DOS program's reason gives the way on itself.
+  if (!r.dos) line += "; --no-handoff ends the run without it";
+  return RunResult{status_handoff_failed, line};
 }
 
 }  // namespace
@@ -127,9 +143,11 @@ RunResult finish_run(RunState& run) {
   close_all_files(run);
   if (run.settings.run_second_module && !run.options.no_handoff) {
     write_warnings(run);
-    int c = run.platform.programs.replace(board_files::second_module);
-    if (c == 0) return RunResult{0, ""};
-    warn(run, cannot_start(run, board_files::second_module, c) + "; the run ends as if run_second_module were 0");
+    StartRefusal r = run.platform.programs.replace(board_files::second_module);
+    if (r.code == 0) return RunResult{0, ""};
+    // The run has done its work: a second module that cannot start is a warning, and the
+    // run goes on to its menu program as if none were asked for.
+    warn(run, cannot_start(run, board_files::second_module, r) + "; the run ends as if run_second_module were 0");
   }
   return end_or_menu(run, 0, "");
 }

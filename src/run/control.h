@@ -2,6 +2,7 @@
 // the common error exit and the normal end with its hand-off.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct RunResult {
   std::string message;
   std::vector<std::string> warnings;  // each a whole line, "vortalux: warning: ..."
   bool operator==(const RunResult&) const = default;
+  // For test failures: the status, the line and the warnings, readable.
+  friend std::ostream& operator<<(std::ostream& os, const RunResult& r) {
+    os << "{" << r.status << ", \"" << r.message << "\"";
+    for (const std::string& w : r.warnings) os << ", \"" << w << "\"";
+    return os << "}";
+  }
 };
 
 // What a failed or stopped run leaves in place, for the end of its line: the old bulletin

@@ -73,6 +73,7 @@ struct CollationRun {
     scan_counters(list);
     try {
       collate_and_report(run);
+      put_new_files_in_place(run);
     } catch (const Failure& f) {
       result = error_exit(run, f.code);
       return;

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   }
 
   if (command.options.check) {
-    vortalux::RealPlatform platform(command.options.drive, {}, /*draw=*/false);
+    vortalux::RealPlatform platform(command.options.drive, {}, /*draw=*/false, command.options.dos_emulator);
     vortalux::CheckResult r = vortalux::check(platform.platform(), command.options);
     vortalux::write_console_text(stdout, r.out);
     // The lines the run would write, one by one as it would write them.
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     // The platform goes before the message, so that the screen is finished first.
     vortalux::RealPlatform platform(command.options.drive,
                                     vortalux::PrinterChoice{.destination = command.options.printer,
-                                                            .raw = command.options.printer_raw});
+                                                            .raw = command.options.printer_raw},
+                                    /*draw=*/true, command.options.dos_emulator);
     result = vortalux::run(platform.platform(), command.options);
   }
   // The same bytes as the lines written before a hand-off (Screen::closing_line).

@@ -78,9 +78,12 @@ std::string failure_line(FileSystem& fs, const Failure& f, const std::string& ke
   return line + kept;
 }
 
-std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place, const std::string& kept) {
-  std::string line = "vortalux: error " + std::to_string(code) + " (" + code_meaning(code) + "): cannot write " + host_path;
-  if (bulletin_in_place) return line + "; the new bulletin is in place, the old " + host_path + " is kept";
+std::string export_failure_line(int code, const std::string& host_path, const std::string& detail,
+                                const std::string& kept) {
+  const bool standard_output = host_path == "-";
+  std::string line = "vortalux: error " + std::to_string(code) + " (" + code_meaning(code) + "): cannot write " +
+                     (standard_output ? std::string("standard output") : host_path);
+  if (!detail.empty()) line += " (" + detail + ")";
   return kept.empty() ? line : line + "; " + kept;
 }
 

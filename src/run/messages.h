@@ -25,8 +25,10 @@ std::string no_calls_line(FileSystem& fs, const std::string& start, const std::s
 
 // vortalux: error 76 (path not found): cannot write /var/www/stats.html; the old bulletin,
 // web page and JSON are kept. host_path: the --html or --json file that could not be
-// written; bulletin_in_place: it failed only as it was put in place, after the bulletin.
-std::string export_failure_line(int code, const std::string& host_path, bool bulletin_in_place,
+// written ("-" is standard output); detail: what stands at the path, when that is the
+// cause ("it is a folder"), shown in brackets after it; kept: what the failed run leaves
+// in place (kept_files), said at the end when there is any.
+std::string export_failure_line(int code, const std::string& host_path, const std::string& detail = {},
                                 const std::string& kept = {});
 
 // What a failed run leaves in place, for the end of its line: "the old bulletin is kept",

@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host_terms.h"
+#include "report/print_pages.h"
 #include "run/control.h"
 
 namespace vortalux {
@@ -118,10 +120,21 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_flag("--check", o.check, "list the settings and carry out the run without writing anything: how it would end");
   app.add_flag("--no-handoff", o.no_handoff, "end instead of starting MENU.EXE or PLUMAX2.CHN");
   app.add_flag("-q,--quiet", o.quiet, "write no warnings (errors are always written)");
+  app.add_option("--dos-emulator", o.dos_emulator,
+                 "the DOS emulator (of the DOSBox family) that runs MENU.EXE or PLUMAX2.CHN when it is a DOS program")
+      ->option_text("CMD");
   app.add_option("--printer", o.printer, host_terms().printer_help)->option_text("DEST");
   app.add_flag("--printer-raw", o.printer_raw, "send the printed copy as the bulletin's code page 437 bytes");
+  // Taken as text and read below, so that a wrong value is said in the program's words.
+  std::string page_lines;
+  app.add_option("--page-lines", page_lines,
+                 "the lines a printed page holds (default 66: 11 inches at 6 lines an inch); not with --printer-raw")
+      ->option_text("N");
   app.add_option("--html", o.html, "write the bulletin as a web page to FILE as well")->option_text("FILE");
   app.add_option("--json", o.json, "write the period's figures as JSON to FILE as well")->option_text("FILE");
+  app.add_option("--history", o.history,
+                 "keep the period's JSON in DIR, named by its period, and show the last 12 periods there on the page")
+      ->option_text("DIR");
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (host_terms().slash_help && args.size() == 1 && args[0] == "/?") args[0] = "--help";
   if (std::string stray = stray_argument(app, args); !stray.empty()) return usage_error(stray);
@@ -136,6 +149,15 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     result.exit_now = true;
     result.out = help ? help_text(app) : std::string("vortalux ") + VORTALUX_VERSION + "\n";
     return result;
+  }
+  if (!page_lines.empty()) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(page_lines.data(), page_lines.data() + page_lines.size(), n);
+    if (ec != std::errc() || end != page_lines.data() + page_lines.size() || n < min_page_lines || n > max_page_lines) {
+      return usage_error("--page-lines wants a number of lines from " + std::to_string(min_page_lines) + " to " +
+                         std::to_string(max_page_lines) + ", not '" + page_lines + "'");
+    }
+    o.page_lines = n;
   }
   for (const std::string& s : sets) {
     size_t eq = s.find('=');

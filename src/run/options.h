@@ -15,10 +15,13 @@ struct RunOptions {
   bool check = false;       // --check: report the settings and what a run would meet
   bool no_handoff = false;  // --no-handoff: end instead of starting the next program
   bool quiet = false;       // --quiet: no warnings (errors are still written)
+  std::string dos_emulator; // --dos-emulator CMD: the emulator for a DOS program handed over to
   std::string printer;      // --printer DEST: the print queue; empty: lp's own choice
   bool printer_raw = false; // --printer-raw: the printed copy as the bulletin's bytes
+  int page_lines = 66;      // --page-lines N: the printed lines of a page of the copy
   std::string html;         // --html FILE: the bulletin as a web page as well
   std::string json;         // --json FILE: the period's figures as JSON as well
+  std::string history;      // --history DIR: each period's JSON kept there, the past ones on the page
 };
 
 // What the command line asks for. When `exit_now` is set the program ends at once with

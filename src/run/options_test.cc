@@ -51,6 +51,10 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
       {{"--check=1"}, "--check takes no value"},
       {{"--set", "show_quotes"}, "--set wants NAME=VALUE, not 'show_quotes'"},
       {{"--set", "=1"}, "--set wants NAME=VALUE, not '=1'"},
+      {{"--page-lines", "9"}, "--page-lines wants a number of lines from 10 to 9999, not '9'"},
+      {{"--page-lines", "10000"}, "--page-lines wants a number of lines from 10 to 9999, not '10000'"},
+      {{"--page-lines", "sixty"}, "--page-lines wants a number of lines from 10 to 9999, not 'sixty'"},
+      {{"--page-lines=66x"}, "--page-lines wants a number of lines from 10 to 9999, not '66x'"},
   };
   for (const Case& c : cases) {
     CommandLine r = parse(c.args);
@@ -65,7 +69,8 @@ TEST(CommandLineTest, UsageErrorsNameWhatWasWrong) {
 TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   CommandLine c = parse({"-C", "/srv/bbs", "--period", "last-month", "--set", "show_quotes=0", "--set",
                          "header_line_1=A=B", "--check", "--no-handoff", "--printer", "pdf", "--printer-raw",
-                         "--html", "out.html", "--json=out.json", "-q", "--"});
+                         "--page-lines", "10", "--html", "out.html", "--json=-", "--history", "history",
+                         "--dos-emulator", "/opt/my dosbox", "-q", "--"});
   ASSERT_FALSE(c.exit_now) << c.err;
   const RunOptions& o = c.options;
   EXPECT_EQ(o.drive, "/srv/bbs");
@@ -77,8 +82,11 @@ TEST(CommandLineTest, OptionsAreTakenAsGiven) {
   EXPECT_TRUE(o.no_handoff);
   EXPECT_EQ(o.printer, "pdf");
   EXPECT_TRUE(o.printer_raw);
+  EXPECT_EQ(o.page_lines, 10);
   EXPECT_EQ(o.html, "out.html");
-  EXPECT_EQ(o.json, "out.json");
+  EXPECT_EQ(o.json, "-");
+  EXPECT_EQ(o.history, "history");
+  EXPECT_EQ(o.dos_emulator, "/opt/my dosbox");
   EXPECT_TRUE(o.quiet);
   // Short options together, the last with its value attached.
   CommandLine d = parse({"-qC/srv/bbs"});
@@ -93,6 +101,7 @@ TEST(CommandLineTest, NoOptionsIsAPlainRun) {
   EXPECT_EQ(c.options.drive, "");
   EXPECT_TRUE(c.options.sets.empty());
   EXPECT_FALSE(c.options.check);
+  EXPECT_EQ(c.options.page_lines, 66);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/event_list.h"
 #include "filedb/file_database.h"
@@ -13,6 +14,7 @@
 #include "logscan/log_dates.h"
 #include "logscan/scanner.h"
 #include "platform/code_page.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/stop.h"
 #include "report/bulletin_file.h"
@@ -26,16 +28,74 @@ namespace vortalux {
 
 namespace {
 
-// The old event list stays until the new one is complete: the scan writes the new one
-// under a temporary name and puts it in the old one's place when it ends, so that a scan
-// that fails keeps the old list. What would keep the new list from taking its place (a
-// read-only list, a directory of that name) ends the run here, before the scan, under a
-// handling that forgives a 53 (no old list).
-void check_old_event_list(RunState& run) {
-  try {
-    run.platform.fs.check_replaceable(board_files::event_list);
-  } catch (const Failure& f) {
-    if (f.code != code::file_not_found) throw;
+// Every file the run will replace is checked before any work: what could never be replaced
+// (a read-only file, a folder at its name, a missing folder) ends the run with its code at
+// once, instead of after the whole scan. The page and the JSON are host files; a failure
+// names them as their own failures do.
+//
+// The event list and the bulletin may be missing (a 53 is forgiven for them: a new board
+// has neither yet); HF.DAT's folder and any old HF.DAT must be replaceable.
+void check_outputs(RunState& run) {
+  FileSystem& fs = run.platform.fs;
+  fs.check_replaceable(board_files::popular_files);
+  for (const std::string& path : {std::string(board_files::event_list), bulletin_file_name(run.settings)}) {
+    try {
+      fs.check_replaceable(path);
+    } catch (const Failure& f) {
+      if (f.code != code::file_not_found) throw;
+    }
+  }
+  auto& ex = run.report_output.exports;
+  for (const std::string& path : {ex.html_path, ex.json_path}) {
+    if (path.empty()) continue;
+    try {
+      run.platform.host_files.check(path);
+    } catch (const Failure& f) {
+      throw ExportFailure(f, path);
+    }
+  }
+}
+
+// A --html or --json file that names one of the run's own files (or each other) would be
+// written over it at the end of the run: the activity log turned into JSON, the parameter
+// file or the database replaced. Such a run is refused as a usage error once the
+// parameter file has said where the board's files are, before anything else is read.
+struct RefusedOption {
+  std::string message;
+};
+
+void refuse_clashing_exports(RunState& run) {
+  const auto& ex = run.report_output.exports;
+  if (!ex.wanted()) return;
+  const Settings& s = run.settings;
+  namespace bf = board_files;
+  const std::vector<std::string> own = {bf::parameter_file,
+                                        bf::lock_file,
+                                        bf::exclusion_list,
+                                        bf::cumulative_totals,
+                                        bf::event_list,
+                                        bf::popular_files,
+                                        bf::menu_program,
+                                        bf::second_module,
+                                        bf::in_folder(s.bbs_path, bf::activity_log_name),
+                                        bf::in_folder(s.bbs_path, bf::file_database_name),
+                                        bf::bulletin(s.bbs_path, s.bulletin_number),
+                                        bf::print_spool(s.bbs_path, s.bulletin_number)};
+  HostFiles& files = run.platform.host_files;
+  auto refuse = [](const std::string& option, const std::string& path, const std::string& what) {
+    throw RefusedOption{"vortalux: " + option + " " + path + " names " + what +
+                        ", which the run reads or writes; nothing was done"};
+  };
+  for (const auto& [option, path] : {std::pair<std::string, std::string>{"--html", ex.html_path}, {"--json", ex.json_path}}) {
+    if (path.empty() || path == "-") continue;
+    for (const std::string& dos : own) {
+      std::string host = run.platform.fs.host_name(dos_upper(dos));
+      if (!host.empty() && files.same_file(path, host)) refuse(option, path, dos_upper(dos) + " (" + host + ")");
+    }
+  }
+  if (!ex.html_path.empty() && !ex.json_path.empty() && ex.html_path != "-" &&
+      files.same_file(ex.html_path, ex.json_path)) {
+    refuse("--html", ex.html_path, "the --json file " + ex.json_path);
   }
 }
 
@@ -77,7 +137,7 @@ DriveLock take_drive_lock(RunState& run) {
       break;
     case LockOutcome::Kind::failed:
       taken.failure.emplace(code::path_file_access_error, board_files::lock_file);
-      taken.failure->detail = "it cannot be made or locked";
+      taken.failure->detail = lock.refusal.empty() ? "it cannot be made or locked" : lock.refusal;
       break;
   }
   return taken;
@@ -127,8 +187,10 @@ Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure)
   run.handling = Handling::common_exit;
   read_parameters(run);
   if (lock_failure) throw *lock_failure;
+  refuse_clashing_exports(run);
   remove_stale_temporaries(run);
   Scanned scanned{.start = run.settings.period_start, .end = run.settings.period_end, .found = {}};
+  check_outputs(run);
   write_popular_files(run.platform.fs, start_texts::file_rule(), rank_file_database(run.platform.fs, run.settings.bbs_path));
   create_calendar_tables(run.store);
   RunStatusDisplay status(run);
@@ -138,7 +200,6 @@ Scanned read_and_scan(RunState& run, const std::optional<Failure>& lock_failure)
   s.locate(3, 1);
   s.write("Searching for date...");
   s.line_end();
-  check_old_event_list(run);
   run.handling = Handling::file_error_display;
   // The collation's counts are gathered from the event list's bytes as the scan writes them.
   ScanContext scan = scan_context(run, status);
@@ -156,6 +217,7 @@ void export_options(RunState& run, const RunOptions& options) {
   auto& ex = run.report_output.exports;
   ex.html_path = options.html;
   ex.json_path = options.json;
+  ex.history_dir = options.history;
   ex.files = &run.platform.host_files;
   run.report_output.figures.keep_rows = ex.wanted();
 }
@@ -250,6 +312,69 @@ void note_warnings(RunState& run, const std::string& start, const std::string& e
 
 }  // namespace
 
+// The one moment the run changes the drive: every file it wrote (HF.DAT, the event list,
+// the bulletin, the page and the JSON) is first waited for until it is on the disk, then
+// all are renamed over their old files. Before this no target has changed; a failure up to
+// and in the first rename (a full disk shows in the flush) keeps every old file and ends
+// the run with its code. A stop that comes during the renames is held until the last one,
+// so that a stopped run never leaves some files new and others old; the run then ends as
+// stopped after the new files were in place (end_or_menu).
+//
+// Once one file is in place the run has changed the drive, and a failure code would no
+// longer mean that every old file is kept. A later rename that fails (the folder's own
+// I/O failing, since every target was checked at the start and again just before its
+// rename) therefore ends nothing: the other files still go in place, and a warning line
+// names the one whose old file stays. A folder that could not be flushed after a rename
+// gets a warning line too: its new file is in place, but a power cut soon after could
+// bring back the old one.
+void put_new_files_in_place(RunState& run) {
+  ReportOutput& out = run.report_output;
+  run.staging.settle();
+  settle_exports(out);
+  check_stop();
+  std::vector<std::string> warnings;
+  {
+    StopHold hold;
+    bool changed = false;
+    // op puts one file in place and gives whether its folder was flushed.
+    // A file written as it is (standard output, a FIFO, a device) has no old file to keep:
+    // its failure says it was not written.
+    auto place = [&](const std::string& shown, auto&& op, bool replaced = true) {
+      try {
+        if (!op()) {
+          warnings.push_back("vortalux: warning: the folder of " + shown +
+                             " could not be flushed to the disk; the new file is in place");
+        }
+        changed = true;
+      } catch (const Failure& f) {
+        if (!changed) throw;
+        warnings.push_back("vortalux: warning: error " + std::to_string(f.code) + " (" + code_meaning(f.code) +
+                           "): " + (replaced ? shown + " could not be put in place; the old file is kept"
+                                             : "cannot write " + shown + "; the new files are in place"));
+      }
+    };
+    while (!run.staging.empty()) {
+      std::string shown = dos_and_host(run.platform.fs, dos_upper(run.staging.held().front()));
+      place(shown, [&] { return run.staging.put_first_in_place().folder_flushed; });
+    }
+    auto& staged = out.exports.staged;
+    while (!staged.empty()) {
+      const std::string path = std::move(staged.front().first);
+      std::unique_ptr<StagedFile> file = std::move(staged.front().second);
+      staged.erase(staged.begin());
+      const std::string shown = path == standard_output_name ? "standard output" : path;
+      try {
+        place(shown, [&] { return file->commit(); }, file->replaces());
+      } catch (const Failure& f) {
+        throw ExportFailure(f, path);
+      }
+    }
+    out.bulletin_replaced = true;
+    run.files_in_place = true;
+  }
+  for (const std::string& line : warnings) run.platform.screen.closing_line(line);
+}
+
 RunResult run(const Platform& platform, const RunOptions& options, RunEnding* ending) {
   RunState state(platform, options);
   RunResult result = run_state(state);
@@ -261,9 +386,8 @@ RunResult run(const Platform& platform, const RunOptions& options, RunEnding* en
 }
 
 RunResult run_state(RunState& state) {
-  const Platform& platform = state.platform;
-  (void)platform;
   export_options(state, state.options);
+  state.report_output.page_lines = state.options.page_lines;
   Scanned scanned;
   // Every platform call of the run looks for a stop signal from here on. Once the run is
   // on its way out it looks no more: its failure path closes and deletes what it must,
@@ -274,10 +398,16 @@ RunResult run_state(RunState& state) {
       DriveLock lock = take_drive_lock(state);
       if (lock.refused) return *lock.refused;
       scanned = read_and_scan(state, lock.failure);
+      state.report_output.exports.period_start = scanned.start;
+      state.report_output.exports.period_end = scanned.end;
       // A period without a call ends the run without a bulletin.
       if (scanned.found.no_calls()) throw QuietExit();
       collate_and_report(state);
       note_warnings(state, scanned.start, scanned.end);
+      put_new_files_in_place(state);
+      // The printed copy goes to the print queue once the bulletin it copies is in place.
+      ReportContext report = report_context(state);
+      finish_printed_copy(report);
     } catch (const Failure& f) {
       checks.end();
       bool file_error = f.code == code::file_not_found || f.code == code::path_file_access_error ||
@@ -285,8 +415,7 @@ RunResult run_state(RunState& state) {
       // The web page and the JSON are host files: their failure says so itself.
       const auto* exported = dynamic_cast<const ExportFailure*>(&f);
       std::string kept = kept_note(state);
-      std::string line = exported ? export_failure_line(f.code, exported->host_path,
-                                                        state.report_output.bulletin_replaced, kept)
+      std::string line = exported ? export_failure_line(f.code, exported->host_path, f.detail, kept)
                                   : failure_line(state.platform.fs, f, kept);
       if (state.handling == Handling::file_error_display && file_error) {
         return show_file_error(state, f.code, line);
@@ -301,6 +430,9 @@ RunResult run_state(RunState& state) {
                         failure_line(state.platform.fs, Failure(code::table_too_large), kept_note(state)));
     }
     return finish_run(state);
+  } catch (const RefusedOption& refused) {
+    checks.end();
+    return RunResult{status_usage, refused.message};
   } catch (const Stopped& s) {
     checks.end();
     return stopped_exit(state, s.signal);

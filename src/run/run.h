@@ -19,8 +19,13 @@ RunResult run(const Platform& platform, const RunOptions& options = {}, RunEndin
 RunResult run_state(RunState& state);
 
 // The phases after the scan: the collation passes and the report, with the handlings they
-// set. The bulletin is in place when it returns.
+// set. The bulletin is complete when it returns; like every file of the run it is put in
+// place only at the run's end (RunState::staging).
 void collate_and_report(RunState& run);
+
+// Puts every file the run wrote in place at once, after its last point of failure; a stop
+// meanwhile is held until the last rename.
+void put_new_files_in_place(RunState& run);
 
 // What the collation passes are given, taken from the run; status shows the header.
 CollationContext collation_context(RunState& run, StatusDisplay& status);

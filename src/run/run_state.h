@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/staging_file_system.h"
 #include "core/handling.h"
 #include "core/settings.h"
 #include "core/store.h"
@@ -18,8 +19,15 @@
 namespace vortalux {
 
 struct RunState {
-  explicit RunState(const Platform& p, RunOptions o = {}) : platform(p), options(std::move(o)) {}
+  explicit RunState(const Platform& p, RunOptions o = {})
+      : staging(p.fs),
+        platform{staging, p.screen, p.sound, p.clock, p.printer, p.programs, p.lock, p.host_files},
+        options(std::move(o)) {}
 
+  // The drive as the phases see it: every file the run writes is held back under its
+  // temporary name, and read back from there, until the run puts them all in place at
+  // once after its last point of failure.
+  StagingFileSystem staging;
   Platform platform;
   RunOptions options;
   Settings settings;
@@ -42,6 +50,8 @@ struct RunState {
 
   // How the scan divides a long period among threads; tests make the stretches small.
   ScanAheadOptions scan_ahead;
+  // Every new file of the run has taken its old one's place.
+  bool files_in_place = false;
 };
 
 // What the report is given of the run.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/board_files.h"
 #include "platform/failure.h"
 #include "testing/fake_platform.h"
 #include "report/bulletin_file.h"
@@ -117,6 +118,47 @@ TEST(HandOff, EveryWayARunEnds) {
     } else {
       EXPECT_EQ(r.message, "") << c.what;
     }
+  }
+}
+
+// A DOS program that no emulator can run: the line says what is missing, for the menu as
+// the run's last line, for the second module as the run goes on without it.
+TEST(HandOff, ADosProgramThatCannotBeRunIsNamedWithWhatIsMissing) {
+  HandOffPlan refused;
+  refused.code = code::path_file_access_error;
+  refused.dos = true;
+  refused.problem = "it is a DOS program and no DOS emulator was found";
+  const std::string line = "vortalux: cannot start \\PLUMO\\%s: it is a DOS program and no DOS emulator was found";
+  auto line_for = [&](const char* name) {
+    std::string l = line;
+    return l.replace(l.find("%s"), 2, name);
+  };
+  // The second module's is a warning: the run has done its work and goes on without it.
+  const std::string second = "vortalux: warning: cannot start \\PLUMO\\PLUMAX2.CHN: it is a DOS program and no DOS "
+                             "emulator was found; the run ends as if run_second_module were 0";
+  struct Case {
+    const char* what;
+    std::vector<std::string> refused;
+    int run_second_module, exit_to_dos;
+    std::string started;
+    RunResult result;
+    std::vector<std::string> closing_lines;
+  } cases[] = {
+      {"the menu", {board_files::menu_program}, 0, 0, "", {status_handoff_failed, line_for("MENU.EXE")}, {}},
+      {"the second module, then the end", {board_files::second_module}, 1, 1, "", {0, "", {second}}, {}},
+      {"the second module, then the menu", {board_files::second_module}, 1, 0, board_files::menu_program, {0, ""}, {second}},
+      {"both", {board_files::second_module, board_files::menu_program}, 1, 0, "", {status_handoff_failed, line_for("MENU.EXE")},
+       {second}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fp;
+    for (const std::string& p : c.refused) fp.programs.plans.emplace_back(p, refused);
+    RunState run(fp.platform());
+    run.settings.run_second_module = static_cast<int16_t>(c.run_second_module);
+    run.settings.exit_to_dos = static_cast<int16_t>(c.exit_to_dos);
+    EXPECT_EQ(finish_run(run), c.result) << c.what;
+    EXPECT_EQ(fp.programs.started, c.started) << c.what;
+    EXPECT_EQ(fp.screen.closing_lines, c.closing_lines) << c.what;
   }
 }
 

@@ -35,7 +35,7 @@ inline void expect_refusals(ProgramReplacer& programs, const std::vector<StartCa
       {"\\plumo\\junk.exe", code::path_file_access_error},  // the system refuses it
   };
   cases.insert(cases.end(), own.begin(), own.end());
-  for (const auto& c : cases) EXPECT_EQ(programs.replace(c.path), c.code) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(programs.replace(c.path).code, c.code) << c.path;
 }
 
 }  // namespace vortalux::device_cases

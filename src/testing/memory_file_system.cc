@@ -65,11 +65,18 @@ class MemoryInputFile : public InputFile {
     read_since_seek_ = false;
   }
   uint64_t size() override { return inode_->data->size(); }
+  void check_unchanged() override {
+    uint64_t bytes = inode_->data->size();
+    if (bytes < size_at_open_) fail_changed(size_at_open_, bytes, false);
+    const MemoryFileSystem::Node* n = fs_.find(split_dos_path(path_));
+    if (!n || n->file != inode_) fail_changed(size_at_open_, bytes, true);
+  }
 
  private:
   const MemoryFileSystem& fs_;
   std::string path_;
   std::shared_ptr<MemoryFileSystem::Inode> inode_;
+  uint64_t size_at_open_ = inode_->data->size();
   uint64_t pos_ = 0;
   bool read_since_seek_ = false;
 };
@@ -114,17 +121,30 @@ class MemoryReplacementFile : public ReplacementFile {
     if (closed_) fail(code::bad_file_mode);
     fs_.write_data(*inode_, temp_path_, bytes);
   }
-  void commit() override {
+  void finish() override {
     if (closed_) return;
-    closed_ = true;
     fs_.flush_file(*inode_, temp_path_);
     fs_.check(FsOp::close, temp_path_);
+    closed_ = true;
+  }
+  std::unique_ptr<InputFile> read_back() override {
+    finish();
+    fs_.check(FsOp::open_read, temp_path_);
+    return std::make_unique<MemoryInputFile>(fs_, temp_path_, inode_);
+  }
+  // The data is on the disk once finished.
+  void settle() override { finish(); }
+  bool put_in_place() override {
+    if (renamed_) return folder_flushed_;
+    finish();
     fs_.check(FsOp::rename, temp_path_);
     fs_.move(temp_, target_);
     renamed_ = true;
     fs_.sync_calls.push_back("rename " + temp_path_ + " \\" + key_of(target_));
-    fs_.flush_folder(target_);
+    folder_flushed_ = fs_.flush_folder(target_);
+    return folder_flushed_;
   }
+  void commit() override { put_in_place(); }
 
  private:
   MemoryFileSystem& fs_;
@@ -134,6 +154,7 @@ class MemoryReplacementFile : public ReplacementFile {
   std::shared_ptr<MemoryFileSystem::Inode> inode_;
   bool closed_ = false;
   bool renamed_ = false;
+  bool folder_flushed_ = true;
 };
 
 MemoryFileSystem::MemoryFileSystem() { root_.dir = true; }
@@ -214,11 +235,11 @@ void MemoryFileSystem::flush_file(Inode& inode, std::string_view path) {
   inode.emptied = false;
 }
 
-void MemoryFileSystem::flush_folder(const std::vector<std::string>& parts) {
+bool MemoryFileSystem::flush_folder(const std::vector<std::string>& parts) {
   std::string folder = folder_key(parts);
   // As on the host, a failed flush of a folder is no failure of the operation that asked
   // for it; nothing of the folder reaches the disk.
-  if (fault && fault(FsOp::flush_folder, "\\" + folder)) return;
+  if (fault && fault(FsOp::flush_folder, "\\" + folder)) return false;
   sync_calls.push_back("flush folder \\" + folder);
   auto on_disk = std::stable_partition(pending_.begin(), pending_.end(),
                                        [&](const NameChange& c) { return c.folder != folder; });
@@ -227,6 +248,7 @@ void MemoryFileSystem::flush_folder(const std::vector<std::string>& parts) {
     if (!it->to.empty()) disk_[it->to] = DiskEntry{it->to_stored, it->inode, it->read_only};
   }
   pending_.erase(on_disk, pending_.end());
+  return true;
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_read(std::string_view dos_path) {
@@ -447,6 +469,13 @@ void MemoryFileSystem::truncate(std::string_view dos_path, size_t size) {
   if (!n || n->dir) fail(code::file_not_found);
   // Another process's change, on the disk at once.
   if (size < n->file->data->size()) n->file->data->resize(size);
+}
+
+void MemoryFileSystem::append(std::string_view dos_path, std::string_view bytes) {
+  Node* n = find(split_dos_path(dos_path));
+  if (!n || n->dir) fail(code::file_not_found);
+  // Another process's change, on the disk at once.
+  n->file->data->append(bytes);
 }
 
 std::optional<std::string> MemoryFileSystem::contents(std::string_view dos_path) const {

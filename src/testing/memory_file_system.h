@@ -55,6 +55,8 @@ class MemoryFileSystem : public FileSystem {
   // Cuts a file to size bytes in place, as the board does when it rotates its log: files
   // open for reading see it at their next read.
   void truncate(std::string_view dos_path, size_t size);
+  // Adds bytes at the end of the file, as another process writing it would.
+  void append(std::string_view dos_path, std::string_view bytes);
   std::optional<std::string> contents(std::string_view dos_path) const;
   bool exists(std::string_view dos_path) const;
   // Every file as "DIR\NAME" with the case it was stored with, in sorted order.
@@ -149,7 +151,8 @@ class MemoryFileSystem : public FileSystem {
   void write_data(Inode& inode, std::string_view path, std::string_view bytes);
   void note_change(NameChange c);
   void flush_file(Inode& inode, std::string_view path);
-  void flush_folder(const std::vector<std::string>& folder_parts);
+  // False when the fault hook failed the flush.
+  bool flush_folder(const std::vector<std::string>& folder_parts);
   // Puts the file at `from` in place of `to` (both split); checks as rename() does.
   void move(const std::vector<std::string>& from, const std::vector<std::string>& to);
   void unlink_quietly(const std::vector<std::string>& parts);
