@@ -31,6 +31,8 @@ class MemoryStagedFile final : public StagedFile {
 
 std::unique_ptr<StagedFile> MemoryHostFiles::stage(const std::string& host_path, std::string_view bytes) {
   if (auto f = failing_stage.find(host_path); f != failing_stage.end()) fail(f->second);
+  // What the check refuses, the staging refuses too, as on a real host.
+  check(host_path);
   return std::make_unique<MemoryStagedFile>(*this, host_path, std::string(bytes));
 }
 

@@ -78,7 +78,7 @@ class MemoryHostFiles final : public HostFiles {
   std::map<std::string, std::string> files;
   std::map<std::string, int> failing_stage;   // path -> failure code
   std::map<std::string, int> failing_commit;  // path -> failure code
-  std::map<std::string, int> failing_check;   // path -> failure code
+  std::map<std::string, int> failing_check;   // path -> failure code of check(), and of stage() too
   std::set<std::string> staged;               // staged and not yet committed or dropped
 
   std::unique_ptr<StagedFile> stage(const std::string& host_path, std::string_view bytes) override;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/board_files.h"
+#include "platform/hand_off.h"
+#include "platform/run_lock.h"
 #include "testing/fake_platform.h"
 #include "run/control.h"
 #include "run/run.h"
@@ -225,6 +227,43 @@ const std::vector<FaultBoard>& fault_boards() {
       {"the calls of a month past 32767",
        [](FakePlatform& fp, RunOptions&) { fp.fs.add_file("\\BBS\\ACTIVITY.LOG", many_calls(1100)); },
        "warning: the period's calls (33000) passed 32767 and wrapped", true},
+      {"another run holds the drive",
+       [](FakePlatform& fp, RunOptions&) {
+         fp.lock.answer.kind = LockOutcome::Kind::held;
+         fp.lock.answer.holder = 4711;
+       },
+       "another run holds the drive (lock \\PLUMO\\VORTALUX.LCK, process 4711); nothing was done", false},
+      {"a DOS menu program that no emulator runs",
+       [](FakePlatform& fp, RunOptions&) {
+         auto l = items();
+         l[at(8)] = "0";
+         fp.fs.add_file("\\PLUMO\\QZ.PRM", crlf_lines(l));
+         fp.fs.add_file("\\PLUMO\\MENU.EXE", "MZ");
+         HandOffPlan p;
+         p.code = code::path_file_access_error;
+         p.dos = true;
+         p.problem = "/srv/bbs/PLUMO/MENU.EXE is a DOS program (an MZ executable) and no DOS emulator was found";
+         fp.programs.plans.emplace_back(board_files::menu_program, p);
+       },
+       "vortalux: cannot start \\PLUMO\\MENU.EXE: /srv/bbs/PLUMO/MENU.EXE is a DOS program (an MZ executable) and no "
+       "DOS emulator was found",
+       true},
+      {"no print queue for the printed copy",
+       [](FakePlatform& fp, RunOptions& o) {
+         o.sets = {{"print_copy", "1"}};
+         fp.printer.probe_failure = code::device_unavailable;
+       },
+       "warning: the printed copy is not printed: the fake printer is switched off", true},
+      {"one file for the page and the JSON",
+       [](FakePlatform&, RunOptions& o) { o.html = o.json = "/srv/stats.out"; },
+       "--html /srv/stats.out names the --json file /srv/stats.out, which the run reads or writes; nothing was done",
+       false},
+      {"a history folder that is missing",
+       [](FakePlatform& fp, RunOptions& o) {
+         o.history = "/srv/history";
+         fp.host_files.failing_check = {{"/srv/history/2026-11.json", code::path_not_found}};
+       },
+       "error 76 (path not found): cannot write /srv/history/2026-11.json; the old bulletin is kept", false},
   };
   return boards;
 }

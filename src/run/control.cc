@@ -63,8 +63,9 @@ void close_all_files(RunState& run) {
   run.staging.drop();
   run.platform.screen.flush();
   // A print queue's refusal is said once the screen is left, before any hand-off.
+  // --quiet drops it: it is a warning, the run's own outcome does not depend on it.
   if (!run.report_output.printer_message.empty()) {
-    run.platform.screen.closing_line(run.report_output.printer_message);
+    if (!run.options.quiet) run.platform.screen.closing_line(run.report_output.printer_message);
     run.report_output.printer_message.clear();
   }
   // The report's own warnings (past periods left out) are those of a completed run.
