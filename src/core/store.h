@@ -71,6 +71,13 @@ struct EventCounts {
 // Adds the counters of `later` to those of `to` (16-bit, wrapping), field by field.
 void add_counts(EventCounts& to, const EventCounts& later);
 
+// The count that high_category names among a user's five (1 to 5: calls, messages,
+// uploads, downloads, drops). A high_category outside 1 to 5 names no count: every user
+// has the key 0 and the user table lists them in roster order.
+inline Count category_key(const std::array<Count, 5>& counts, int high_category) {
+  return high_category >= 1 && high_category <= 5 ? counts[static_cast<size_t>(high_category - 1)] : Count{0};
+}
+
 struct StatsStore : EventCounts {
   // The days judged by the scan.
   Count busiest_day_calls = 0;
@@ -111,21 +118,16 @@ struct StatsStore : EventCounts {
   Table<Count> download_counts;
   Table<std::string> top_download_names;  // fixed upper bound 11
   Table<Count> top_download_counts;       // fixed upper bound 11
-  Table<std::string> dropper_names;       // drop_total
-  Table<Count> dropper_counts;            // drop_total
-  long long dropper_count = 0;
   // The event list's length in bytes (line ends not counted), for the progress display.
   long long event_list_length = 0;
 
   // The largest ranking key of the user table.
   Count category_maximum = 0;
 
-  // User i's count that high_category names (1 to 5: calls, messages, uploads, downloads,
-  // drops), read from a row of all five. A high_category outside 1 to 5 names no count:
-  // every user has the key 0 and the user table lists them in roster order.
+  // User i's ranking key for high_category (category_key of the user's five counts).
   Count ranking_key(long long i, int high_category) const {
-    const std::array<Count, 6> row{0, user_calls[i], user_messages[i], user_uploads[i], user_downloads[i], user_drops[i]};
-    return row[high_category >= 0 && high_category <= 5 ? static_cast<size_t>(high_category) : 0];
+    return category_key({user_calls[i], user_messages[i], user_uploads[i], user_downloads[i], user_drops[i]},
+                        high_category);
   }
 
   // Worked out at the end of the collation.

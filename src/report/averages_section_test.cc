@@ -7,7 +7,6 @@
 #include "report/bulletin_file.h"
 #include "report/report.h"
 #include "report/test_bulletin.h"
-#include "stats/collation.h"
 #include "testing/test_support.h"
 
 namespace vortalux {
@@ -52,11 +51,16 @@ void set_up_period(StatsStore& st) {
   st.peak_day_minutes = 70;
   st.illegal_logon_count = 2;
   st.forced_off_count = 1;
-  find_transfer_counts(st);
+  // The same counts by protocol, as the collation pairs them for the chart: Xmodem at
+  // entries 3 and 4, 1K-Xmodem at 7 and 8, external at 13 and 14.
+  st.transfer_counts[3] = 1;
+  st.transfer_counts[13] = 1;
+  st.transfer_counts[4] = 2;
+  st.transfer_counts[8] = 3;
 }
 
 struct AveragesRun : TestBulletin {
-  AveragesRun() { set_up_period(ctx.store); }
+  AveragesRun() { set_up_period(parts.store); }
 };
 
 const std::string zero = "    0%";
@@ -135,7 +139,6 @@ TEST(AveragesSection, WholeSection) {
     EXPECT_EQ(lines[i].size(), 76u) << "table line " << i - 1;
     EXPECT_EQ(lines[i][40], ':') << "table line " << i - 1;
   }
-  EXPECT_FALSE(t.ctx.store.transfer_counts.exists());
 }
 
 TEST(AveragesSection, TableVariants) {
@@ -171,7 +174,7 @@ TEST(AveragesSection, TableVariants) {
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    c.set_up(t.ctx.store);
+    c.set_up(t.parts.store);
     write_averages_section(t.ctx);
     EXPECT_EQ(t.lines()[static_cast<size_t>(c.line) + 1], c.text) << c.what;
   }
@@ -208,7 +211,7 @@ TEST(AveragesSection, SystemEvents) {
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    StatsStore& st = t.ctx.store;
+    StatsStore& st = t.parts.store;
     st.function_counts[fn::downloads] = st.function_counts[fn::uploads] = 0;  // no chart after the events
     st.sysop_attempt_count = c.sysop;
     st.illegal_logon_count = c.illegal;
@@ -225,18 +228,17 @@ TEST(AveragesSection, SystemEvents) {
 
 TEST(AveragesSection, NoTransfersNoChart) {
   AveragesRun t;
-  t.ctx.store.function_counts[fn::downloads] = 0;
-  t.ctx.store.function_counts[fn::uploads] = 0;
+  t.parts.store.function_counts[fn::downloads] = 0;
+  t.parts.store.function_counts[fn::uploads] = 0;
   write_averages_section(t.ctx);
   const Lines lines = t.lines();
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines.back(), " ");
-  EXPECT_FALSE(t.ctx.store.transfer_counts.exists());
 }
 
 TEST(AveragesSection, UploadsOnly) {
   AveragesRun t;
-  StatsStore& st = t.ctx.store;
+  StatsStore& st = t.parts.store;
   st.function_counts[fn::downloads] = 0;
   st.function_counts[fn::xmodem_down] = st.function_counts[fn::ymodem_down] = 0;
   write_averages_section(t.ctx);
@@ -258,34 +260,48 @@ TEST(AveragesSection, UploadsOnly) {
   }
 }
 
-TEST(AveragesSection, FailuresEndTheRun) {
+// A value that cannot be worked out ends the section at its line: the figure step keeps
+// the values before it, and the bulletin and the printed copy hold the lines before it.
+TEST(AveragesSection, FailuresEndTheRunAtTheirLine) {
   struct Case {
     const char* what;
     void (*set_up)(StatsStore&);
     int code;
+    size_t values_found;  // averages and efficiency shares worked out
+    size_t lines_written;
   } cases[] = {
-      {"no days", [](StatsStore& st) { st.day_count = 0; }, code::division_by_zero},
-      {"no counted calls for the minutes per call", [](StatsStore& st) { st.total_calls = 0; }, code::division_by_zero},
-      {"week-day minutes without week-days", [](StatsStore& st) { st.weekday_day_count = 0; }, code::division_by_zero},
+      {"no days", [](StatsStore& st) { st.day_count = 0; }, code::division_by_zero, 0, 3},
+      {"no counted calls for the minutes per call", [](StatsStore& st) { st.total_calls = 0; },
+       code::division_by_zero, 1, 4},
+      {"week-day minutes without week-days", [](StatsStore& st) { st.weekday_day_count = 0; },
+       code::division_by_zero, 11, 16},
       {"weekend minutes without weekend days", [](StatsStore& st) { st.weekend_minutes = 10; },
-       code::division_by_zero},
+       code::division_by_zero, 12, 17},
       {"a protocol share above 32767 for the chart",
        [](StatsStore& st) {
          st.function_counts[fn::uploads] = 1;
          st.function_counts[fn::xmodem_up] = 400;
-         find_transfer_counts(st);
+         st.transfer_counts[3] = 400;
        },
-       code::overflow},
+       code::overflow, 14, 27},
   };
   for (const auto& c : cases) {
     AveragesRun t;
-    c.set_up(t.ctx.store);
+    t.parts.output.printing = true;
+    c.set_up(t.parts.store);
+    const Worked<AveragesFigures> worked = averages_figures(t.parts.store);
+    ASSERT_TRUE(worked.failure) << c.what;
+    EXPECT_EQ(worked.failure->code, c.code) << c.what;
+    EXPECT_EQ(worked.figures.averages.size() + worked.figures.efficiency.size(), c.values_found) << c.what;
     try {
       write_averages_section(t.ctx);
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code) << c.what;
     }
+    EXPECT_EQ(t.lines().size(), c.lines_written) << c.what;
+    EXPECT_EQ(t.bytes().substr(t.bytes().size() - 2), "\r\n") << c.what;
+    EXPECT_EQ(t.printed(), t.bytes()) << c.what;
   }
 }
 
@@ -298,8 +314,8 @@ TEST(AveragesSection, FailureKeepsTheOldBulletin) {
   ReportContext ctx = parts.context(fake);
   parts.settings.bbs_path = "\\BBS";
   parts.settings.bulletin_number = "1";
-  set_up_period(ctx.store);
-  ctx.store.day_count = 0;
+  set_up_period(parts.store);
+  parts.store.day_count = 0;
   open_bulletin(ctx);
   int failure = 0;
   try {

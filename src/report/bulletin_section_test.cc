@@ -15,7 +15,7 @@ struct Readership : ReportFixture {
   explicit Readership(const std::vector<std::string>& reads, int groups = 0) {
     parts.settings.show_bulletin_stats = 1;
     parts.settings.bulletin_group_count = static_cast<int16_t>(groups);
-    StatsStore& st = ctx.store;
+    StatsStore& st = parts.store;
     long long n = static_cast<long long>(reads.size());
     st.bulletin_reads.create(n);
     for (long long i = 1; i <= n; ++i) st.bulletin_reads[i] = reads[static_cast<size_t>(i - 1)];

@@ -1,5 +1,6 @@
 #include "report/charts.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -39,10 +40,6 @@ struct ChartStyle {
   bool hourly_small_rule;  // the hourly chart's second small-value rule
 };
 
-int rounded_share(int count, int base, double extra) {
-  return store16(divide(count, base) * 100 + extra);
-}
-
 void draw_rows(ReportContext& ctx, int m, const std::vector<Column>& columns, ChartStyle style) {
   const int k = static_cast<int>(round_even(m / 25.0));
   for (int r : chart_row_values(m)) {
@@ -77,8 +74,21 @@ void blank_then_ruled_blank(ReportContext& ctx) {
   emit_line_ruled(ctx, " ");
 }
 
-void period_title(ReportContext& ctx, std::string_view head) {
-  emit_centred_ruled(ctx, std::string(head) + number_text(ctx.store.day_count) + " day reporting period.");
+void period_title(ReportContext& ctx, std::string_view head, Count days) {
+  emit_centred_ruled(ctx, std::string(head) + number_text(days) + " day reporting period.");
+}
+
+// The largest share of the bars, the chart's scale.
+int largest_share(const std::vector<ChartBar>& bars) {
+  int m = 0;
+  for (const ChartBar& b : bars) m = b.share > m ? b.share : m;
+  return m;
+}
+
+std::vector<Column> columns_of(const std::vector<ChartBar>& bars, const CellForms& forms) {
+  std::vector<Column> columns;
+  for (const ChartBar& b : bars) columns.push_back({b.count.value, b.share, &forms});
+  return columns;
 }
 
 }  // namespace
@@ -90,95 +100,110 @@ std::vector<int> chart_row_values(int m) {
   return rows;
 }
 
-void draw_hourly_chart(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
-  std::vector<Column> columns;
-  auto& bars = ctx.output.figures.calls_by_hour;
-  int m = 0;
+int chart_share(int count, int base, double extra) { return store16(divide(count, base) * 100 + extra); }
+
+std::vector<ChartBar> hourly_bars(const StatsStore& st) {
+  std::vector<ChartBar> bars;
   for (int h = 1; h <= 24; ++h) {
-    int share = rounded_share(st.calls_by_hour[h], st.function_counts[fn::calls], 0);
-    if (share > m) m = share;
-    columns.push_back({st.calls_by_hour[h], share, &hourly_cells});
-    bars.push_back({st.hour_labels[h], figure(st.calls_by_hour[h]), share});
+    Count calls = st.calls_by_hour[h];
+    bars.push_back({st.hour_labels[h], figure(calls), chart_share(calls, st.function_counts[fn::calls], 0)});
   }
-  draw_rows(ctx, m, columns, {false, true});
+  return bars;
+}
+
+std::vector<ChartBar> weekday_bars(const StatsStore& st) {
+  static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::vector<ChartBar> bars;
+  for (int d = 1; d <= 7; ++d) {
+    Count calls = st.calls_by_weekday[d];
+    bars.push_back({days[d - 1], figure(calls), chart_share(calls, st.total_calls, 0)});
+  }
+  return bars;
+}
+
+TransferBars transfer_bars(const StatsStore& st) {
+  const int up = st.function_counts[fn::uploads], down = st.function_counts[fn::downloads];
+  static constexpr const char* protocols[] = {"Imodem", "Xmodem", "Xmodem/CRC", "1K-Xmodem",
+                                              "Ymodem-G", "Ascii", "External"};
+  TransferBars bars;
+  for (int k = 1; k <= 14; k += 2) {
+    const Count u = st.transfer_counts[k], d = st.transfer_counts[k + 1];
+    const char* name = protocols[k / 2];
+    bars.uploads.push_back({name, figure(u), up ? chart_share(u, up, 0.05) : 0});
+    bars.downloads.push_back({name, figure(d), down ? chart_share(d, down, 0.05) : 0});
+  }
+  return bars;
+}
+
+void draw_hourly_chart(ReportContext& ctx, const std::vector<ChartBar>& bars) {
+  draw_rows(ctx, largest_share(bars), columns_of(bars, hourly_cells), {false, true});
   emit_rule(ctx);
   emit_text(ctx, "Hr:  ");
-  for (int h = 1; h <= 24; ++h) {
-    emit_text(ctx, st.hour_labels[h] + " ");
-  }
+  for (const ChartBar& b : bars) emit_text(ctx, b.label + " ");
   emit_line_ruled(ctx, " ");
 }
 
-void draw_weekday_chart(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
+void draw_weekday_chart(ReportContext& ctx, Count days, const Worked<std::vector<ChartBar>>& bars) {
   blank_then_ruled_blank(ctx);
-  period_title(ctx, "Daily call percentages over the");
-  std::vector<Column> columns;
-  auto& bars = ctx.output.figures.calls_by_weekday;
-  static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  int m = 0;
-  for (int d = 1; d <= 7; ++d) {
-    int share = rounded_share(st.calls_by_weekday[d], st.total_calls, 0);
-    if (share > m) m = share;
-    columns.push_back({st.calls_by_weekday[d], share, &weekday_cells});
-    bars.push_back({days[d - 1], figure(st.calls_by_weekday[d]), share});
-  }
-  draw_rows(ctx, m, columns, {false, false});
+  period_title(ctx, "Daily call percentages over the", days);
+  bars.need(bars.figures.size() == 7);
+  draw_rows(ctx, largest_share(bars.figures), columns_of(bars.figures, weekday_cells), {false, false});
   emit_rule(ctx);
   emit_line(ctx, "        Sun       Mon       Tue       Wed       Thu       Fri       Sat");
   emit_rule(ctx);
 }
 
+Worked<FunctionsFigures> functions_figures(const StatsStore& st) {
+  return work_out<FunctionsFigures>([&](FunctionsFigures& fig) {
+    fig.functions_days = st.day_count;
+    Count base = 0;
+    for (int i = fn::bulletins_read; i <= fn::calls; ++i) add16(base, st.function_counts[i]);
+    // The chart's column labels; carrier drops have a column of no width and no label.
+    static constexpr const char* labels[] = {"Bulletins read", "", "Messages written", "Downloads",
+                                             "Uploads", "Online programs", "Total calls"};
+    int m = 0;
+    std::vector<ChartBar> bars;
+    for (int i = fn::bulletins_read; i <= fn::calls; ++i) {
+      Count count = st.function_counts[i];
+      // The scale is set by the shares without the 0.05 that the cells add, so a cell can
+      // reach the top row.
+      int scale_share = chart_share(count, base, 0);
+      if (scale_share > m) m = scale_share;
+      bars.push_back({labels[i - fn::bulletins_read], figure(count), chart_share(count, base, 0.05)});
+    }
+    fig.functions_scale = m;
+    fig.carrier_drops = bars[fn::carrier_drops - fn::bulletins_read];
+    bars.erase(bars.begin() + (fn::carrier_drops - fn::bulletins_read));
+    fig.functions = std::move(bars);
+  });
+}
+
 void draw_functions_chart(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
+  Worked<FunctionsFigures> worked = functions_figures(ctx.store);
+  FunctionsFigures& fig = ctx.output.figures;
+  fig = std::move(worked.figures);
   blank_then_ruled_blank(ctx);
-  period_title(ctx, "System functions compared over the");
-  Count base = 0;
-  for (int i = fn::bulletins_read; i <= fn::calls; ++i) add16(base, st.function_counts[i]);
-  std::vector<Column> columns;
-  auto& bars = ctx.output.figures.functions;
-  // The chart's column labels; carrier drops have a column of no width and no label.
-  static constexpr const char* labels[] = {"Bulletins read", "", "Messages written", "Downloads",
-                                           "Uploads", "Online programs", "Total calls"};
-  int m = 0;
-  for (int i = fn::bulletins_read; i <= fn::calls; ++i) {
-    int count = st.function_counts[i];
-    // The scale is set by the shares without the 0.05 that the cells add, so a cell can
-    // reach the top row.
-    int scale_share = rounded_share(count, base, 0);
-    if (scale_share > m) m = scale_share;
-    int share = rounded_share(count, base, 0.05);
-    columns.push_back({count, share, i == fn::carrier_drops ? &hidden_cells : &functions_cells});
-    if (i != fn::carrier_drops) bars.push_back({labels[i - fn::bulletins_read], figure(st.function_counts[i]), share});
-  }
-  draw_rows(ctx, m, columns, {true, false});
+  period_title(ctx, "System functions compared over the", fig.functions_days);
+  worked.need(!fig.functions.empty());
+  std::vector<Column> columns = columns_of(fig.functions, functions_cells);
+  columns.insert(columns.begin() + (fn::carrier_drops - fn::bulletins_read),
+                 Column{fig.carrier_drops.count.value, fig.carrier_drops.share, &hidden_cells});
+  draw_rows(ctx, fig.functions_scale, columns, {true, false});
   emit_rule(ctx);
   emit_line(ctx, "      Bulletins   Messages   Downloads   Uploads    Online     Total");
   emit_line_ruled(ctx, std::string(8, ' ') + "Read      Written" + std::string(28, ' ') + "Prgs      Calls");
   blank_then_ruled_blank(ctx);
 }
 
-void draw_transfer_chart(ReportContext& ctx, int m) {
-  StatsStore& st = ctx.store;
-  const Count uploads = st.function_counts[fn::uploads];
-  const Count downloads = st.function_counts[fn::downloads];
+void draw_transfer_chart(ReportContext& ctx, const TransferBars& bars, bool no_uploads, bool no_downloads) {
   std::vector<Column> columns;
-  ReportFigures& fig = ctx.output.figures;
-  fig.transfer_chart_shown = true;
-  static constexpr const char* protocols[] = {"Imodem", "Xmodem", "Xmodem/CRC", "1K-Xmodem",
-                                              "Ymodem-G", "Ascii", "External"};
-  for (int k = 1; k <= 14; k += 2) {
-    int up = st.transfer_counts[k];
-    int down = st.transfer_counts[k + 1];
-    columns.push_back({up, uploads ? rounded_share(up, uploads, 0.05) : 0, &upload_cells, uploads == 0});
-    columns.push_back(
-        {down, downloads ? rounded_share(down, downloads, 0.05) : 0, &download_cells, downloads == 0});
-    const char* name = protocols[k / 2];
-    fig.transfer_uploads.push_back({name, figure(st.transfer_counts[k]), columns[columns.size() - 2].share});
-    fig.transfer_downloads.push_back({name, figure(st.transfer_counts[k + 1]), columns.back().share});
+  for (size_t p = 0; p < bars.uploads.size(); ++p) {
+    const ChartBar& up = bars.uploads[p];
+    const ChartBar& down = bars.downloads[p];
+    columns.push_back({up.count.value, up.share, &upload_cells, no_uploads});
+    columns.push_back({down.count.value, down.share, &download_cells, no_downloads});
   }
-  draw_rows(ctx, m, columns, {false, false});
+  draw_rows(ctx, std::max(largest_share(bars.uploads), largest_share(bars.downloads)), columns, {false, false});
 }
 
 }  // namespace vortalux

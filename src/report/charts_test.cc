@@ -77,7 +77,7 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 
 struct ChartRun : TestBulletin {
   ChartRun() {
-    StatsStore& st = ctx.store;
+    StatsStore& st = parts.store;
     st.hour_labels.create(24);
     for (int h = 1; h <= 24; ++h) st.hour_labels[h] = std::string(1, char('0' + (h - 1) / 10)) + char('0' + (h - 1) % 10);
     st.calls_by_hour.create(24);
@@ -87,16 +87,26 @@ struct ChartRun : TestBulletin {
     st.day_count = 31;
   }
   void hours(int calls, const std::map<int, int>& by_slot) {
-    ctx.store.function_counts[fn::calls] = static_cast<Count>(calls);
-    for (const auto& [slot, n] : by_slot) ctx.store.calls_by_hour[slot] = static_cast<Count>(n);
+    parts.store.function_counts[fn::calls] = static_cast<Count>(calls);
+    for (const auto& [slot, n] : by_slot) parts.store.calls_by_hour[slot] = static_cast<Count>(n);
   }
   void days(int total, const std::map<int, int>& by_day) {
-    ctx.store.total_calls = static_cast<Count>(total);
-    for (const auto& [day, n] : by_day) ctx.store.calls_by_weekday[day] = static_cast<Count>(n);
+    parts.store.total_calls = static_cast<Count>(total);
+    for (const auto& [day, n] : by_day) parts.store.calls_by_weekday[day] = static_cast<Count>(n);
+  }
+  // Each chart drawn from the bars its figure step works out of the store.
+  void hourly() { draw_hourly_chart(ctx, hourly_bars(parts.store)); }
+  void weekday() {
+    draw_weekday_chart(ctx, parts.store.day_count,
+                       work_out<std::vector<ChartBar>>([&](auto& bars) { bars = weekday_bars(parts.store); }));
+  }
+  void transfer() {
+    const auto& fc = parts.store.function_counts;
+    draw_transfer_chart(ctx, transfer_bars(parts.store), fc[fn::uploads] == 0, fc[fn::downloads] == 0);
   }
   void functions(const std::vector<int>& first_seven) {
     for (int i = fn::bulletins_read; i <= fn::calls; ++i) {
-      ctx.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
+      parts.store.function_counts[i] = static_cast<Count>(first_seven[i - 1]);
     }
   }
 };
@@ -174,7 +184,7 @@ TEST(Charts, HourlyRowsAndCells) {
   for (const auto& c : cases) {
     ChartRun t;
     t.hours(c.calls, c.slots);
-    draw_hourly_chart(t.ctx);
+    t.hourly();
     auto expected = joined({hourly_rows(c.rows), {test_rule, hour_label_row, test_rule}});
     EXPECT_EQ(t.lines(), expected) << c.what;
     EXPECT_EQ(t.lines()[0].size(), 78u) << c.what;
@@ -222,7 +232,7 @@ TEST(Charts, WeekdayRowsAndCells) {
   for (const auto& c : cases) {
     ChartRun t;
     t.days(c.total, c.days);
-    draw_weekday_chart(t.ctx);
+    t.weekday();
     EXPECT_EQ(t.lines(), weekday_frame(c.rows)) << c.what;
     EXPECT_EQ(t.lines()[5].size(), 76u) << c.what;
   }
@@ -273,29 +283,24 @@ TEST(Charts, FunctionsRowsAndCells) {
 TEST(Charts, TransferRowsAndCells) {
   struct Case {
     const char* what;
-    int uploads, downloads, m;
+    int uploads, downloads;
     std::map<int, int> counts;  // transfer_counts entries
     std::vector<Row> rows;
   } cases[] = {
       {"M 0: one row, half blocks for uploads only",
        1000,
        1000,
-       0,
        {{1, 1}, {7, 4}, {4, 3}},
        {{" 1% :", "h.....h......."}}},
-      {"12.46 plus 0.05 rounds to 13; no downloads: download cells stay blank",
+      {"12.46 plus 0.05 rounds to 13, the scale, in steps of 2; no downloads: download cells stay blank",
        5000,
        0,
-       12,
        {{1, 623}, {3, 600}, {2, 5}},
-       {{"13% :", "#............."}, {"    :", "#.#..........."}, {"11% :", "#.#..........."},
-        {"    :", "#.#..........."}, {" 9% :", "#.#..........."}, {"    :", "#.#..........."},
-        {" 7% :", "#.#..........."}, {"    :", "#.#..........."}, {" 5% :", "#.#..........."},
-        {"    :", "#.#..........."}, {" 3% :", "#.#..........."}, {"    :", "#.#..........."},
-        {" 1% :", "#.#..........."}}},
+       {{"14% :", ".............."}, {"    :", "#.#..........."}, {"10% :", "#.#..........."},
+        {"    :", "#.#..........."}, {" 6% :", "#.#..........."}, {"    :", "#.#..........."},
+        {" 2% :", "#.#..........."}}},
       {"no uploads: upload cells stay blank, downloads shaded",
        0,
-       10,
        10,
        {{1, 5}, {2, 1}, {4, 1}},
        {{"11% :", ".............."}, {"    :", ".#.#.........."}, {" 9% :", ".#.#.........."},
@@ -305,10 +310,10 @@ TEST(Charts, TransferRowsAndCells) {
   };
   for (const auto& c : cases) {
     ChartRun t;
-    t.ctx.store.function_counts[fn::uploads] = static_cast<Count>(c.uploads);
-    t.ctx.store.function_counts[fn::downloads] = static_cast<Count>(c.downloads);
-    for (const auto& [k, n] : c.counts) t.ctx.store.transfer_counts[k] = static_cast<Count>(n);
-    draw_transfer_chart(t.ctx, c.m);
+    t.parts.store.function_counts[fn::uploads] = static_cast<Count>(c.uploads);
+    t.parts.store.function_counts[fn::downloads] = static_cast<Count>(c.downloads);
+    for (const auto& [k, n] : c.counts) t.parts.store.transfer_counts[k] = static_cast<Count>(n);
+    t.transfer();
     EXPECT_EQ(t.lines(), transfer_rows(c.rows)) << c.what;
     EXPECT_EQ(t.lines()[0].size(), 76u) << c.what;
   }
@@ -321,10 +326,10 @@ TEST(Charts, LabelFlagCarriesOverFromChartToChart) {
   {
     ChartRun t;
     t.hours(200, thirteen_rows);
-    draw_hourly_chart(t.ctx);
+    t.hourly();
     const size_t before = t.lines().size();
     t.days(8, {{1, 3}, {2, 1}, {3, 2}, {4, 2}});  // 13 rows again
-    draw_weekday_chart(t.ctx);
+    t.weekday();
     auto lines = t.lines();
     EXPECT_EQ(lines[before + 5].substr(0, 5), "    :");
     EXPECT_EQ(lines[before + 6].substr(0, 5), "36% :");
@@ -337,7 +342,7 @@ TEST(Charts, LabelFlagCarriesOverFromChartToChart) {
   {
     ChartRun t;
     t.hours(200, thirteen_rows);
-    draw_hourly_chart(t.ctx);
+    t.hourly();
     const size_t before = t.lines().size();
     t.functions({145, 145, 130, 145, 145, 145, 145});
     draw_functions_chart(t.ctx);
@@ -356,26 +361,26 @@ TEST(Charts, ZeroBaseAndOversizedShareEndTheRun) {
       {"hourly chart without counted calls",
        [](ChartRun& t) {
          t.hours(0, {{1, 3}});
-         draw_hourly_chart(t.ctx);
+         t.hourly();
        },
        code::division_by_zero},
       {"week-day chart without total calls",
        [](ChartRun& t) {
          t.days(0, {{1, 3}});
-         draw_weekday_chart(t.ctx);
+         t.weekday();
        },
        code::division_by_zero},
       {"an hour with more than 327 times the calls",
        [](ChartRun& t) {
          t.hours(1, {{1, 400}});
-         draw_hourly_chart(t.ctx);
+         t.hourly();
        },
        code::overflow},
       {"transfer share above 32767",
        [](ChartRun& t) {
-         t.ctx.store.function_counts[fn::uploads] = 1;
-         t.ctx.store.transfer_counts[1] = 400;
-         draw_transfer_chart(t.ctx, 0);
+         t.parts.store.function_counts[fn::uploads] = 1;
+         t.parts.store.transfer_counts[1] = 400;
+         t.transfer();
        },
        code::overflow},
   };

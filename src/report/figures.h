@@ -1,7 +1,7 @@
-// The report's figures as the sections work them out: each section puts its values here
-// first and writes its bulletin lines from them, so the web page and the JSON, which read
-// only this model, show exactly the numbers of the bulletin. Texts are the board's bytes
-// (code page 437); counts are the bulletin's 16-bit counts.
+// The report's figures. Each section works out its own figures first, from the settings and
+// the store read as const, and writes its bulletin lines from them; the web page and the
+// JSON read the same figures, so they show exactly the numbers of the bulletin. Texts are
+// the board's bytes (code page 437); counts are the bulletin's 16-bit counts.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/store.h"
+#include "platform/failure.h"
 
 namespace vortalux {
 
@@ -90,7 +91,6 @@ struct UserTable {
   std::vector<UserRow> rows;
 };
 
-// The settings that shaped the report, as they stood when it began.
 // The transfer ratio as the bulletin's sentence gives it: the larger of the period's uploads
 // and downloads to the smaller ("first to 1"), or the larger to 0 when the smaller is 0.
 struct RatioFigure {
@@ -106,6 +106,7 @@ struct PastPeriod {
   bool current = false;  // the run's own period
 };
 
+// The settings that shaped the report.
 struct ReportShape {
   std::string bbs_path, bulletin_number, sysop_name;
   int high_category = 0;
@@ -117,35 +118,78 @@ struct ReportShape {
   int dropper_threshold = 0, bulletin_group_count = 0, user_list_limit = 0;
 };
 
-struct ReportFigures {
-  // Whether the per-user rows are kept once written: only a page or JSON needs them.
-  bool keep_rows = false;
+// A section's figures as far as its figure step got. A step that fails keeps what it had
+// worked out and the failure: the section writes the lines those figures make, then throws
+// it where the line of the figure that failed would begin, so a failing run's bulletin and
+// printed copy end exactly there.
+template <class F>
+struct Worked {
+  F figures;
+  std::optional<Failure> failure;
+  // Throws the step's failure unless the figures a line shows are `ready`.
+  void need(bool ready) const {
+    if (!ready) throw failure.value();
+  }
+};
 
+// Runs a figure step on a fresh value of F, keeping a Failure it throws.
+template <class F, class Step>
+Worked<F> work_out(Step&& step) {
+  Worked<F> w;
+  try {
+    step(w.figures);
+  } catch (const Failure& f) {
+    w.failure = f;
+  }
+  return w;
+}
+
+// The header: the title and the period, the top performers and the carrier droppers.
+struct HeaderFigures {
   ReportShape shape;
-  // The header.
   std::string title_line;
   std::vector<std::string> header_lines;
   std::string period_start, period_end;
   bool performers_shown = false;
   std::vector<Performer> performers;
+  // The list is shown when a caller was admitted to it, even one whose count is negative,
+  // which the list leaves out.
   bool droppers_shown = false;
   std::vector<NamedCount> droppers;
+};
 
-  // System statistics.
+// System statistics. calls_by_hour, the two frames, speed_shares and calls_by_weekday are
+// worked out in that order; each can fail (a division by zero).
+struct SystemFigures {
   std::string busiest_day;
   FigureCount busiest_day_calls;
   FigureCount total_calls;
   std::vector<ChartBar> calls_by_hour;  // 24, "00" to "23"
+  bool frames_found = false;
   HourFrame busiest_hour, quietest_hour;
   bool speed_totals_shown = false;
   std::vector<NamedCount> calls_by_speed;  // "300", "1200", "2400", "9600"
   bool speed_shares_shown = false;
   std::vector<ShownValue> speed_shares;
+  bool weekday_chart_shown = false;
+  Count weekday_days = 0;                  // for the chart's title
   std::vector<ChartBar> calls_by_weekday;  // empty when the chart is not drawn
-  std::vector<ChartBar> functions;         // the functions chart, carrier drops left out
+};
 
-  // Averages, efficiency and events.
+// The functions chart, carrier drops left out of the bars but not of the scale.
+struct FunctionsFigures {
+  Count functions_days = 0;  // for the chart's title
+  std::vector<ChartBar> functions;
+  // A column of no width: its share counts for the scale only.
+  ChartBar carrier_drops;
+  // The largest share without the 0.05 that the bars add: the top row less one.
+  int functions_scale = 0;
+};
+
+// Averages, efficiency and events.
+struct AveragesFigures {
   FigureCount day_count;
+  bool message_length_shown = false;   // messages of some length were written
   std::vector<ShownValue> averages;    // per day, in the bulletin's order
   std::vector<ShownValue> efficiency;  // overall, daytime, ..., peak
   std::string peak_day;
@@ -154,27 +198,65 @@ struct ReportFigures {
   std::vector<EventFigure> events;  // the events that happened, in the bulletin's order
   bool transfer_chart_shown = false;
   std::vector<ChartBar> transfer_uploads, transfer_downloads;  // by protocol
+};
 
-  // Popular files and the transfer ratio.
+// Popular files and the transfer ratio.
+struct PopularFilesFigures {
   bool popular_files_shown = false;
+  // The all-time list's lines as the file database phase wrote them, and its ranks.
+  std::vector<std::string> all_time_lines;
   std::vector<NamedCount> all_time_files;
   std::vector<NamedCount> period_files;
+  bool ratio_found = false;
   std::string ratio_text;
   RatioFigure ratio;
+};
 
-  // Bulletin readership.
+// One row of a readership list: the bulletin of the left column, of the right, or both,
+// each named as the list prints it (a one-digit number keeps its blank).
+struct ReadershipRow {
+  std::optional<NamedCount> left, right;
+};
+
+struct ReadershipList {
+  std::vector<ReadershipRow> rows;
+  bool ruled = false;  // a column holds a bulletin: a rule closes the list
+};
+
+// Bulletin readership.
+struct BulletinFigures {
   bool bulletins_shown = false;
+  long long distinct_bulletins = 0;   // one screen dot for each
+  std::vector<ReadershipList> lists;  // bulletins 1 to 9, then the decades side by side
   std::vector<NamedCount> bulletin_reads;  // in the order the lists show them
   std::optional<NamedCount> most_read_bulletin;
+};
 
-  // The average user: the number of users and the averages by what they count.
+// The average user: the number of users and the averages by what they count.
+struct AverageUserFigures {
   long long user_count = 0;
   std::vector<PerUser> average_user;
+  Count table_days = 0;  // for the user tables' title
+};
 
-  // The user tables.
+// The user tables.
+struct UserTableFigures {
   std::optional<long long> listed_only;  // the limit, when the list is limited
   UserTable current;
   std::optional<UserTable> cumulative;
+};
+
+// Every section's figures, kept for the web page and the JSON.
+struct ReportFigures : HeaderFigures,
+                       SystemFigures,
+                       FunctionsFigures,
+                       AveragesFigures,
+                       PopularFilesFigures,
+                       BulletinFigures,
+                       AverageUserFigures,
+                       UserTableFigures {
+  // Whether the per-user rows are kept once written: only a page or JSON needs them.
+  bool keep_rows = false;
 
   // The periods of the history folder, oldest first, when one is kept; empty otherwise.
   std::vector<PastPeriod> past_periods;

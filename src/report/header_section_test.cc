@@ -19,7 +19,7 @@ struct HeaderRun : TestBulletin {
     Settings& s = parts.settings;
     s.period_start = "10/01/87";
     s.period_end = "10/31/87";
-    StatsStore& st = ctx.store;
+    StatsStore& st = parts.store;
     st.user_count = static_cast<long long>(users.size());
     for (auto* t : {&st.user_calls, &st.user_messages, &st.user_uploads, &st.user_downloads, &st.user_drops}) {
       t->create(st.user_count);
@@ -35,8 +35,6 @@ struct HeaderRun : TestBulletin {
       st.user_drops[i] = static_cast<Count>(u.drops);
       st.drop_total = static_cast<Count>(st.drop_total + u.drops);
     }
-    st.dropper_names.create(st.drop_total);
-    st.dropper_counts.create(st.drop_total);
   }
   void all_high(int16_t on) {
     Settings& s = parts.settings;
@@ -116,8 +114,8 @@ TEST(HeaderSection, EverythingShown) {
   EXPECT_EQ(t.bytes().substr(0, 3), "\x0c\r\n");
   EXPECT_EQ(t.lines()[19].size(), 70u);
   EXPECT_EQ(t.lines()[31].size(), 62u);
-  EXPECT_FALSE(t.ctx.store.dropper_names.exists());
-  EXPECT_FALSE(t.ctx.store.dropper_counts.exists());
+  EXPECT_TRUE(t.parts.output.figures.droppers_shown);
+  EXPECT_EQ(t.parts.output.figures.droppers.size(), 4u);
 }
 
 TEST(HeaderSection, HeaderLineCounts) {
@@ -148,8 +146,8 @@ TEST(HeaderSection, DropperListNeedsAHighSetting) {
   t.parts.settings.show_quotes = 1;
   write_header_section(t.ctx);
   EXPECT_EQ(t.lines(), plus(opening(t), {period_line, " "}));
-  EXPECT_EQ(t.ctx.store.dropper_count, 0);
-  EXPECT_FALSE(t.ctx.store.dropper_names.exists());
+  EXPECT_FALSE(t.parts.output.figures.droppers_shown);
+  EXPECT_TRUE(t.parts.output.figures.droppers.empty());
 }
 
 TEST(HeaderSection, OnlyTheHighDropper) {
@@ -205,11 +203,9 @@ TEST(HeaderSection, WideNamesAndCountsAreCut) {
   EXPECT_EQ(lines[14], std::string(11, ' ') + "A VERY LONG NAME IND" + " you have DROPPED CXR" + "001" + " times.");
 }
 
-// A threshold below 1 admits users without drops, more of them than the tables made for
-// the drop total can hold.
+// A threshold below 1 admits users without drops, more of them than the period's drops.
 TEST(HeaderSection, ThresholdBelowOneListsEveryone) {
   HeaderRun t({{"U1", 1, 0, 0, 0, 0}, {"U2", 1, 0, 0, 0, 2}, {"U3", 1, 0, 0, 0, 0}, {"U4", 1, 0, 0, 0, 0}});
-  ASSERT_EQ(t.ctx.store.dropper_names.upper(), 2);
   t.parts.settings.show_high_dropper = 1;
   t.parts.settings.show_dropper_list = 1;
   t.parts.settings.dropper_threshold = 0;
@@ -221,8 +217,7 @@ TEST(HeaderSection, ThresholdBelowOneListsEveryone) {
   EXPECT_EQ(lines[15], lead + "U1 ................." + " you have DROPPED CXR" + "  0" + " times.");
   EXPECT_EQ(lines[16], lead + "U3 ................." + " you have DROPPED CXR" + "  0" + " times.");
   EXPECT_EQ(lines[17], lead + "U4 ................." + " you have DROPPED CXR" + "  0" + " times.");
-  EXPECT_EQ(t.ctx.store.dropper_count, 4);
-  EXPECT_FALSE(t.ctx.store.dropper_names.exists());
+  EXPECT_EQ(t.parts.output.figures.droppers.size(), 4u);
 }
 
 TEST(HeaderSection, FormFeedOnlyInTheFileAndTheScreenCleared) {

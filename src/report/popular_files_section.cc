@@ -1,6 +1,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/board_files.h"
 #include "platform/text_reader.h"
@@ -43,38 +45,30 @@ std::optional<NamedCount> rank_line_figures(std::string_view line) {
   return NamedCount{name, figure(static_cast<Count>(count))};
 }
 
-// The all-time list, copied line by line as the file database phase wrote it (its names
-// already shown as the bulletin shows them); its rank lines are read back for the figures.
-void copy_all_time_list(ReportContext& ctx) {
-  auto in = ctx.fs.open_read(board_files::popular_files);
-  TextReader reader(*in);
-  std::string_view line;
-  auto& files = ctx.output.figures.all_time_files;
-  while (reader.next_line(line)) {
-    if (auto rank = rank_line_figures(line)) files.push_back(*rank);
-    emit_line(ctx, line);
-  }
+// The lines of a text file as far as they could be read.
+Worked<std::vector<std::string>> read_lines(FileSystem& fs, const std::string& path) {
+  return work_out<std::vector<std::string>>([&](std::vector<std::string>& lines) {
+    auto in = fs.open_read(path);
+    TextReader reader(*in);
+    std::string_view line;
+    while (reader.next_line(line)) lines.emplace_back(line);
+  });
 }
 
-void write_period_files(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
-  auto& files = ctx.output.figures.period_files;
-  long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count
-                                                                 : 1 + most_other_files;
-  for (long long k = 1; k <= last; ++k) files.push_back({shown_text(st.top_download_names[k]), figure(st.top_download_counts[k])});
-
+void write_period_files(ReportContext& ctx, const PopularFilesFigures& fig) {
+  const auto& files = fig.period_files;
   emit_line(ctx, "   MOST popular file: " + files[0].name + " - which has been downloaded" +
                      number_text(files[0].count.value) + " times");
-  if (st.download_file_count == 1) return;
+  if (files.size() == 1) return;
 
   emit_line(ctx, " ");
   emit_text(ctx, "     Other popular files: ");
-  for (long long k = 2; k <= last; ++k) {
-    const NamedCount& f = files[static_cast<size_t>(k - 1)];
+  for (size_t k = 1; k < files.size(); ++k) {
+    const NamedCount& f = files[k];
     std::string entry = first_chars(f.name + " ---------------", 18) + " downloaded" +
                         count_field(f.count.value, 4) + " times";
     // The first entry completes the label's line; the others stand under it.
-    emit_line(ctx, k == 2 ? entry : std::string(26, ' ') + entry);
+    emit_line(ctx, k == 1 ? entry : std::string(26, ' ') + entry);
   }
 }
 
@@ -93,25 +87,46 @@ std::string ratio_text(const RatioFigure& r) {
 
 }  // namespace
 
+Worked<PopularFilesFigures> popular_files_figures(const Settings& set, const StatsStore& st,
+                                                  Worked<std::vector<std::string>> all_time_lines) {
+  return work_out<PopularFilesFigures>([&](PopularFilesFigures& fig) {
+    fig.popular_files_shown = set.show_popular_files != 0 && st.download_file_count != 0;
+    if (!fig.popular_files_shown) return;
+    // The all-time list as the file database phase wrote it (its names already shown as
+    // the bulletin shows them); its rank lines are read back for the figures.
+    fig.all_time_lines = std::move(all_time_lines.figures);
+    for (const std::string& line : fig.all_time_lines)
+      if (auto rank = rank_line_figures(line)) fig.all_time_files.push_back(*rank);
+    if (all_time_lines.failure) throw *all_time_lines.failure;
+
+    long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count : 1 + most_other_files;
+    for (long long k = 1; k <= last; ++k)
+      fig.period_files.push_back({shown_text(st.top_download_names[k]), figure(st.top_download_counts[k])});
+    fig.ratio = ratio_figure(st.function_counts[fn::uploads], st.function_counts[fn::downloads]);
+    fig.ratio_text = ratio_text(fig.ratio);
+    fig.ratio_found = true;
+  });
+}
+
 void write_popular_files_section(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
-  if (!ctx.settings.show_popular_files || st.download_file_count == 0) return;
-  ReportFigures& fig = ctx.output.figures;
-  fig.popular_files_shown = true;
+  const bool shown = ctx.settings.show_popular_files != 0 && ctx.store.download_file_count != 0;
+  // The list is read only when it is shown.
+  Worked<std::vector<std::string>> lines;
+  if (shown) lines = read_lines(ctx.fs, board_files::popular_files);
+  Worked<PopularFilesFigures> worked = popular_files_figures(ctx.settings, ctx.store, std::move(lines));
+  PopularFilesFigures& fig = ctx.output.figures;
+  fig = std::move(worked.figures);
+  if (!fig.popular_files_shown) return;
 
   screen_rule_line(ctx);
-  copy_all_time_list(ctx);
+  for (const std::string& line : fig.all_time_lines) emit_line(ctx, line);
+  worked.need(!fig.period_files.empty());
   emit_rule(ctx);
   screen_rule_line(ctx);
-  write_period_files(ctx);
+  write_period_files(ctx, fig);
   emit_rule(ctx);
-
-  fig.ratio = ratio_figure(st.function_counts[fn::uploads], st.function_counts[fn::downloads]);
-  fig.ratio_text = ratio_text(fig.ratio);
+  worked.need(fig.ratio_found);
   emit_centred_ruled(ctx, fig.ratio_text);
-
-  for (long long k = 1; k <= st.top_download_names.upper(); ++k) st.top_download_names[k].clear();
-  for (long long k = 1; k <= st.top_download_counts.upper(); ++k) st.top_download_counts[k] = 0;
 }
 
 }  // namespace vortalux

@@ -19,16 +19,16 @@ struct PopularFiles : ReportFixture {
   }
 
   void downloads(const std::vector<std::pair<std::string, int>>& files, long long distinct) {
-    ctx.store.download_file_count = distinct;
+    parts.store.download_file_count = distinct;
     for (size_t k = 0; k < files.size(); ++k) {
-      ctx.store.top_download_names[static_cast<long long>(k) + 1] = files[k].first;
-      ctx.store.top_download_counts[static_cast<long long>(k) + 1] = static_cast<Count>(files[k].second);
+      parts.store.top_download_names[static_cast<long long>(k) + 1] = files[k].first;
+      parts.store.top_download_counts[static_cast<long long>(k) + 1] = static_cast<Count>(files[k].second);
     }
   }
 
   void transfers(int up, int down) {
-    ctx.store.function_counts[fn::uploads] = static_cast<Count>(up);
-    ctx.store.function_counts[fn::downloads] = static_cast<Count>(down);
+    parts.store.function_counts[fn::uploads] = static_cast<Count>(up);
+    parts.store.function_counts[fn::downloads] = static_cast<Count>(down);
   }
 };
 
@@ -155,17 +155,6 @@ TEST(PopularFiles, NothingWithoutTheSettingOrWithoutDownloads) {
     write_popular_files_section(t.ctx);
     EXPECT_EQ(t.bulletin(), "");
     EXPECT_TRUE(t.screen_lines().empty());
-  }
-}
-
-TEST(PopularFiles, TheRankingIsClearedAfterward) {
-  PopularFiles t;
-  t.downloads({{"A.ZIP", 2}, {"B.ZIP", 1}}, 2);
-  t.transfers(1, 3);
-  write_popular_files_section(t.ctx);
-  for (long long k = 1; k <= 11; ++k) {
-    EXPECT_EQ(t.ctx.store.top_download_names[k], "");
-    EXPECT_EQ(t.ctx.store.top_download_counts[k], 0);
   }
 }
 

@@ -1,6 +1,6 @@
-// What the report reads and writes: the settings (read only), the store, the drive (HF.DAT,
-// ZAVIVO.DAT and the bulletin), the screen, the printer and the report's own output state. The run owns all of it and builds the context before the
-// bulletin files are opened.
+// What the report reads and writes: the settings and the store (read only), the drive
+// (HF.DAT, ZAVIVO.DAT and the bulletin), the screen, the printer and the report's own output
+// state. The run owns all of it and builds the context before the bulletin files are opened.
 #pragma once
 
 #include <memory>
@@ -63,7 +63,7 @@ struct ReportOutput {
 
 struct ReportContext {
   const Settings& settings;
-  StatsStore& store;
+  const StatsStore& store;
   FileSystem& fs;
   Screen& screen;
   Printer& printer;

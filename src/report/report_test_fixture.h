@@ -65,7 +65,7 @@ struct ReportFixture {
     open_bulletin(ctx);
     // The printed copy is collected while printing is on, as after a printer probe.
     parts.output.print_job = std::make_unique<PrintJob>(fp.fs, "\\BBS\\BULLET5.$PR");
-    ctx.store.function_counts.create(fn::count);
+    parts.store.function_counts.create(fn::count);
   }
 
   // What the section wrote so far into the bulletin being written.
@@ -81,7 +81,7 @@ struct ReportFixture {
   }
 
   void set_users(const std::vector<UserCounts>& users) {
-    StatsStore& st = ctx.store;
+    StatsStore& st = parts.store;
     long long n = static_cast<long long>(users.size());
     st.user_count = n;
     for (auto* t : {&st.user_calls, &st.user_messages, &st.user_uploads, &st.user_downloads, &st.user_drops})

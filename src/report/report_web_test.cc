@@ -32,7 +32,7 @@ struct WebReport : ReportFixture {
     });
     parts.settings.high_category = 1;
     parts.settings.high_category_label = "Calls";
-    ctx.store.category_maximum = 9;
+    parts.store.category_maximum = 9;
     ctx.output.exports.html_path = page_path;
     ctx.output.exports.json_path = json_path;
     ctx.output.exports.files = &fp.host_files;

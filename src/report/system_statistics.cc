@@ -28,33 +28,32 @@ std::string left_column(const std::string& text) {
 
 std::string five(int v) { return padded(number_text(v), 5); }
 
-// The label of the slot after `slot`; after the last slot, "24" closes the day.
-std::string slot_end_label(const ReportContext& ctx, int slot) {
-  return slot < 24 ? ctx.store.hour_labels[slot + 1] : "24";
-}
-
 std::string average_text(const std::string& average) { return "Averaging " + average + " calls per day"; }
 
-void write_busiest_and_quietest(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
-  // The earliest slot with the largest count and the earliest with the smallest. A scan
-  // that keeps a slot only when it beats the running count finds no busiest slot when all
-  // slots are 0 and no quietest when all are equal; then every slot ties and the first,
-  // "00", is shown with its own count, so the block keeps its layout.
+// The earliest slot with the largest count and the earliest with the smallest. A scan
+// that keeps a slot only when it beats the running count finds no busiest slot when all
+// slots are 0 and no quietest when all are equal; then every slot ties and the first,
+// "00", is shown with its own count, so the block keeps its layout.
+void find_frames(const StatsStore& st, SystemFigures& fig) {
   int busiest = 1, quietest = 1;
   for (int h = 2; h <= 24; ++h) {
     if (st.calls_by_hour[h] > st.calls_by_hour[busiest]) busiest = h;
     if (st.calls_by_hour[h] < st.calls_by_hour[quietest]) quietest = h;
   }
-  ReportFigures& fig = ctx.output.figures;
   auto frame = [&](int slot) {
     Count calls = st.calls_by_hour[slot];
-    return HourFrame{st.hour_labels[slot], slot_end_label(ctx, slot), figure(calls),
+    // After the last slot, "24" closes the day.
+    return HourFrame{st.hour_labels[slot], slot < 24 ? st.hour_labels[slot + 1] : "24", figure(calls),
                      format_average(calls, st.day_count, 1)};
   };
-  const HourFrame& most = fig.busiest_hour = frame(busiest);
-  const HourFrame& least = fig.quietest_hour = frame(quietest);
+  fig.busiest_hour = frame(busiest);
+  fig.quietest_hour = frame(quietest);
+  fig.frames_found = true;
+}
 
+void write_busiest_and_quietest(ReportContext& ctx, const SystemFigures& fig) {
+  const HourFrame& most = fig.busiest_hour;
+  const HourFrame& least = fig.quietest_hour;
   emit_line(ctx, ":  Time frame with MOST traffic was  :  Time frame with LEAST traffic was  :");
   emit_line(ctx, ":         [ " + most.from + ":00 to " + most.to + ":00 ]         :         [ " + least.from +
                      ":00 to " + least.to + ":00 ]          :");
@@ -72,40 +71,48 @@ void write_busiest_and_quietest(ReportContext& ctx) {
   emit_line_ruled(ctx, std::string(7, ' ') + ":");
 }
 
-void write_call_breakdown(ReportContext& ctx) {
-  StatsStore& st = ctx.store;
-  ReportFigures& fig = ctx.output.figures;
-  fig.speed_shares_shown = true;
+void write_call_breakdown(ReportContext& ctx, const Worked<SystemFigures>& worked) {
+  const SystemFigures& fig = worked.figures;
+  worked.need(fig.speed_shares.size() == 4);
   std::string line(21, ' ');
-  const std::pair<const char*, Count> classes[] = {
-      {"300", st.calls_300}, {"1200", st.calls_1200}, {"2400", st.calls_2400}, {"9600", st.calls_9600}};
-  for (const auto& [label, calls] : classes) {
-    // Each class's share in the nine-character form.
-    std::string share = format_percent_baud(calls, st.total_calls, -1);
-    fig.speed_shares.push_back({label, share});
-    line += std::string(label) + ":" + share;
-  }
+  for (const ShownValue& share : fig.speed_shares) line += share.label + ":" + share.text;
   emit_line_ruled(ctx, line);
-  if (st.weekday_seen != 0) {
-    st.weekday_seen = 0;
-    draw_weekday_chart(ctx);
-  }
+  if (fig.weekday_chart_shown)
+    draw_weekday_chart(ctx, fig.weekday_days, {.figures = fig.calls_by_weekday, .failure = worked.failure});
 }
 
 }  // namespace
 
+Worked<SystemFigures> system_figures(const Settings& set, const StatsStore& st) {
+  return work_out<SystemFigures>([&](SystemFigures& fig) {
+    fig.total_calls =
+        figure_of_sum(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
+    const std::pair<const char*, Count> classes[] = {
+        {"300", st.calls_300}, {"1200", st.calls_1200}, {"2400", st.calls_2400}, {"9600", st.calls_9600}};
+    for (const auto& [label, calls] : classes) fig.calls_by_speed.push_back({label, figure(calls)});
+    fig.busiest_day = shown_text(st.busiest_day);
+    fig.busiest_day_calls = figure(st.busiest_day_calls);
+    fig.speed_totals_shown = set.show_system_stats != 0;
+    fig.speed_shares_shown = set.show_call_breakdown != 0;
+    fig.weekday_chart_shown = fig.speed_shares_shown && st.weekday_seen != 0;
+    fig.weekday_days = st.day_count;
+
+    fig.calls_by_hour = hourly_bars(st);
+    find_frames(st, fig);
+    if (!fig.speed_shares_shown) return;
+    // Each class's share in the nine-character form.
+    for (const auto& [label, calls] : classes)
+      fig.speed_shares.push_back({label, format_percent_baud(calls, st.total_calls, -1)});
+    if (!fig.weekday_chart_shown) return;
+    fig.calls_by_weekday = weekday_bars(st);
+  });
+}
+
 void write_system_statistics(ReportContext& ctx) {
   const Settings& set = ctx.settings;
-  StatsStore& st = ctx.store;
-  ReportFigures& fig = ctx.output.figures;
-  fig.total_calls =
-      figure_of_sum(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
-  fig.calls_by_speed = {{"300", figure(st.calls_300)},
-                        {"1200", figure(st.calls_1200)},
-                        {"2400", figure(st.calls_2400)},
-                        {"9600", figure(st.calls_9600)}};
-  fig.busiest_day = shown_text(st.busiest_day);
-  fig.busiest_day_calls = figure(st.busiest_day_calls);
+  Worked<SystemFigures> worked = system_figures(set, ctx.store);
+  static_cast<SystemFigures&>(ctx.output.figures) = worked.figures;
+  const SystemFigures& fig = worked.figures;
 
   if (set.show_system_stats || set.show_call_breakdown) {
     emit_line(ctx, std::string(27, ' ') + "[ System  Statistics ]");
@@ -118,24 +125,22 @@ void write_system_statistics(ReportContext& ctx) {
   emit_line_ruled(ctx, std::string(16, ' ') + "was" + number_text(fig.total_calls.value) +
                            " with an hourly break-down as follows:");
 
-  draw_hourly_chart(ctx);
+  worked.need(fig.calls_by_hour.size() == 24);
+  draw_hourly_chart(ctx, fig.calls_by_hour);
   emit_line(ctx, " ");
   emit_line(ctx, " ");
   emit_line_ruled(ctx, " ");
 
-  write_busiest_and_quietest(ctx);
-  st.hour_labels.release();
-  st.calls_by_hour.release();
+  worked.need(fig.frames_found);
+  write_busiest_and_quietest(ctx, fig);
 
-  if (set.show_system_stats) {
-    fig.speed_totals_shown = true;
+  if (fig.speed_totals_shown) {
     const auto& speed = fig.calls_by_speed;
     emit_line_ruled(ctx, "Total calls:" + five(fig.total_calls.value) + "    300:" + five(speed[0].count.value) +
                              "    1200:" + five(speed[1].count.value) + "    2400:" + five(speed[2].count.value) +
                              "    9600:" + number_text(speed[3].count.value));
   }
-  if (set.show_call_breakdown) write_call_breakdown(ctx);
-  st.calls_by_weekday.release();
+  if (fig.speed_shares_shown) write_call_breakdown(ctx, worked);
 }
 
 }  // namespace vortalux

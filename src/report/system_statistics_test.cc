@@ -13,7 +13,7 @@ namespace {
 
 struct StatsRun : TestBulletin {
   StatsRun() {
-    StatsStore& st = ctx.store;
+    StatsStore& st = parts.store;
     st.hour_labels.create(24);
     for (int h = 1; h <= 24; ++h) st.hour_labels[h] = std::string(1, char('0' + (h - 1) / 10)) + char('0' + (h - 1) % 10);
     st.calls_by_hour.create(24);
@@ -39,8 +39,8 @@ struct StatsRun : TestBulletin {
     st.weekday_seen = 1;
   }
   void hours(const std::map<int, int>& slots, int others = 0) {
-    for (int h = 1; h <= 24; ++h) ctx.store.calls_by_hour[h] = static_cast<Count>(others);
-    for (const auto& [h, n] : slots) ctx.store.calls_by_hour[h] = static_cast<Count>(n);
+    for (int h = 1; h <= 24; ++h) parts.store.calls_by_hour[h] = static_cast<Count>(others);
+    for (const auto& [h, n] : slots) parts.store.calls_by_hour[h] = static_cast<Count>(n);
   }
   // The three lines of the block after its heading.
   std::vector<std::string> block() const {
@@ -168,35 +168,28 @@ TEST(SystemStatistics, WholeSection) {
   t.parts.settings.show_call_breakdown = 1;
   write_system_statistics(t.ctx);
   EXPECT_EQ(t.lines(), plus(plus(plus(plus(title_part, core_part()), totals_part), baud_part), weekday_part()));
-  EXPECT_EQ(t.ctx.store.weekday_seen, 0);
-  EXPECT_FALSE(t.ctx.store.hour_labels.exists());
-  EXPECT_FALSE(t.ctx.store.calls_by_hour.exists());
-  EXPECT_FALSE(t.ctx.store.calls_by_weekday.exists());
 }
 
 TEST(SystemStatistics, SettingsLeaveLinesOut) {
   struct Case {
     int16_t system_stats, call_breakdown, weekday_seen;
     Lines expected;
-    int16_t weekday_seen_after;
   } cases[] = {
-      {0, 0, 1, core_part(), 1},
-      {1, 0, 1, plus(plus(title_part, core_part()), totals_part), 1},
-      {0, 1, 1, plus(plus(plus(title_part, core_part()), baud_part), weekday_part()), 0},
-      {1, 1, 0, plus(plus(plus(title_part, core_part()), totals_part), baud_part), 0},
-      {0, 1, 0, plus(plus(title_part, core_part()), baud_part), 0},
+      {0, 0, 1, core_part()},
+      {1, 0, 1, plus(plus(title_part, core_part()), totals_part)},
+      {0, 1, 1, plus(plus(plus(title_part, core_part()), baud_part), weekday_part())},
+      {1, 1, 0, plus(plus(plus(title_part, core_part()), totals_part), baud_part)},
+      {0, 1, 0, plus(plus(title_part, core_part()), baud_part)},
   };
   for (const auto& c : cases) {
     StatsRun t;
     t.parts.settings.show_system_stats = c.system_stats;
     t.parts.settings.show_call_breakdown = c.call_breakdown;
-    t.ctx.store.weekday_seen = c.weekday_seen;
+    t.parts.store.weekday_seen = c.weekday_seen;
     write_system_statistics(t.ctx);
     const std::string what = "stats " + std::to_string(c.system_stats) + " breakdown " +
                              std::to_string(c.call_breakdown) + " seen " + std::to_string(c.weekday_seen);
     EXPECT_EQ(t.lines(), c.expected) << what;
-    EXPECT_EQ(t.ctx.store.weekday_seen, c.weekday_seen_after) << what;
-    EXPECT_FALSE(t.ctx.store.calls_by_weekday.exists()) << what;
   }
 }
 
@@ -258,8 +251,8 @@ TEST(SystemStatistics, BusiestAndQuietestSlots) {
   };
   for (const auto& c : cases) {
     StatsRun t;
-    t.ctx.store.day_count = static_cast<Count>(c.days);
-    t.ctx.store.function_counts[fn::calls] = 1000;
+    t.parts.store.day_count = static_cast<Count>(c.days);
+    t.parts.store.function_counts[fn::calls] = 1000;
     t.hours(c.slots, c.others);
     write_system_statistics(t.ctx);
     EXPECT_EQ(t.block(), c.block) << c.what;
@@ -280,10 +273,10 @@ TEST(SystemStatistics, TotalCallsLine) {
   for (const auto& c : cases) {
     StatsRun t;
     t.parts.settings.show_system_stats = 1;
-    t.ctx.store.calls_300 = static_cast<Count>(c.c300);
-    t.ctx.store.calls_1200 = static_cast<Count>(c.c1200);
-    t.ctx.store.calls_2400 = static_cast<Count>(c.c2400);
-    t.ctx.store.calls_9600 = static_cast<Count>(c.c9600);
+    t.parts.store.calls_300 = static_cast<Count>(c.c300);
+    t.parts.store.calls_1200 = static_cast<Count>(c.c1200);
+    t.parts.store.calls_2400 = static_cast<Count>(c.c2400);
+    t.parts.store.calls_9600 = static_cast<Count>(c.c9600);
     write_system_statistics(t.ctx);
     auto lines = t.lines();
     EXPECT_EQ(lines[lines.size() - 2], c.totals);
@@ -294,37 +287,61 @@ TEST(SystemStatistics, TotalCallsLine) {
 TEST(SystemStatistics, NoCountedCallsGiveZeroBaudShares) {
   StatsRun t;
   t.parts.settings.show_call_breakdown = 1;
-  t.ctx.store.weekday_seen = 0;
-  t.ctx.store.calls_300 = t.ctx.store.calls_1200 = t.ctx.store.calls_2400 = t.ctx.store.calls_9600 = 0;
+  t.parts.store.weekday_seen = 0;
+  t.parts.store.calls_300 = t.parts.store.calls_1200 = t.parts.store.calls_2400 = t.parts.store.calls_9600 = 0;
   write_system_statistics(t.ctx);
   auto lines = t.lines();
   EXPECT_EQ(lines[lines.size() - 2], std::string(21, ' ') + "300:" + " 0%      " + "1200:" + " 0%      " + "2400:" +
                                          " 0%      " + "9600:" + " 0%      ");
 }
 
-TEST(SystemStatistics, ZeroDivisorsEndTheRun) {
+Lines first(const Lines& l, size_t n) { return Lines(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(n)); }
+
+// A figure that cannot be worked out ends the section where its lines would begin: the
+// bulletin and the printed copy hold exactly the lines before it.
+TEST(SystemStatistics, AFailingFigureEndsTheSectionBeforeItsLines) {
+  const size_t frame_block = 5;  // the time frames' four lines and their rule
   struct Case {
     const char* what;
     void (*set_up)(StatsRun&);
+    int code;
+    Lines written;
   } cases[] = {
-      {"no days: the averages divide by zero", [](StatsRun& t) { t.ctx.store.day_count = 0; }},
-      {"no calls for the hourly chart", [](StatsRun& t) { t.ctx.store.function_counts[fn::calls] = 0; }},
-      {"week-day chart without counted calls",
+      {"no calls for the hourly chart", [](StatsRun& t) { t.parts.store.function_counts[fn::calls] = 0; },
+       code::division_by_zero, first(core_part(), 6)},
+      {"no days: the time frames' averages divide by zero", [](StatsRun& t) { t.parts.store.day_count = 0; },
+       code::division_by_zero, first(core_part(), core_part().size() - frame_block)},
+      {"baud shares without counted calls",
        [](StatsRun& t) {
          t.parts.settings.show_call_breakdown = 1;
-         t.ctx.store.calls_300 = t.ctx.store.calls_1200 = t.ctx.store.calls_2400 = 0;
-         t.ctx.store.total_calls = 0;
-       }},
+         t.parts.store.total_calls = 0;
+       },
+       code::division_by_zero, plus(title_part, core_part())},
+      {"a week-day share too large for a count, after the chart's title",
+       [](StatsRun& t) {
+         t.parts.settings.show_call_breakdown = 1;
+         t.parts.store.total_calls = 1;
+         t.parts.store.calls_by_weekday[6] = 400;
+       },
+       code::overflow,
+       plus(plus(plus(title_part, core_part()),
+                 {std::string(21, ' ') + "300:" + " 100%    " + "1200:" + " 200%    " + "2400:" + " 700%    " +
+                      "9600:" + " 0%      ",
+                  test_rule}),
+            first(weekday_part(), 5))},
   };
   for (const auto& c : cases) {
     StatsRun t;
+    t.parts.output.printing = true;
     c.set_up(t);
     try {
       write_system_statistics(t.ctx);
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const Failure& f) {
-      EXPECT_EQ(f.code, code::division_by_zero) << c.what;
+      EXPECT_EQ(f.code, c.code) << c.what;
     }
+    EXPECT_EQ(t.lines(), c.written) << c.what;
+    EXPECT_EQ(t.printed(), t.bytes()) << c.what;
   }
 }
 

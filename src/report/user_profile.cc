@@ -25,21 +25,30 @@ std::string average(const StatsStore& st, Count total) {
 
 }  // namespace
 
+Worked<AverageUserFigures> average_user_figures(const StatsStore& st) {
+  return work_out<AverageUserFigures>([&](AverageUserFigures& fig) {
+    const auto& f = st.function_counts;
+    fig.user_count = st.user_count;
+    fig.table_days = st.day_count;
+    const std::pair<const char*, Count> totals[] = {
+        {"calls", f[fn::calls]},         {"bulletins_read", f[fn::bulletins_read]},
+        {"messages", f[fn::messages]},   {"uploads", f[fn::uploads]},
+        {"downloads", f[fn::downloads]}, {"sysop_pages", f[fn::sysop_pages]},
+        {"time_limit_exceeded", st.time_limit_count}, {"normal_logoffs", f[fn::normal_logoffs]},
+        {"carrier_drops", f[fn::carrier_drops]}};
+    for (const auto& [key, total] : totals) fig.average_user.push_back({key, figure(total), average(st, total)});
+  });
+}
+
 void write_user_profile(ReportContext& ctx) {
-  const StatsStore& st = ctx.store;
-  const auto& f = st.function_counts;
-  // The averages, worked out before the first line that shows one: they all divide by the
-  // user count, so a count of 0 fails at that line as it would at any of them.
-  auto& a = ctx.output.figures.average_user;
-  const std::pair<const char*, Count> totals[] = {
-      {"calls", f[fn::calls]},         {"bulletins_read", f[fn::bulletins_read]},
-      {"messages", f[fn::messages]},   {"uploads", f[fn::uploads]},
-      {"downloads", f[fn::downloads]}, {"sysop_pages", f[fn::sysop_pages]},
-      {"time_limit_exceeded", st.time_limit_count}, {"normal_logoffs", f[fn::normal_logoffs]},
-      {"carrier_drops", f[fn::carrier_drops]}};
+  Worked<AverageUserFigures> worked = average_user_figures(ctx.store);
+  AverageUserFigures& fig = ctx.output.figures;
+  fig = std::move(worked.figures);
+  const auto& a = fig.average_user;
   emit_centred_ruled(ctx, "Profile of the Average User During the Reporting Period");
-  ctx.output.figures.user_count = st.user_count;
-  for (const auto& [key, total] : totals) a.push_back({key, figure(total), average(st, total)});
+  // The averages all divide by the user count, so a count of 0 fails before the first
+  // line that shows one.
+  worked.need(a.size() == 9);
   emit_line(ctx, "The average user on this system has called " + a[0].average + " times and they have read " +
                      a[1].average);
   emit_line(ctx, "bulletins.  They have also written " + a[2].average + " messages.  As for files, Mr./Ms.");
@@ -52,7 +61,7 @@ void write_user_profile(ReportContext& ctx) {
   emit_line_ruled(ctx, a[8].average + " times.  All in all, Mr./Ms. User are nice folks and we appreciate them.");
   emit_line(ctx, " ");
   emit_line_ruled(ctx, " ");
-  emit_centred_ruled(ctx, "User statistics during the" + number_text(st.day_count) + " day reporting period");
+  emit_centred_ruled(ctx, "User statistics during the" + number_text(fig.table_days) + " day reporting period");
   emit_line(ctx, " ");
 }
 

@@ -14,19 +14,19 @@ using namespace testing_support;
 
 struct Profile : ReportFixture {
   explicit Profile(long long users) {
-    ctx.store.user_count = users;
-    ctx.store.day_count = 30;
+    parts.store.user_count = users;
+    parts.store.day_count = 30;
   }
   void totals(int calls, int bulletins, int messages, int uploads, int downloads, int pages, int over_time,
               int logoffs, int drops) {
-    auto& f = ctx.store.function_counts;
+    auto& f = parts.store.function_counts;
     f[fn::calls] = static_cast<Count>(calls);
     f[fn::bulletins_read] = static_cast<Count>(bulletins);
     f[fn::messages] = static_cast<Count>(messages);
     f[fn::uploads] = static_cast<Count>(uploads);
     f[fn::downloads] = static_cast<Count>(downloads);
     f[fn::sysop_pages] = static_cast<Count>(pages);
-    ctx.store.time_limit_count = static_cast<Count>(over_time);
+    parts.store.time_limit_count = static_cast<Count>(over_time);
     f[fn::normal_logoffs] = static_cast<Count>(logoffs);
     f[fn::carrier_drops] = static_cast<Count>(drops);
   }

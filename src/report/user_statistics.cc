@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,7 +16,6 @@
 #include "report/number_text.h"
 #include "report/output.h"
 #include "report/report.h"
-#include "stats/collation.h"
 #include "core/shown_text.h"
 
 namespace vortalux {
@@ -106,53 +108,13 @@ void write_row(ReportContext& ctx, Output out, const UserRow& row) {
   w.end_line();
 }
 
-void write_user_row(ReportContext& ctx, UserTable& table, long long row_number, long long user) {
-  const StatsStore& st = ctx.store;
-  UserRow row{row_number,         shown_text(st.user_names[user]),         figure(st.user_calls[user]),
-              figure(st.user_messages[user]), figure(st.user_uploads[user]), figure(st.user_downloads[user]),
-              figure(st.user_drops[user])};
+void write_user_row(ReportContext& ctx, const UserRow& row) {
   write_row(ctx, Output::bulletin, row);
   write_row(ctx, Output::screen, row);
   if (ctx.output.printing) write_row(ctx, Output::printer, row);
-  if (ctx.output.figures.keep_rows) table.rows.push_back(std::move(row));
 }
 
-// The rows in falling key order from category_maximum down to 0, users with equal keys in
-// roster order; a negative key is never listed. This is the order of one pass over the
-// users for each key value, with the row limit checked after every user examined. As the
-// row counter changes only when a row is written, that check can end the table only right
-// after a row, or after the very first user examined: a limit of 0 when user 1 does not
-// hold the top key gives no rows at all, and when user 1 does, the limit is never met.
-//
-// The row counter is wider than 16 bits: the roster is not limited to 32767 users, and a
-// 16-bit counter would turn negative there, numbering the rows backwards and meeting a
-// negative limit. Only the last three digits of a row number are shown anyway.
-void write_ranking(ReportContext& ctx, UserTable& table) {
-  StatsStore& st = ctx.store;
-  const Count top = st.category_maximum;
-  std::vector<std::pair<Count, long long>> ranked;
-  Count first_key = 0;
-  for (long long i = 1; i <= st.user_count; ++i) {
-    Count key = st.ranking_key(i, ctx.settings.high_category);
-    if (i == 1) first_key = key;
-    if (key >= 0 && key <= top) ranked.emplace_back(key, i);
-  }
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-
-  const bool limited = ctx.settings.limit_user_list != 0;
-  const long long limit = ctx.settings.user_list_limit;
-  if (limited && limit == 0 && st.user_count > 0 && first_key != top) return;
-  long long rows = 0;
-  for (const auto& [key, user] : ranked) {
-    ++rows;
-    write_user_row(ctx, table, rows, user);
-    if (limited && rows == limit) return;
-  }
-}
-
-void write_table(ReportContext& ctx, UserTable& table) {
-  table.high_category_label = ctx.settings.high_category_label;
+void write_table(ReportContext& ctx, const UserTable& table) {
   const std::string heading = "[ " + table.high_category_label + " selected as high category ]";
   try {
     centred_text(heading);
@@ -172,7 +134,7 @@ void write_table(ReportContext& ctx, UserTable& table) {
   }
   emit_centred_ruled(ctx, heading);
   emit_line_ruled(ctx, user_table_heading);
-  write_ranking(ctx, table);
+  for (const UserRow& row : table.rows) write_user_row(ctx, row);
 }
 
 // Adds the file's count of a figure to the period's; a sum outside 16 bits ends the run,
@@ -189,48 +151,92 @@ void add_total(Count& count, Count more, const CumulativeFile& file, const std::
   count = static_cast<Count>(sum);
 }
 
-}  // namespace
-
-bool merge_cumulative_stats(ReportContext& ctx) {
-  // Only a missing file is forgiven. (The printed copy cannot fail here: it goes to the
-  // print queue only once the report is complete.)
+// The period's totals with \PLUMO\ZAVIVO.DAT merged in, or nothing when the file does not
+// exist: only a missing file is forgiven. (The printed copy cannot fail here: it goes to
+// the print queue only once the report is complete.)
+std::optional<UserTotals> cumulative_totals(ReportContext& ctx, UserTotals period) {
   std::unique_ptr<InputFile> in;
   try {
     in = ctx.fs.open_read(board_files::cumulative_totals);
   } catch (const Failure& f) {
     if (f.code != code::file_not_found) throw;
-    return false;
+    return std::nullopt;
   }
-
-  StatsStore& st = ctx.store;
-  std::unordered_map<std::string, long long> first_user;  // a name's first roster entry
-  for (long long i = 1; i <= st.user_count; ++i) first_user.emplace(st.user_names[i], i);
-
   CumulativeFile file(*in);
+  return merge_cumulative_totals(std::move(period), ctx.store.user_names, file, ctx.settings.high_category);
+}
+
+}  // namespace
+
+UserTotals period_user_totals(const StatsStore& st) {
+  UserTotals totals;
+  totals.counts.reserve(static_cast<size_t>(st.user_count > 0 ? st.user_count : 0));
+  for (long long i = 1; i <= st.user_count; ++i)
+    totals.counts.push_back({st.user_calls[i], st.user_messages[i], st.user_uploads[i], st.user_downloads[i],
+                             st.user_drops[i]});
+  totals.category_maximum = st.category_maximum;
+  return totals;
+}
+
+UserTotals merge_cumulative_totals(UserTotals totals, const Table<std::string>& names, CumulativeFile& file,
+                                   int high_category) {
+  static constexpr const char* figures[] = {"calls", "messages", "uploads", "downloads", "carrier drops"};
+  std::unordered_map<std::string, size_t> first_user;  // a name's first roster entry
+  for (size_t i = 0; i < totals.counts.size(); ++i) first_user.emplace(names[static_cast<long long>(i) + 1], i);
   CumulativeRecord record;
   while (file.next_record(record)) {
     auto it = first_user.find(record.name);
     if (it == first_user.end()) continue;
-    long long i = it->second;
-    add_total(st.user_calls[i], record.counts[0], file, record.name, "calls");
-    add_total(st.user_messages[i], record.counts[1], file, record.name, "messages");
-    add_total(st.user_uploads[i], record.counts[2], file, record.name, "uploads");
-    add_total(st.user_downloads[i], record.counts[3], file, record.name, "downloads");
-    add_total(st.user_drops[i], record.counts[4], file, record.name, "carrier drops");
+    std::array<Count, 5>& counts = totals.counts[it->second];
+    for (size_t k = 0; k < counts.size(); ++k) add_total(counts[k], record.counts[k], file, record.name, figures[k]);
   }
-  find_category_maximum(ctx.store, ctx.settings.high_category);
-  in.reset();
+  for (const auto& counts : totals.counts) {
+    Count key = category_key(counts, high_category);
+    if (key > totals.category_maximum) totals.category_maximum = key;
+  }
+  return totals;
+}
 
-  emit_rule(ctx);
-  emit_line(ctx, " ");
-  emit_line(ctx, std::string(26, ' ') + "[ Cumulative User Stats ]");
-  emit_rule(ctx);
-  return true;
+// The rows in falling key order from category_maximum down to 0, users with equal keys in
+// roster order; a negative key is never listed. This is the order of one pass over the
+// users for each key value, with the row limit checked after every user examined. As the
+// row counter changes only when a row is written, that check can end the table only right
+// after a row, or after the very first user examined: a limit of 0 when user 1 does not
+// hold the top key gives no rows at all, and when user 1 does, the limit is never met.
+//
+// The row counter is wider than 16 bits: the roster is not limited to 32767 users, and a
+// 16-bit counter would turn negative there, numbering the rows backwards and meeting a
+// negative limit. Only the last three digits of a row number are shown anyway.
+UserTable user_table(const Settings& set, const Table<std::string>& names, const UserTotals& totals) {
+  UserTable table;
+  table.high_category_label = set.high_category_label;
+  const Count top = totals.category_maximum;
+  std::vector<std::pair<Count, size_t>> ranked;
+  Count first_key = 0;
+  for (size_t i = 0; i < totals.counts.size(); ++i) {
+    Count key = category_key(totals.counts[i], set.high_category);
+    if (i == 0) first_key = key;
+    if (key >= 0 && key <= top) ranked.emplace_back(key, i);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+  const bool limited = set.limit_user_list != 0;
+  const long long limit = set.user_list_limit;
+  if (limited && limit == 0 && !totals.counts.empty() && first_key != top) return table;
+  long long rows = 0;
+  for (const auto& [key, user] : ranked) {
+    ++rows;
+    const auto& c = totals.counts[user];
+    table.rows.push_back(UserRow{rows, shown_text(names[static_cast<long long>(user) + 1]), figure(c[0]),
+                                 figure(c[1]), figure(c[2]), figure(c[3]), figure(c[4])});
+    if (limited && rows == limit) break;
+  }
+  return table;
 }
 
 void write_user_statistics(ReportContext& ctx) {
   const Settings& s = ctx.settings;
-  ReportFigures& fig = ctx.output.figures;
+  UserTableFigures& fig = ctx.output.figures;
   if (s.limit_user_list) {
     fig.listed_only = s.user_list_limit;
     emit_line(ctx, std::string(10, ' ') + "Your SysOp has elected to list ONLY the high" +
@@ -242,10 +248,22 @@ void write_user_statistics(ReportContext& ctx) {
     emit_line(ctx, " ");
   }
 
+  // The rows are kept once written only for a page or JSON.
+  const bool keep_rows = ctx.output.figures.keep_rows;
+  UserTotals period = period_user_totals(ctx.store);
+  fig.current = user_table(s, ctx.store.user_names, period);
   write_table(ctx, fig.current);
+  if (!keep_rows) fig.current.rows.clear();
   if (s.show_cumulative_stats) {
-    bool merged = merge_cumulative_stats(ctx);
-    if (merged) write_table(ctx, fig.cumulative.emplace());
+    if (std::optional<UserTotals> merged = cumulative_totals(ctx, std::move(period))) {
+      emit_rule(ctx);
+      emit_line(ctx, " ");
+      emit_line(ctx, std::string(26, ' ') + "[ Cumulative User Stats ]");
+      emit_rule(ctx);
+      UserTable& table = fig.cumulative.emplace(user_table(s, ctx.store.user_names, *merged));
+      write_table(ctx, table);
+      if (!keep_rows) table.rows.clear();
+    }
   }
 
   emit_rule(ctx);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
 #include "report/bulletin_file.h"
+#include "report/cumulative_file.h"
 #include "report/report.h"
 #include "report/report_test_fixture.h"
 
@@ -33,7 +36,7 @@ struct UserTable : ReportFixture {
     });
     parts.settings.high_category = 1;
     parts.settings.high_category_label = "Calls";
-    ctx.store.category_maximum = 9;
+    parts.store.category_maximum = 9;
   }
 
   std::string committed() const { return fp.fs.contents(final_bulletin).value_or("<no file>"); }
@@ -136,7 +139,7 @@ TEST(UserStatistics, RankingAndRowLimit) {
     t.parts.settings.limit_user_list = static_cast<int16_t>(c.limit_on);
     t.parts.settings.user_list_limit = static_cast<int16_t>(c.limit);
     t.parts.settings.high_category = static_cast<int16_t>(c.category);
-    t.ctx.store.category_maximum = static_cast<Count>(c.maximum);
+    t.parts.store.category_maximum = static_cast<Count>(c.maximum);
     write_user_statistics(t.ctx);
     EXPECT_EQ(listed_names(t.committed()), c.names) << c.what;
   }
@@ -159,7 +162,7 @@ TEST(UserStatistics, LongNamesBreakEachOutputOnItsOwn) {
   std::string n22(22, 'V'), n23(23, 'W'), n75(75, 'X'), n150(150, 'Y'), n160(160, 'Z');
   t.set_users({{n22, 5, 0, 0, 0, 0}, {n23, 4, 0, 0, 0, 0}, {n75, 3, 0, 0, 0, 0}, {n150, 2, 0, 0, 0, 0},
                {n160, 1, 0, 0, 0, 0}});
-  t.ctx.store.category_maximum = 5;
+  t.parts.store.category_maximum = 5;
   t.parts.output.printing = true;
   write_user_statistics(t.ctx);
   finish_printed_copy(t.ctx);
@@ -218,7 +221,7 @@ TEST(UserStatistics, CumulativeTable) {
   };
   EXPECT_EQ(t.committed(), file_lines(current_follows + period_table + cumulative_heading + cumulative_table +
                                       std::vector<std::string>{file_rule}));
-  EXPECT_EQ(t.ctx.store.category_maximum, 17);
+  EXPECT_EQ(t.parts.store.user_calls[5], 2) << "the period's counts stay the period's";
   EXPECT_EQ(t.parts.settings.show_cumulative_stats, 1) << "the settings stay as read";
 }
 
@@ -278,9 +281,52 @@ TEST(UserStatistics, BadCumulativeFileKeepsTheOldBulletin) {
 TEST(UserStatistics, SumAtTheEdgeOfTheRangeIsFine) {
   UserTable t;
   t.cumulative("BOB JONES,32758,0,0,0,0\r\nEVE BLACK,0,0,0,0,-32765\r\n");
+  t.parts.output.figures.keep_rows = true;
   write_user_statistics(t.ctx);
-  EXPECT_EQ(t.ctx.store.user_calls[2], 32767);
-  EXPECT_EQ(t.ctx.store.user_drops[5], -32768);
+  ASSERT_TRUE(t.parts.output.figures.cumulative);
+  const auto& rows = t.parts.output.figures.cumulative->rows;
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].name, "BOB JONES");
+  EXPECT_EQ(rows[0].calls.value, 32767);
+  auto eve = std::find_if(rows.begin(), rows.end(), [](const UserRow& r) { return r.name == "EVE BLACK"; });
+  ASSERT_NE(eve, rows.end());
+  EXPECT_EQ(eve->drops.value, -32768);
+}
+
+// The merge gives the cumulative totals as a value: each record added to the first
+// roster user of its name, the category maximum raised by the merged counts (never
+// lowered), and the period's own totals left as they were.
+TEST(UserStatistics, MergedTotals) {
+  struct Case {
+    const char* what;
+    std::string data;
+    int high_category;
+    Count maximum;
+    std::array<Count, 5> bob;  // BOB JONES's merged counts
+  } cases[] = {
+      {"an empty file changes nothing", "", 1, 9, {9, 0, 1, 0, 1}},
+      {"a record raises its user's counts and the maximum", "BOB JONES,1,2,3,4,5\r\n", 1, 10, {10, 2, 4, 4, 6}},
+      {"a name held twice adds both records", "BOB JONES,1,0,0,0,0\r\nBOB JONES,2,0,0,0,0\r\n", 1, 12,
+       {12, 0, 1, 0, 1}},
+      {"negative totals never lower the maximum", "BOB JONES,-20,0,0,0,0\r\n", 1, 9, {-11, 0, 1, 0, 1}},
+      {"the maximum follows the high category", "BOB JONES,0,0,0,0,40\r\n", 5, 41, {9, 0, 1, 0, 41}},
+      {"names not on the roster are passed over", "NOBODY,100,0,0,0,0\r\n", 1, 9, {9, 0, 1, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    UserTable t;
+    t.parts.settings.high_category = c.high_category;
+    const UserTotals period = period_user_totals(t.parts.store);
+    MemoryFileSystem fs;
+    fs.add_dir("\\PLUMO");
+    fs.add_file("\\PLUMO\\ZAVIVO.DAT", c.data);
+    auto in = fs.open_read("\\PLUMO\\ZAVIVO.DAT");
+    CumulativeFile file(*in);
+    const UserTotals merged = merge_cumulative_totals(period, t.parts.store.user_names, file, c.high_category);
+    EXPECT_EQ(merged.category_maximum, c.maximum) << c.what;
+    EXPECT_EQ(merged.counts[1], c.bob) << c.what;
+    EXPECT_EQ(period.counts[1], (std::array<Count, 5>{9, 0, 1, 0, 1})) << c.what;
+    EXPECT_EQ(merged.counts[0], period.counts[0]) << c.what << ": ALICE SMITH has no record";
+  }
 }
 
 TEST(UserStatistics, CumulativeFileThatCannotBeOpened) {
@@ -328,7 +374,7 @@ TEST(UserStatistics, RowNumbersGoOnPast32767) {
   t.fp.screen.keep_scrolled = false;
   std::vector<UserCounts> users(33000, UserCounts{"U", 1, 0, 0, 0, 0});
   t.set_users(users);
-  t.ctx.store.category_maximum = 1;
+  t.parts.store.category_maximum = 1;
   t.parts.settings.limit_user_list = 1;
   t.parts.settings.user_list_limit = -1;
   write_user_statistics(t.ctx);

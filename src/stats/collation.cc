@@ -237,8 +237,6 @@ void collate_user_data(CollationContext& c) {
   second_pass(c);
   // The calls of the four baud classes, added in 16 bits.
   st.total_calls = wrap16(static_cast<long long>(st.calls_1200) + st.calls_300 + st.calls_2400 + st.calls_9600);
-  st.dropper_names.create(st.drop_total);
-  st.dropper_counts.create(st.drop_total);
   download_pass(c);
   find_transfer_counts(st);
   find_category_maximum(st, c.high_category);

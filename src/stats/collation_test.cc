@@ -160,8 +160,6 @@ TEST(Collation, EveryLineKind) {
   EXPECT_EQ(st.calls_9600, 1);
   EXPECT_EQ(st.total_calls, 4) << "the four baud classes";
   EXPECT_EQ(st.drop_total, 1);
-  EXPECT_EQ(st.dropper_names.upper(), 1);
-  EXPECT_EQ(st.dropper_counts.upper(), 1);
 
   ASSERT_EQ(st.bulletin_read_count, 2);
   EXPECT_EQ(st.bulletin_reads[1], "07");
