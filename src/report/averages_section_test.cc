@@ -291,7 +291,12 @@ TEST(AveragesSection, FailuresEndTheRunAtTheirLine) {
     c.set_up(t.parts.store);
     const Worked<AveragesFigures> worked = averages_figures(t.parts.store);
     ASSERT_TRUE(worked.failure) << c.what;
-    EXPECT_EQ(worked.failure->code, c.code) << c.what;
+    try {
+      worked.need(false);
+      ADD_FAILURE() << c.what << ": the figure step kept no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, c.code) << c.what;
+    }
     EXPECT_EQ(worked.figures.averages.size() + worked.figures.efficiency.size(), c.values_found) << c.what;
     try {
       write_averages_section(t.ctx);

@@ -4,12 +4,13 @@
 // the board's bytes (code page 437); counts are the bulletin's 16-bit counts.
 #pragma once
 
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/store.h"
-#include "platform/failure.h"
 
 namespace vortalux {
 
@@ -122,24 +123,29 @@ struct ReportShape {
 // worked out and the failure: the section writes the lines those figures make, then throws
 // it where the line of the figure that failed would begin, so a failing run's bulletin and
 // printed copy end exactly there.
+//
+// The failure is kept as it was thrown (a Failure, or a stop signal while a file is read),
+// so that it leaves the section as it would have left the step.
 template <class F>
 struct Worked {
   F figures;
-  std::optional<Failure> failure;
+  std::exception_ptr failure;
   // Throws the step's failure unless the figures a line shows are `ready`.
   void need(bool ready) const {
-    if (!ready) throw failure.value();
+    if (ready) return;
+    if (!failure) throw std::logic_error("a figure is missing though its step did not fail");
+    std::rethrow_exception(failure);
   }
 };
 
-// Runs a figure step on a fresh value of F, keeping a Failure it throws.
+// Runs a figure step on a fresh value of F, keeping what it throws.
 template <class F, class Step>
 Worked<F> work_out(Step&& step) {
   Worked<F> w;
   try {
     step(w.figures);
-  } catch (const Failure& f) {
-    w.failure = f;
+  } catch (...) {
+    w.failure = std::current_exception();
   }
   return w;
 }

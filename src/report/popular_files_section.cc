@@ -1,3 +1,4 @@
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,7 +98,7 @@ Worked<PopularFilesFigures> popular_files_figures(const Settings& set, const Sta
     fig.all_time_lines = std::move(all_time_lines.figures);
     for (const std::string& line : fig.all_time_lines)
       if (auto rank = rank_line_figures(line)) fig.all_time_files.push_back(*rank);
-    if (all_time_lines.failure) throw *all_time_lines.failure;
+    if (all_time_lines.failure) std::rethrow_exception(all_time_lines.failure);
 
     long long last = st.download_file_count < 1 + most_other_files ? st.download_file_count : 1 + most_other_files;
     for (long long k = 1; k <= last; ++k)
