@@ -223,7 +223,9 @@ TEST_F(AllOrNothing, SignalsAtRandomMomentsLeaveEveryFileOldOrEveryFileNew) {
       const std::string stopped =
           "vortalux: stopped by " + std::string(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP");
       // A stop before the parameter file was read knows of no bulletin and names none.
-      if (e.err != stopped + "\n") EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+      if (e.err != stopped + "\n") {
+        EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+      }
       ++endings[std::string("128+n, every file old") + (reached ? "" : " (the moment not reached)")];
     } else {
       EXPECT_EQ(e.status, 0) << what << ": " << e.err;

@@ -168,7 +168,9 @@ class ConcurrentRuns : public testing::Test {
     }
     EXPECT_EQ(e.status, 128 + signal) << what << ": " << e.err;
     // A stop before the parameter file was read knows of no bulletin and names none.
-    if (e.err != stopped + "\n") EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+    if (e.err != stopped + "\n") {
+      EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+    }
     EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
     return true;
   }
