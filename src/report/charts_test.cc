@@ -357,32 +357,35 @@ TEST(Charts, ZeroBaseAndOversizedShareEndTheRun) {
     const char* what;
     void (*draw)(ChartRun&);
     int code;
+    size_t lines_written;  // a chart's title is written before its shares are worked out
   } cases[] = {
       {"hourly chart without counted calls",
        [](ChartRun& t) {
          t.hours(0, {{1, 3}});
          t.hourly();
        },
-       code::division_by_zero},
+       code::division_by_zero, 0},
       {"week-day chart without total calls",
        [](ChartRun& t) {
          t.days(0, {{1, 3}});
          t.weekday();
        },
-       code::division_by_zero},
+       code::division_by_zero, 5},
+      {"functions chart without any function counted", [](ChartRun& t) { draw_functions_chart(t.ctx); },
+       code::division_by_zero, 5},
       {"an hour with more than 327 times the calls",
        [](ChartRun& t) {
          t.hours(1, {{1, 400}});
          t.hourly();
        },
-       code::overflow},
+       code::overflow, 0},
       {"transfer share above 32767",
        [](ChartRun& t) {
          t.parts.store.function_counts[fn::uploads] = 1;
          t.parts.store.transfer_counts[1] = 400;
          t.transfer();
        },
-       code::overflow},
+       code::overflow, 0},
   };
   for (const auto& c : cases) {
     ChartRun t;
@@ -392,6 +395,7 @@ TEST(Charts, ZeroBaseAndOversizedShareEndTheRun) {
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code) << c.what;
     }
+    EXPECT_EQ(t.lines().size(), c.lines_written) << c.what;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure.h"
@@ -167,6 +168,50 @@ TEST(PopularFiles, MissingAllTimeListEndsTheRun) {
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, code::file_not_found);
+  }
+}
+
+// A failure while the all-time list is read ends the section after the lines read before
+// it: the bulletin and the printed copy hold them, and the screen its rule and them.
+TEST(PopularFiles, AFailingReadOfTheListEndsTheSectionAfterTheLinesRead) {
+  struct Case {
+    const char* what;
+    int failing_read;  // the read of HF.DAT that fails, from 1; 0: opening it fails
+    std::vector<std::string> written;
+  } cases[] = {
+      {"the list cannot be opened", 0, {}},
+      {"its first read fails", 1, {}},
+      {"the read after its lines fails", 2, {"ALL-TIME FAVOURITES", "  1  DOOM.ZIP"}},
+  };
+  for (const auto& c : cases) {
+    PopularFiles t;
+    // Without an end mark, the list's end is found by one more read.
+    t.fp.fs.add_file("\\PLUMO\\HF.DAT", "ALL-TIME FAVOURITES\r\n  1  DOOM.ZIP   \r\n");
+    t.parts.output.printing = true;
+    t.downloads({{"A.ZIP", 2}}, 1);
+    int reads = 0;
+    t.fp.fs.fault = [&](FsOp op, std::string_view path) {
+      if (path != "\\PLUMO\\HF.DAT") return 0;
+      if (op == FsOp::open_read && c.failing_read == 0) return code::path_file_access_error;
+      if (op == FsOp::read && ++reads == c.failing_read) return code::device_io_error;
+      return 0;
+    };
+    try {
+      write_popular_files_section(t.ctx);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, c.failing_read == 0 ? code::path_file_access_error : code::device_io_error) << c.what;
+    }
+    std::vector<std::string> written = c.written;
+    std::vector<std::string> on_screen = {screen_rule};
+    std::string bytes;
+    for (const std::string& line : written) {
+      bytes += line + (line == "  1  DOOM.ZIP" ? "   " : "") + "\r\n";
+      on_screen.push_back(line);
+    }
+    EXPECT_EQ(t.bulletin(), bytes) << c.what;
+    EXPECT_EQ(t.parts.output.print_job->contents(), bytes) << c.what;
+    EXPECT_EQ(t.screen_lines(), on_screen) << c.what;
   }
 }
 

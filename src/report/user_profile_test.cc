@@ -78,14 +78,19 @@ TEST(UserProfile, AveragesDivideByTheWholeRoster) {
   }
 }
 
+// The averages divide by the user count: with none the section ends after its heading.
 TEST(UserProfile, NoUsersIsADivisionFailure) {
   Profile t(0);
+  t.parts.output.printing = true;
   try {
     write_user_profile(t.ctx);
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, code::division_by_zero);
   }
+  const std::string heading = file_lines({blanks(10) + "Profile of the Average User During the Reporting Period", file_rule});
+  EXPECT_EQ(t.bulletin(), heading);
+  EXPECT_EQ(t.parts.output.print_job->contents(), heading);
 }
 
 }  // namespace
