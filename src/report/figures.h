@@ -171,7 +171,7 @@ struct SystemFigures {
   FigureCount busiest_day_calls;
   FigureCount total_calls;
   std::vector<ChartBar> calls_by_hour;  // 24, "00" to "23"
-  bool frames_found = false;
+  bool frames_found = false;  // the busiest and quietest hours were worked out
   HourFrame busiest_hour, quietest_hour;
   bool speed_totals_shown = false;
   std::vector<NamedCount> calls_by_speed;  // "300", "1200", "2400", "9600"
@@ -213,7 +213,7 @@ struct PopularFilesFigures {
   std::vector<std::string> all_time_lines;
   std::vector<NamedCount> all_time_files;
   std::vector<NamedCount> period_files;
-  bool ratio_found = false;
+  bool ratio_found = false;  // the ratio was worked out
   std::string ratio_text;
   RatioFigure ratio;
 };

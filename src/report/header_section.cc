@@ -21,6 +21,7 @@ struct High {
   int other = 0;  // the uploader's downloads, the downloader's uploads
 };
 
+// The settings that shape the report, for the page and the JSON.
 ReportShape report_shape(const Settings& s) {
   ReportShape r;
   r.bbs_path = s.bbs_path;

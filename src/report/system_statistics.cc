@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "report/charts.h"
 #include "report/fields.h"
