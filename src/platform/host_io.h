@@ -21,6 +21,18 @@ struct TerminalLayout;
 
 namespace host {
 
+// What a host call that failed was doing: one system error stands for different faults by
+// it, and each host's map from its errors to the failure codes takes it (failure_code in
+// host_posix.h and host_win32.h).
+enum class HostCall {
+  drive_file,  // opening, deleting or renaming a file on the drive, or its temporary file
+  folder,      // opening a folder to make a file in: a missing one is a path not found
+  named_file,  // a file the command line names, its links followed
+  program,     // starting a program, and entering the folder it starts in
+  write,       // a write to or close of an open file: only a full disk is told apart
+  flush,       // a flush to the disk: a file system that has no such flush is no failure
+};
+
 // --- Descriptors of the files the real file system opens ---------------------------------
 // POSIX descriptors; on Windows C runtime descriptors in binary mode over the handles that
 // the file system opened. They fail like ::read and ::write: -1 with errno.

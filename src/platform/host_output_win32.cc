@@ -61,7 +61,7 @@ OutputTarget output_target(const std::string& host_path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {OutputTarget::Kind::file, host_path, -1};
-    fail(win32::path_error_code(err));
+    fail(win32::failure_code(err, HostCall::named_file));
   }
   bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (!link) {
@@ -77,7 +77,7 @@ OutputTarget output_target(const std::string& host_path) {
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
       fail_with(code::path_not_found, "it is a symbolic link to a file that does not exist");
     }
-    fail(win32::path_error_code(err));
+    fail(win32::failure_code(err, HostCall::named_file));
   }
   BY_HANDLE_FILE_INFORMATION info{};
   bool known = GetFileInformationByHandle(h, &info) != 0;
@@ -97,14 +97,14 @@ OutputTarget output_target(const std::string& host_path) {
 void write_special(const std::string& host_path, std::string_view bytes) {
   std::wstring name = device_name(host_path) ? widen(host_path) : long_path(host_path);
   HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) fail(win32::path_error_code(GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) fail(win32::failure_code(GetLastError(), HostCall::named_file));
   while (!bytes.empty()) {
     DWORD part = static_cast<DWORD>(std::min<size_t>(bytes.size(), INT_MAX / 2));
     DWORD written = 0;
     if (!WriteFile(h, bytes.data(), part, &written, nullptr) || written == 0) {
       DWORD err = GetLastError();
       CloseHandle(h);
-      fail(err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? code::disk_full : code::device_io_error);
+      fail(win32::failure_code(err, HostCall::write));
     }
     bytes.remove_prefix(written);
   }

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_io.h"
+
 namespace vortalux::win32 {
 
 // Host paths are kept as UTF-8 (WTF-8 for names that hold an unpaired surrogate, which
@@ -27,8 +29,11 @@ bool is_utf8(std::string_view bytes);
 // backslashes.
 std::wstring long_path(const std::string& host);
 
-// The failure code of a failed open, delete or rename.
-int path_error_code(DWORD err);
+// The failure code of a call that failed with GetLastError() `err`, by what the call was
+// doing (the one map of this host's errors: see host::HostCall). 0 for a flush that the
+// file system does not have.
+int failure_code(DWORD err, host::HostCall call);
+
 
 // Sets the console on `out` up for the screen: virtual-terminal sequences and the UTF-8
 // output code page. The state before is restored by restore_console, which also runs at

@@ -17,6 +17,7 @@
 
 #include "platform/code_page.h"
 #include "platform/failure.h"
+#include "platform/host_posix.h"
 #include "platform/pipe_signal_posix.h"
 #include "platform/real_platform.h"
 #include "platform/stop.h"
@@ -361,32 +362,6 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
   return PrintOutcome{false, message};
 }
 
-namespace {
-
-int exec_error_code(int err) {
-  switch (err) {
-    case ENOENT:
-      return code::file_not_found;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return code::path_not_found;
-    case ENOMEM:
-    case E2BIG:
-      return code::table_too_large;
-    case EACCES:
-    case EPERM:
-    case ENOEXEC:
-    case ETXTBSY:
-    case EISDIR:
-      return code::path_file_access_error;
-    default:
-      return code::device_io_error;
-  }
-}
-
-}  // namespace
-
 HandOffPlan ExecProgramReplacer::plan(std::string_view dos_path) {
   HandOffPlan p;
   std::optional<std::string> host = fs_.host_path(dos_path);
@@ -399,7 +374,7 @@ HandOffPlan ExecProgramReplacer::plan(std::string_view dos_path) {
   struct stat st;
   if (stat(host->c_str(), &st) != 0) {
     int err = errno;
-    p.code = err == ENOENT ? code::file_not_found : exec_error_code(err);
+    p.code = posix::failure_code(err, host::HostCall::program);
     p.problem = err == ENOENT ? "no such file" : std::strerror(err);
     return p;
   }
@@ -442,7 +417,8 @@ StartRefusal ExecProgramReplacer::replace(std::string_view dos_path) {
   std::fflush(nullptr);
   if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) {
     int err = errno;
-    return StartRefusal{exec_error_code(err), std::string("its folder cannot be entered (") + std::strerror(err) + ")"};
+    return StartRefusal{posix::failure_code(err, host::HostCall::program),
+                        std::string("its folder cannot be entered (") + std::strerror(err) + ")"};
   }
   // Nothing but what the run wrote to disk is handed over: a host program gets no
   // arguments, an emulator those that run the DOS program.
@@ -453,10 +429,9 @@ StartRefusal ExecProgramReplacer::replace(std::string_view dos_path) {
   execv(p.command[0].c_str(), argv.data());
   int err = errno;
   install_stop_handlers();
-  if (!p.dos) {
-    return StartRefusal{exec_error_code(err), err == ENOEXEC ? "not a program of this host" : std::strerror(err)};
-  }
-  return StartRefusal{exec_error_code(err),
+  const int refused = posix::failure_code(err, host::HostCall::program);
+  if (!p.dos) return StartRefusal{refused, err == ENOEXEC ? "not a program of this host" : std::strerror(err)};
+  return StartRefusal{refused,
                       dos_problem(p.host_path, p.form,
                                   "the DOS emulator " + p.command[0] + " cannot be started (" + std::strerror(err) + ")"),
                       true};

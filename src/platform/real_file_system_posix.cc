@@ -13,41 +13,12 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_io.h"
+#include "platform/host_posix.h"
 #include "platform/real_platform.h"
 
 namespace vortalux::host {
 
 namespace {
-
-// The code of a failed open, unlink or rename.
-int path_error_code(int err) {
-  switch (err) {
-    case ENOENT:
-      return code::file_not_found;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return code::path_not_found;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case ENXIO:
-    case EWOULDBLOCK:
-    case ENOTEMPTY:
-    case EEXIST:
-    case EXDEV:
-    case EINVAL:
-      return code::path_file_access_error;
-    case ENOSPC:
-    case EDQUOT:
-      return code::disk_full;
-    default:
-      return code::device_io_error;
-  }
-}
 
 std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
@@ -106,30 +77,14 @@ bool names_file(const std::string& host, int fd) {
   return open_file_stat.st_dev == path_stat.st_dev && open_file_stat.st_ino == path_stat.st_ino;
 }
 
-int write_error_code(int err) {
-  return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
-}
+int write_error_code(int err) { return posix::failure_code(err, HostCall::write); }
 
 int flush_to_disk(int fd) {
   int r;
   do {
     r = fsync(fd);
   } while (r != 0 && errno == EINTR);
-  if (r == 0) return 0;
-  switch (errno) {
-    case EINVAL:
-    case ENOSYS:
-    case ENOTSUP:
-#if EOPNOTSUPP != ENOTSUP
-    case EOPNOTSUPP:
-#endif
-      return 0;
-    case ENOSPC:
-    case EDQUOT:
-      return code::disk_full;
-    default:
-      return code::path_file_access_error;
-  }
+  return r == 0 ? 0 : posix::failure_code(errno, HostCall::flush);
 }
 
 std::string normalise_root(std::string root) {
@@ -217,7 +172,7 @@ int open_file(const std::string& host) {
   do {
     fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(path_error_code(errno));
+  if (fd < 0) fail(posix::failure_code(errno, HostCall::drive_file));
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -240,7 +195,7 @@ bool same_host_file(const std::string& a, const std::string& b) {
 }
 
 void remove_file(const std::string& host) {
-  if (unlink(host.c_str()) != 0) fail(path_error_code(errno));
+  if (unlink(host.c_str()) != 0) fail(posix::failure_code(errno, HostCall::drive_file));
 }
 
 namespace {
@@ -249,7 +204,7 @@ namespace {
 bool check_target(const std::string& host, struct stat& st) {
   if (lstat(host.c_str(), &st) != 0) {
     if (errno == ENOENT) return false;
-    fail(path_error_code(errno));
+    fail(posix::failure_code(errno, HostCall::drive_file));
   }
   if (S_ISLNK(st.st_mode)) return true;
   if (!S_ISREG(st.st_mode) || no_write_bits(st) || write_refused(host)) fail(code::path_file_access_error);
@@ -272,14 +227,16 @@ class PosixReplacement : public Replacement {
     do {
       fd = openat(dir_fd_, temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) fail(path_error_code(errno));
+    if (fd < 0) fail(posix::failure_code(errno, HostCall::drive_file));
     return fd;
   }
   bool put_in_place() override {
     // What the target has become meanwhile is checked again, as for any rename.
     struct stat st;
     check_target(join(dir_, target_), st);
-    if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) fail(path_error_code(errno));
+    if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) {
+      fail(posix::failure_code(errno, HostCall::drive_file));
+    }
     renamed_ = true;
     return flush_to_disk(dir_fd_) == 0;
   }
@@ -317,7 +274,7 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
   do {
     dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (dir_fd < 0 && errno == EINTR);
-  if (dir_fd < 0) fail(errno == ENOENT ? code::path_not_found : path_error_code(errno));
+  if (dir_fd < 0) fail(posix::failure_code(errno, HostCall::folder));
   const std::string token = std::to_string(getpid());
   std::string temp;
   int fd = -1;
@@ -331,7 +288,7 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
     }
     int err = errno;
     ::close(dir_fd);
-    fail(path_error_code(err));
+    fail(posix::failure_code(err, HostCall::drive_file));
   }
   // The new file keeps the old one's permissions (and, where this process may give them,
   // its owner and group), as emptying the old file in place would have.

@@ -160,17 +160,7 @@ int write_error_code(int err) {
 
 int flush_to_disk(int fd) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  if (FlushFileBuffers(h)) return 0;
-  switch (GetLastError()) {
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
-      return 0;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return code::disk_full;
-    default:
-      return code::path_file_access_error;
-  }
+  return FlushFileBuffers(h) ? 0 : win32::failure_code(GetLastError(), HostCall::flush);
 }
 
 namespace {
@@ -290,7 +280,7 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
 int open_file(const std::string& host) {
   HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) fail(win32::path_error_code(GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) fail(win32::failure_code(GetLastError(), HostCall::drive_file));
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     fail(code::path_file_access_error);
@@ -329,7 +319,7 @@ bool same_host_file(const std::string& a, const std::string& b) {
 }
 
 void remove_file(const std::string& host) {
-  if (!DeleteFileW(long_path(host).c_str())) fail(win32::path_error_code(GetLastError()));
+  if (!DeleteFileW(long_path(host).c_str())) fail(win32::failure_code(GetLastError(), HostCall::drive_file));
 }
 
 
@@ -338,7 +328,7 @@ bool check_target(const std::string& host) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
-    fail(win32::path_error_code(err));
+    fail(win32::failure_code(err, HostCall::drive_file));
   }
   bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // A symbolic link to a file: the rename replaces the link.
@@ -370,7 +360,7 @@ void replace_file(const std::string& from, const std::string& to) {
     DWORD err = GetLastError();
     bool busy = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
                 err == ERROR_ACCESS_DENIED;
-    if (!busy || tries >= 20) fail(win32::path_error_code(err));
+    if (!busy || tries >= 20) fail(win32::failure_code(err, HostCall::drive_file));
     Sleep(100);
   }
 }
@@ -413,7 +403,7 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) && attempt < 1000) continue;
-      fail(win32::path_error_code(err));
+      fail(win32::failure_code(err, HostCall::drive_file));
     }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
