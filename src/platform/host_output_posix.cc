@@ -75,19 +75,14 @@ OutputTarget output_target(const std::string& host_path) {
 
 void write_special(const std::string& host_path, std::string_view bytes) {
   // Without O_CREAT or O_TRUNC: a FIFO waits for its reader here, a device takes the bytes.
-  int fd;
+  Descriptor fd;
   do {
-    fd = ::open(host_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(posix::failure_code(errno, HostCall::named_file));
+    fd.reset(::open(host_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  if (!fd) fail(posix::failure_code(errno, HostCall::named_file));
   PipeSignalHeld held;
-  bool written = write_fully(fd, bytes.data(), bytes.size());
-  int err = written ? 0 : errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    err = errno;
-  }
-  if (!written) fail(write_error_code(err));
+  if (!write_fully(fd.get(), bytes.data(), bytes.size())) fail(write_error_code(errno));
+  if (int err = fd.close(); err != 0) fail(write_error_code(err));
 }
 
 void write_descriptor(int fd, std::string_view bytes) {

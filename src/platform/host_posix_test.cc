@@ -1,6 +1,8 @@
 #include "platform/host_posix.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -9,7 +11,28 @@
 namespace vortalux {
 namespace {
 
+using host::Descriptor;
 using host::HostCall;
+
+bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+int open_null() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+TEST(Descriptor, ClosesTheSystemsDescriptor) {
+  int fd = open_null(), kept = open_null();
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(kept, 0);
+  {
+    Descriptor closing(fd);
+    Descriptor released(kept);
+    EXPECT_EQ(released.release(), kept);
+  }
+  EXPECT_FALSE(is_open(fd));
+  EXPECT_TRUE(is_open(kept));
+  Descriptor again(kept);
+  EXPECT_EQ(again.close(), 0);
+  EXPECT_FALSE(is_open(kept));
+}
 
 TEST(FailureCode, OneErrorByWhatTheCallWasDoing) {
   struct Case {

@@ -1,5 +1,8 @@
 #include "platform/host_win32.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -167,6 +170,13 @@ int failure_code(DWORD err, host::HostCall call) {
     if (e.err == err) return e.by_call[column];
   }
   return other_codes[column];
+}
+
+host::Descriptor descriptor_of(Handle& h, int flags) {
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h.get()), flags | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return host::Descriptor();
+  h.release();
+  return host::Descriptor(fd);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // What the Windows backends share: text between the program's UTF-8 host paths and the
-// wide-character API, long paths, the failure codes of Windows errors, and the console's
-// state while the screen is drawn on it. Included by the *_win32.cc files only.
+// wide-character API, long paths, the failure codes of Windows errors, owned handles, and
+// the console's state while the screen is drawn on it. Included by the *_win32.cc files
+// only.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "platform/host_io.h"
+#include "platform/owned.h"
 
 namespace vortalux::win32 {
 
@@ -34,6 +36,20 @@ std::wstring long_path(const std::string& host);
 // file system does not have.
 int failure_code(DWORD err, host::HostCall call);
 
+struct HandleTraits {
+  using Value = HANDLE;
+  static constexpr HANDLE empty = nullptr;
+  // Windows gives INVALID_HANDLE_VALUE or null for no handle, by the call: both are none.
+  static bool none(HANDLE h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
+  static int close(HANDLE h) { return CloseHandle(h) ? 0 : static_cast<int>(GetLastError()); }
+};
+// A handle that one owner closes with CloseHandle, once.
+using Handle = host::Owned<HandleTraits>;
+
+// A C runtime descriptor over the handle (in binary mode, not inherited; flags such as
+// _O_RDONLY), which then owns it: h holds none after it. None when the runtime refuses it,
+// and h keeps the handle.
+host::Descriptor descriptor_of(Handle& h, int flags);
 
 // Sets the console on `out` up for the screen: virtual-terminal sequences and the UTF-8
 // output code page. The state before is restored by restore_console, which also runs at

@@ -1,6 +1,10 @@
 #include "platform/host_win32.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
+
+#include <string>
 
 #include "platform/failure.h"
 
@@ -8,6 +12,42 @@ namespace vortalux {
 namespace {
 
 using host::HostCall;
+using win32::Handle;
+
+bool is_open(HANDLE h) {
+  DWORD flags;
+  return GetHandleInformation(h, &flags) != 0;
+}
+
+TEST(Handle, ClosesTheHandleAndTakesBothNonesForNone) {
+  HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(h, nullptr);
+  { Handle closing(h); }
+  EXPECT_FALSE(is_open(h));
+  for (HANDLE none : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    Handle empty(none);
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.close(), 0) << "none was closed";
+  }
+}
+
+TEST(Handle, ADescriptorOverItOwnsIt) {
+  wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+  ASSERT_NE(GetTempPathW(MAX_PATH + 1, folder), 0u);
+  ASSERT_NE(GetTempFileNameW(folder, L"vxh", 0, name), 0u);
+  Handle file(CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file) << GetLastError();
+  HANDLE raw = file.get();
+  {
+    host::Descriptor fd = win32::descriptor_of(file, _O_WRONLY);
+    ASSERT_TRUE(fd);
+    EXPECT_FALSE(file) << "the handle is the descriptor's";
+    EXPECT_EQ(_write(fd.get(), "x", 1), 1);
+    EXPECT_TRUE(is_open(raw));
+  }
+  EXPECT_FALSE(is_open(raw)) << "the descriptor did not close its handle";
+  DeleteFileW(name);
+}
 
 TEST(FailureCode, OneErrorByWhatTheCallWasDoing) {
   struct Case {

@@ -18,6 +18,7 @@
 #include "platform/code_page.h"
 #include "platform/failure.h"
 #include "platform/host_posix.h"
+#include "platform/owned.h"
 #include "platform/pipe_signal_posix.h"
 #include "platform/real_platform.h"
 #include "platform/stop.h"
@@ -75,23 +76,26 @@ LpPrinter::LpPrinter(PrinterChoice choice, std::string program, std::vector<std:
 
 namespace {
 
-// A descriptor above the standard ones, so that the child's redirections cannot clash
-// with it when this process runs with a standard descriptor closed.
-int above_standard(int fd) {
-  if (fd > 2) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ::close(fd);
-  return moved;
-}
+// Both ends of a pipe, above the standard descriptors (so that the client's redirections
+// cannot clash with them when this process runs with a standard descriptor closed) and
+// closed in the client.
+struct Pipe {
+  host::Descriptor read;
+  host::Descriptor write;
+  int error = 0;  // the errno of a pipe that could not be made; both ends are then empty
+};
 
-bool make_pipe(int p[2]) {
-  if (pipe2(p, O_CLOEXEC) != 0) return false;
-  p[0] = above_standard(p[0]);
-  p[1] = above_standard(p[1]);
-  if (p[0] >= 0 && p[1] >= 0) return true;
-  if (p[0] >= 0) ::close(p[0]);
-  if (p[1] >= 0) ::close(p[1]);
-  return false;
+Pipe make_pipe() {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return Pipe{{}, {}, errno};
+  Pipe made{host::Descriptor(p[0]), host::Descriptor(p[1])};
+  for (host::Descriptor* end : {&made.read, &made.write}) {
+    if (end->get() > 2) continue;
+    int moved = fcntl(end->get(), F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return Pipe{{}, {}, errno};  // the ends made are closed on the way out
+    end->reset(moved);
+  }
+  return made;
 }
 
 bool executable_file(const std::string& path) {
@@ -157,74 +161,65 @@ void end_client(pid_t pid) {
 class ClientPipes {
  public:
   static constexpr size_t batch = size_t{1} << 16;
-  ClientPipes(int in, int err) : in_(in), err_(err) { fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK); }
+  ClientPipes(host::Descriptor in, host::Descriptor err) : err_(std::move(err)), in_(std::move(in)) {
+    fcntl(in_.get(), F_SETFL, fcntl(in_.get(), F_GETFL) | O_NONBLOCK);
+  }
 
   void write(std::string_view bytes) {
-    while (!bytes.empty() && in_ >= 0) {
-      struct pollfd p[2] = {{in_, POLLOUT, 0}, {err_, POLLIN, 0}};
-      int n = poll(p, err_ >= 0 ? 2 : 1, stop_step_ms);
+    while (!bytes.empty() && in_) {
+      struct pollfd p[2] = {{in_.get(), POLLOUT, 0}, {err_.get(), POLLIN, 0}};
+      int n = poll(p, err_ ? 2 : 1, stop_step_ms);
       check_stop();
       if (n == 0) continue;
       if (n < 0) {
         if (errno == EINTR) continue;
-        close_input();
+        in_.reset();
         return;
       }
-      if (err_ >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) drain_error();
+      if (err_ && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) drain_error();
       if (!(p[0].revents & (POLLOUT | POLLERR | POLLHUP))) continue;
-      ssize_t r = ::write(in_, bytes.data(), bytes.size());
+      ssize_t r = ::write(in_.get(), bytes.data(), bytes.size());
       if (r > 0) {
         bytes.remove_prefix(static_cast<size_t>(r));
       } else if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
         continue;
       } else {
-        close_input();  // the client is gone or stopped reading: its status will say
+        in_.reset();  // the client is gone or stopped reading: its status will say
       }
     }
   }
 
   // Closes the client's input and reads its standard error to the end.
   std::string finish() {
-    close_input();
-    while (err_ >= 0) {
-      struct pollfd p = {err_, POLLIN, 0};
+    in_.reset();
+    while (err_) {
+      struct pollfd p = {err_.get(), POLLIN, 0};
       int n = poll(&p, 1, stop_step_ms);
       check_stop();
       if (n < 0 && errno != EINTR) break;
       if (n > 0) drain_error();
     }
-    if (err_ >= 0) ::close(err_);
-    err_ = -1;
+    err_.reset();
     return error_;
   }
 
-  ~ClientPipes() {
-    close_input();
-    if (err_ >= 0) ::close(err_);
-  }
-
  private:
-  void close_input() {
-    if (in_ >= 0) ::close(in_);
-    in_ = -1;
-  }
   void drain_error() {
     char buf[4096];
-    ssize_t r = ::read(err_, buf, sizeof buf);
+    ssize_t r = ::read(err_.get(), buf, sizeof buf);
     if (r > 0) {
       // Only the beginning is kept; the rest is read and dropped.
       if (error_.size() < 4096) error_.append(buf, static_cast<size_t>(r));
     } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
-      ::close(err_);
-      err_ = -1;
+      err_.reset();
     }
   }
 
-  int in_;
-  int err_;
+  // The input is closed first when the pipes go.
+  host::Descriptor err_;
+  host::Descriptor in_;
   std::string error_;
 };
-
 
 }  // namespace
 
@@ -255,20 +250,16 @@ void LpPrinter::probe() {
 
 PrintOutcome LpPrinter::submit(PrintJob& job) {
   check_stop();
-  int in[2], err[2];
-  if (!make_pipe(in)) return PrintOutcome{false, "cannot make a pipe to " + program_ + ": " + std::strerror(errno)};
-  if (!make_pipe(err)) {
-    int e = errno;
-    ::close(in[0]);
-    ::close(in[1]);
-    return PrintOutcome{false, "cannot make a pipe from " + program_ + ": " + std::strerror(e)};
-  }
+  Pipe in = make_pipe();
+  if (in.error) return PrintOutcome{false, "cannot make a pipe to " + program_ + ": " + std::strerror(in.error)};
+  Pipe err = make_pipe();
+  if (err.error) return PrintOutcome{false, "cannot make a pipe from " + program_ + ": " + std::strerror(err.error)};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, in.read.get(), 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
   // The client starts with the default signal handling, whatever this process uses.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -297,17 +288,15 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
   int rc = posix_spawnp(&pid, program_.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  ::close(in[0]);
-  ::close(err[1]);
-  if (rc != 0) {
-    ::close(in[1]);
-    ::close(err[0]);
-    return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(rc)};
-  }
+  // The client's ends are closed here, so that its input ends when this process closes
+  // its own end.
+  in.read.reset();
+  err.write.reset();
+  if (rc != 0) return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(rc)};
 
   std::string message;
   PipeSignalHeld held;
-  ClientPipes pipes(in[1], err[0]);
+  ClientPipes pipes(std::move(in.write), std::move(err.read));
   try {
     std::string converted;
     if (choice_.raw) {

@@ -388,12 +388,12 @@ StartRefusal ProcessProgramReplacer::replace(std::string_view dos_path) {
                                     "the DOS emulator " + p.command[0] + " cannot be started (" + system_message(err) + ")"),
                         true};
   }
-  CloseHandle(process.hThread);
+  win32::Handle thread(process.hThread), child(process.hProcess);
+  thread.reset();
   SetConsoleCtrlHandler(outlive_interrupt, TRUE);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  WaitForSingleObject(child.get(), INFINITE);
   DWORD status = 1;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(child.get(), &status);
   ExitProcess(status);
 }
 

@@ -164,21 +164,18 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir.empty() ? "/" : dir;
 }
 
-int open_file(const std::string& host) {
+Descriptor open_file(const std::string& host) {
   const int flags = O_RDONLY;
   // O_NONBLOCK keeps a FIFO placed in the tree from stalling the open; only regular files
   // are accepted afterwards.
-  int fd;
+  Descriptor fd;
   do {
-    fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(posix::failure_code(errno, HostCall::drive_file));
+    fd.reset(::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+  } while (!fd && errno == EINTR);
+  if (!fd) fail(posix::failure_code(errno, HostCall::drive_file));
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(code::path_file_access_error);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) fail(code::path_file_access_error);
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -215,34 +212,37 @@ bool check_target(const std::string& host, struct stat& st) {
 // reach the folder the file was created in.
 class PosixReplacement : public Replacement {
  public:
-  PosixReplacement(int dir_fd, std::string dir, std::string temp, std::string target, int fd)
-      : dir_fd_(dir_fd), dir_(std::move(dir)), temp_(std::move(temp)), target_(std::move(target)), fd_(fd) {}
+  PosixReplacement(Descriptor dir_fd, std::string dir, std::string temp, std::string target, int fd)
+      : dir_fd_(std::move(dir_fd)),
+        dir_(std::move(dir)),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        fd_(fd) {}
   ~PosixReplacement() override {
-    if (!renamed_) unlinkat(dir_fd_, temp_.c_str(), 0);
-    ::close(dir_fd_);
+    if (!renamed_) unlinkat(dir_fd_.get(), temp_.c_str(), 0);
   }
   int fd() const override { return fd_; }
-  int open_for_reading() override {
-    int fd;
+  Descriptor open_for_reading() override {
+    Descriptor fd;
     do {
-      fd = openat(dir_fd_, temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) fail(posix::failure_code(errno, HostCall::drive_file));
+      fd.reset(openat(dir_fd_.get(), temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    } while (!fd && errno == EINTR);
+    if (!fd) fail(posix::failure_code(errno, HostCall::drive_file));
     return fd;
   }
   bool put_in_place() override {
     // What the target has become meanwhile is checked again, as for any rename.
     struct stat st;
     check_target(join(dir_, target_), st);
-    if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) {
+    if (renameat(dir_fd_.get(), temp_.c_str(), dir_fd_.get(), target_.c_str()) != 0) {
       fail(posix::failure_code(errno, HostCall::drive_file));
     }
     renamed_ = true;
-    return flush_to_disk(dir_fd_) == 0;
+    return flush_to_disk(dir_fd_.get()) == 0;
   }
 
  private:
-  int dir_fd_;
+  Descriptor dir_fd_;
   std::string dir_;
   std::string temp_;
   std::string target_;
@@ -270,25 +270,23 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
   // to the superuser, as it refuses any new file.
   const std::string folder = dir.empty() ? "/" : dir;
   if (folder_read_only(folder)) fail(code::path_file_access_error);
-  int dir_fd;
+  Descriptor dir_fd;
   do {
-    dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (dir_fd < 0 && errno == EINTR);
-  if (dir_fd < 0) fail(posix::failure_code(errno, HostCall::folder));
+    dir_fd.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  } while (!dir_fd && errno == EINTR);
+  if (!dir_fd) fail(posix::failure_code(errno, HostCall::folder));
   const std::string token = std::to_string(getpid());
   std::string temp;
   int fd = -1;
   for (int attempt = 1; fd < 0;) {
     temp = temporary_name(name, token, attempt);
-    fd = openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = openat(dir_fd.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno == EINTR) continue;
     if (errno == EEXIST && attempt < 1000) {
       ++attempt;
       continue;
     }
-    int err = errno;
-    ::close(dir_fd);
-    fail(posix::failure_code(err, HostCall::drive_file));
+    fail(posix::failure_code(errno, HostCall::drive_file));
   }
   // The new file keeps the old one's permissions (and, where this process may give them,
   // its owner and group), as emptying the old file in place would have.
@@ -298,7 +296,7 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
       // Not allowed: the file stays this process's own.
     }
   }
-  return std::make_unique<PosixReplacement>(dir_fd, dir, std::move(temp), name, fd);
+  return std::make_unique<PosixReplacement>(std::move(dir_fd), dir, std::move(temp), name, fd);
 }
 
 }  // namespace vortalux::host

@@ -145,12 +145,10 @@ bool names_file(const std::string& host, int fd) {
   BY_HANDLE_FILE_INFORMATION open_info, path_info;
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (!GetFileInformationByHandle(h, &open_info)) return false;
-  HANDLE p = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
-  if (p == INVALID_HANDLE_VALUE) return false;
-  bool got = GetFileInformationByHandle(p, &path_info) != 0;
-  CloseHandle(p);
-  return got && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+  win32::Handle p(CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!p || !GetFileInformationByHandle(p.get(), &path_info)) return false;
+  return open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
          open_info.nFileIndexHigh == path_info.nFileIndexHigh && open_info.nFileIndexLow == path_info.nFileIndexLow;
 }
 
@@ -229,11 +227,9 @@ Entry resolve(const std::string& root, const std::vector<std::string>& parts) {
 }
 
 bool write_refused(const std::string& host) {
-  HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
-  CloseHandle(h);
-  return false;
+  win32::Handle h(CreateFileW(long_path(host).c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !h && GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 // Windows keeps no read-only mark for folders (the attribute on a folder only asks
@@ -257,12 +253,8 @@ std::vector<std::string> folder_names(const std::string& host_dir) {
 
 bool process_gone(unsigned long pid) {
   if (pid == 0 || pid > 0xffffffffUL) return false;
-  HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (p) {
-    bool ended = WaitForSingleObject(p, 0) == WAIT_OBJECT_0;
-    CloseHandle(p);
-    return ended;
-  }
+  win32::Handle p(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  if (p) return WaitForSingleObject(p.get(), 0) == WAIT_OBJECT_0;
   return GetLastError() == ERROR_INVALID_PARAMETER;
 }
 
@@ -277,19 +269,13 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir;
 }
 
-int open_file(const std::string& host) {
-  HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) fail(win32::failure_code(GetLastError(), HostCall::drive_file));
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    fail(code::path_file_access_error);
-  }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) {
-    CloseHandle(h);
-    fail(code::device_io_error);
-  }
+Descriptor open_file(const std::string& host) {
+  win32::Handle h(CreateFileW(long_path(host).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h) fail(win32::failure_code(GetLastError(), HostCall::drive_file));
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) fail(code::path_file_access_error);
+  Descriptor fd = win32::descriptor_of(h, _O_RDONLY);
+  if (!fd) fail(code::device_io_error);
   return fd;
 }
 
@@ -297,13 +283,10 @@ namespace {
 
 // The volume and file index of what the path names (links followed), or nothing.
 std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& host) {
-  HANDLE h = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  win32::Handle h(CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
-  bool got = GetFileInformationByHandle(h, &info) != 0;
-  CloseHandle(h);
-  if (!got) return std::nullopt;
+  if (!h || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
   return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
 }
 
@@ -375,7 +358,7 @@ class WindowsReplacement : public Replacement {
     if (!renamed_) DeleteFileW(long_path(temp_).c_str());
   }
   int fd() const override { return fd_; }
-  int open_for_reading() override { return open_file(temp_); }
+  Descriptor open_for_reading() override { return open_file(temp_); }
   bool put_in_place() override {
     check_target(target_);
     replace_file(temp_, target_);
@@ -398,20 +381,21 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
   for (int attempt = 1;; ++attempt) {
     std::string temp = join(dir, temporary_name(name, token, attempt));
     // CREATE_NEW: made only when nothing stands at the name; nothing is followed or emptied.
-    HANDLE h = CreateFileW(long_path(temp).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    win32::Handle h(CreateFileW(long_path(temp).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) {
       DWORD err = GetLastError();
       if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) && attempt < 1000) continue;
       fail(win32::failure_code(err, HostCall::drive_file));
     }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-      CloseHandle(h);
+    Descriptor fd = win32::descriptor_of(h, _O_WRONLY);
+    if (!fd) {
+      h.reset();
       DeleteFileW(long_path(temp).c_str());
       fail(code::device_io_error);
     }
-    return std::make_unique<WindowsReplacement>(std::move(temp), join(dir, name), fd);
+    // The writer owns the descriptor.
+    return std::make_unique<WindowsReplacement>(std::move(temp), join(dir, name), fd.release());
   }
 }
 
