@@ -1,8 +1,15 @@
 #include "platform/host_posix.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/failure.h"
+
+extern char** environ;
 
 namespace vortalux::posix {
 
@@ -62,6 +69,54 @@ int failure_code(int err, host::HostCall call) {
     if (e.err == err) return e.by_call[column];
   }
   return other_codes[column];
+}
+
+Pipe make_pipe() {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return Pipe{{}, {}, errno};
+  Pipe made{host::Descriptor(p[0]), host::Descriptor(p[1])};
+  for (host::Descriptor* end : {&made.read, &made.write}) {
+    if (end->get() > 2) continue;
+    int moved = fcntl(end->get(), F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return Pipe{{}, {}, errno};  // the ends made are closed on the way out
+    end->reset(moved);
+  }
+  return made;
+}
+
+std::vector<char*> exec_arguments(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+Started spawn_program(std::vector<std::string> args, const ChildStreams& streams) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int given[3] = {streams.input, streams.output, streams.error};
+  for (int target = 0; target < 3; ++target) {
+    if (given[target] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, given[target], target);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+  }
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attr, &signals);
+  sigaddset(&signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &signals);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv = exec_arguments(args);
+  Started started;
+  started.error = posix_spawnp(&started.pid, args[0].c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (started.error != 0) started.pid = -1;
+  return started;
 }
 
 }  // namespace vortalux::posix

@@ -179,6 +179,36 @@ host::Descriptor descriptor_of(Handle& h, int flags) {
   return host::Descriptor(fd);
 }
 
+Process start_process(const std::wstring& program, std::wstring command_line, const std::wstring& folder) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  HANDLE* standard[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+  DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i) {
+    HANDLE h = GetStdHandle(which[i]);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    *standard[i] = h;
+  }
+  PROCESS_INFORMATION info{};
+  Process started;
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                      &startup, &info)) {
+    started.error = GetLastError();
+    return started;
+  }
+  started.process.reset(info.hProcess);
+  started.thread.reset(info.hThread);
+  return started;
+}
+
+DWORD wait_for_exit(const Process& child, DWORD ms) {
+  WaitForSingleObject(child.process.get(), ms);
+  DWORD status = 1;
+  GetExitCodeProcess(child.process.get(), &status);
+  return status;
+}
+
 namespace {
 
 struct ConsoleState {

@@ -86,5 +86,19 @@ TEST(FailureCode, OneErrorByWhatTheCallWasDoing) {
   }
 }
 
+TEST(StartProcess, GivesTheChildsStatusOrTheRefusal) {
+  wchar_t system[MAX_PATH + 1];
+  ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH + 1), 0u);
+  std::wstring folder = system, cmd = folder + L"\\cmd.exe";
+  win32::Process child = win32::start_process(cmd, L"cmd.exe /c exit 7", folder);
+  ASSERT_TRUE(child.process) << child.error;
+  EXPECT_EQ(win32::wait_for_exit(child), 7u);
+
+  win32::Process refused = win32::start_process(folder + L"\\vortalux-no-such-program.exe", L"x", folder);
+  EXPECT_FALSE(refused.process);
+  EXPECT_FALSE(refused.thread);
+  EXPECT_EQ(refused.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 }  // namespace
 }  // namespace vortalux

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,12 +17,9 @@
 #include "platform/code_page.h"
 #include "platform/failure.h"
 #include "platform/host_posix.h"
-#include "platform/owned.h"
 #include "platform/pipe_signal_posix.h"
 #include "platform/real_platform.h"
 #include "platform/stop.h"
-
-extern char** environ;
 
 namespace vortalux {
 
@@ -75,28 +71,6 @@ LpPrinter::LpPrinter(PrinterChoice choice, std::string program, std::vector<std:
     : choice_(std::move(choice)), program_(std::move(program)), arguments_(std::move(arguments)) {}
 
 namespace {
-
-// Both ends of a pipe, above the standard descriptors (so that the client's redirections
-// cannot clash with them when this process runs with a standard descriptor closed) and
-// closed in the client.
-struct Pipe {
-  host::Descriptor read;
-  host::Descriptor write;
-  int error = 0;  // the errno of a pipe that could not be made; both ends are then empty
-};
-
-Pipe make_pipe() {
-  int p[2];
-  if (pipe2(p, O_CLOEXEC) != 0) return Pipe{{}, {}, errno};
-  Pipe made{host::Descriptor(p[0]), host::Descriptor(p[1])};
-  for (host::Descriptor* end : {&made.read, &made.write}) {
-    if (end->get() > 2) continue;
-    int moved = fcntl(end->get(), F_DUPFD_CLOEXEC, 3);
-    if (moved < 0) return Pipe{{}, {}, errno};  // the ends made are closed on the way out
-    end->reset(moved);
-  }
-  return made;
-}
 
 bool executable_file(const std::string& path) {
   struct stat st;
@@ -250,27 +224,13 @@ void LpPrinter::probe() {
 
 PrintOutcome LpPrinter::submit(PrintJob& job) {
   check_stop();
-  Pipe in = make_pipe();
+  posix::Pipe in = posix::make_pipe();
   if (in.error) return PrintOutcome{false, "cannot make a pipe to " + program_ + ": " + std::strerror(in.error)};
-  Pipe err = make_pipe();
+  posix::Pipe err = posix::make_pipe();
   if (err.error) return PrintOutcome{false, "cannot make a pipe from " + program_ + ": " + std::strerror(err.error)};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in.read.get(), 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
-  // The client starts with the default signal handling, whatever this process uses.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attr, &signals);
-  sigaddset(&signals, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &signals);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> args = arguments_;
+  std::vector<std::string> args = {program_};
+  args.insert(args.end(), arguments_.begin(), arguments_.end());
   if (!job.title().empty()) {
     args.push_back("-t");
     args.push_back(std::string());
@@ -280,19 +240,14 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
     args.push_back("-d");
     args.push_back(choice_.destination);
   }
-  std::vector<char*> argv;
-  argv.push_back(program_.data());
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, program_.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  // The client's ends are closed here, so that its input ends when this process closes
-  // its own end.
+  // Its standard output goes to /dev/null. The client's ends are closed here, so that its
+  // input ends when this process closes its own end.
+  posix::Started client =
+      posix::spawn_program(std::move(args), {.input = in.read.get(), .error = err.write.get()});
   in.read.reset();
   err.write.reset();
-  if (rc != 0) return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(rc)};
+  if (client.error) return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(client.error)};
+  pid_t pid = client.pid;
 
   std::string message;
   PipeSignalHeld held;
@@ -411,9 +366,7 @@ StartRefusal ExecProgramReplacer::replace(std::string_view dos_path) {
   }
   // Nothing but what the run wrote to disk is handed over: a host program gets no
   // arguments, an emulator those that run the DOS program.
-  std::vector<char*> argv;
-  for (std::string& a : p.command) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = posix::exec_arguments(p.command);
   restore_signals_for_handoff();
   execv(p.command[0].c_str(), argv.data());
   int err = errno;

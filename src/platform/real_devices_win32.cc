@@ -361,25 +361,13 @@ StartRefusal ProcessProgramReplacer::replace(std::string_view dos_path) {
   // DOS program. Either is started in the drive's root folder.
   std::wstring program = widen(p.command[0]);
   if (program.size() >= MAX_PATH) program = long_path(p.command[0]);
-  std::wstring command_line = widen(p.command_text);
   std::wstring folder = widen(fs_.root());
   if (folder.size() == 2 && folder[1] == L':') folder.push_back(L'\\');
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  HANDLE* standard[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
-  DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-  for (int i = 0; i < 3; ++i) {
-    HANDLE h = GetStdHandle(which[i]);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    *standard[i] = h;
-  }
-  PROCESS_INFORMATION process{};
   if (before_start_) before_start_();
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      folder.c_str(), &startup, &process)) {
-    DWORD err = GetLastError();
+  win32::Process started = win32::start_process(program, widen(p.command_text), folder);
+  if (!started.process) {
+    DWORD err = started.error;
     const int refused = win32::failure_code(err, host::HostCall::program);
     win32::prepare_console(GetStdHandle(STD_OUTPUT_HANDLE));
     if (!p.dos) return StartRefusal{refused, "Windows cannot start it (" + system_message(err) + ")"};
@@ -388,13 +376,9 @@ StartRefusal ProcessProgramReplacer::replace(std::string_view dos_path) {
                                     "the DOS emulator " + p.command[0] + " cannot be started (" + system_message(err) + ")"),
                         true};
   }
-  win32::Handle thread(process.hThread), child(process.hProcess);
-  thread.reset();
+  started.thread.reset();
   SetConsoleCtrlHandler(outlive_interrupt, TRUE);
-  WaitForSingleObject(child.get(), INFINITE);
-  DWORD status = 1;
-  GetExitCodeProcess(child.get(), &status);
-  ExitProcess(status);
+  ExitProcess(win32::wait_for_exit(started));
 }
 
 namespace {
