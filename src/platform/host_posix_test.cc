@@ -124,23 +124,12 @@ int wait_status(pid_t pid) {
   return status;
 }
 
-TEST(SpawnProgram, GivesTheChildItsStreamsAndPlainSignals) {
-  // This process ignores SIGPIPE and holds SIGTERM back; the child neither.
-  struct sigaction ignore {}, old_pipe {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old_pipe);
-  sigset_t term, old_mask;
-  sigemptyset(&term);
-  sigaddset(&term, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &term, &old_mask);
-
+TEST(SpawnProgram, GivesTheChildTheStreamsOrDevNull) {
   posix::Pipe in = posix::make_pipe(), out = posix::make_pipe(), err = posix::make_pipe();
   ASSERT_EQ(in.error | out.error | err.error, 0);
-  posix::Started child = posix::spawn_program(
-      {"sh", "-c", "read line; echo \"got $line\"; grep -E '^Sig(Blk|Ign)' /proc/self/status >&2"},
-      {.input = in.read.get(), .output = out.write.get(), .error = err.write.get()});
-  sigaction(SIGPIPE, &old_pipe, nullptr);
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  posix::Started child =
+      posix::spawn_program({"sh", "-c", "read line; echo \"got $line\"; echo said >&2"},
+                           {.input = in.read.get(), .output = out.write.get(), .error = err.write.get()});
   ASSERT_EQ(child.error, 0);
   in.read.reset();
   out.write.reset();
@@ -148,14 +137,9 @@ TEST(SpawnProgram, GivesTheChildItsStreamsAndPlainSignals) {
   ASSERT_EQ(::write(in.write.get(), "hello\n", 6), 6);
   in.write.reset();
   EXPECT_EQ(read_to_end(out.read.get()), "got hello\n");
-  std::istringstream signals(read_to_end(err.read.get()));
+  EXPECT_EQ(read_to_end(err.read.get()), "said\n");
   int status = wait_status(child.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::map<std::string, unsigned long long> masks;
-  for (std::string name, mask; signals >> name >> mask;) masks[name] = std::stoull(mask, nullptr, 16);
-  ASSERT_TRUE(masks.contains("SigBlk:") && masks.contains("SigIgn:")) << signals.str();
-  EXPECT_EQ(masks["SigBlk:"] & (1ull << (SIGTERM - 1)), 0u) << "SIGTERM held back in the child";
-  EXPECT_EQ(masks["SigIgn:"] & (1ull << (SIGPIPE - 1)), 0u) << "SIGPIPE ignored in the child";
 
   // Streams not given are /dev/null.
   posix::Started quiet = posix::spawn_program(
@@ -163,6 +147,33 @@ TEST(SpawnProgram, GivesTheChildItsStreamsAndPlainSignals) {
   ASSERT_EQ(quiet.error, 0);
   status = wait_status(quiet.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a stream not given is not /dev/null";
+}
+
+TEST(SpawnProgram, TheChildStartsWithPlainSignals) {
+  // This process ignores SIGPIPE and holds SIGTERM back; the child does neither.
+  struct sigaction ignore {}, old_pipe {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigset_t term, old_mask;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &term, &old_mask);
+  posix::Pipe out = posix::make_pipe();
+  ASSERT_EQ(out.error, 0);
+  posix::Started child =
+      posix::spawn_program({"grep", "-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {.output = out.write.get()});
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ASSERT_EQ(child.error, 0);
+  out.write.reset();
+  std::istringstream signals(read_to_end(out.read.get()));
+  int status = wait_status(child.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::map<std::string, unsigned long long> masks;
+  for (std::string name, mask; signals >> name >> mask;) masks[name] = std::stoull(mask, nullptr, 16);
+  ASSERT_TRUE(masks.contains("SigBlk:") && masks.contains("SigIgn:")) << signals.str();
+  EXPECT_EQ(masks["SigBlk:"] & (1ull << (SIGTERM - 1)), 0u) << "SIGTERM held back in the child";
+  EXPECT_EQ(masks["SigIgn:"] & (1ull << (SIGPIPE - 1)), 0u) << "SIGPIPE ignored in the child";
 }
 
 TEST(SpawnProgram, ARefusedStartGivesItsError) {

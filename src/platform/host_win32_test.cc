@@ -82,7 +82,8 @@ TEST(FailureCode, OneErrorByWhatTheCallWasDoing) {
       {ERROR_GEN_FAILURE, HostCall::drive_file, code::device_io_error},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(win32::failure_code(c.err, c.call), c.code) << "error " << c.err << " in call " << static_cast<int>(c.call);
+    EXPECT_EQ(win32::failure_code(c.err, c.call), c.code)
+        << "error " << c.err << " in call " << static_cast<int>(c.call);
   }
 }
 

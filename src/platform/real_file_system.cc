@@ -444,7 +444,7 @@ RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
 }
 
 std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) {
-  auto fd = naming_path(dos_path, [&] {
+  auto [fd, opened_as] = naming_path(dos_path, [&] {
     Resolved r = resolve(dos_path);
     if (r.is_root) fail(code::path_file_access_error);
     if (!r.parent_found) fail(code::path_not_found);
@@ -452,7 +452,7 @@ std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) 
     if (!r.regular()) fail(code::path_file_access_error);
     return std::pair(host::open_file(r.host), r.host);
   });
-  return naming_path(std::make_unique<RealInputFile>(std::move(fd.first), buffer_size_, activity_, read_setup_, fd.second),
+  return naming_path(std::make_unique<RealInputFile>(std::move(fd), buffer_size_, activity_, read_setup_, opened_as),
                      std::string(dos_path));
 }
 
