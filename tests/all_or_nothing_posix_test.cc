@@ -33,24 +33,13 @@ using namespace std::chrono_literals;
 using test_programs::Outcome;
 using test_programs::slurp;
 
-void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+using test_programs::put;
 
 constexpr const char* outputs[] = {"BBS/BULLET1.BBS", "PLUMO/LOG3.LST", "PLUMO/HF.DAT"};
 
-class AllOrNothing : public testing::Test {
+class AllOrNothing : public test_programs::DemoDriveTest {
  protected:
-  void SetUp() override {
-    if (std::string why = test_programs::missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
-    binary_ = test_programs::built_program();
-    top_ = test_programs::new_scratch_folder("all-or-nothing");
-    ASSERT_FALSE(top_.empty());
-    drive_ = top_ / "drive";
-    std::string cmd = test_programs::demo_tree_command(drive_, {}, top_ / "generator.log");
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
-  }
-  void TearDown() override {
-    if (!top_.empty()) fs::remove_all(top_);
-  }
+  AllOrNothing() : DemoDriveTest("all-or-nothing") {}
 
   // Separator lines inside the period until the log holds about `bytes`: they count for
   // nothing, but the scan takes its time over them.
@@ -146,8 +135,6 @@ class AllOrNothing : public testing::Test {
     return false;
   }
 
-  std::string binary_;
-  fs::path top_, drive_;
   int started_ = 0;
   std::map<pid_t, std::pair<std::string, std::string>> files_;
   std::map<std::string, std::string> old_, new_;
@@ -223,7 +210,9 @@ TEST_F(AllOrNothing, SignalsAtRandomMomentsLeaveEveryFileOldOrEveryFileNew) {
       const std::string stopped =
           "vortalux: stopped by " + std::string(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP");
       // A stop before the parameter file was read knows of no bulletin and names none.
-      if (e.err != stopped + "\n") EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+      if (e.err != stopped + "\n") {
+        EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+      }
       ++endings[std::string("128+n, every file old") + (reached ? "" : " (the moment not reached)")];
     } else {
       EXPECT_EQ(e.status, 0) << what << ": " << e.err;

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 using test_programs::slurp;
 
-void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+using test_programs::put;
 
 std::string shq(const std::string& s) { return test_programs::shell_quoted(s); }
 

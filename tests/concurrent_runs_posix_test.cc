@@ -32,28 +32,21 @@ using test_programs::Outcome;
 using test_programs::shell_quoted;
 using test_programs::slurp;
 
-void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+using test_programs::put;
 
 const std::string old_bulletin = "AN OLD BULLETIN\r\n";
 
-class ConcurrentRuns : public testing::Test {
+class ConcurrentRuns : public test_programs::DemoDriveTest {
  protected:
+  ConcurrentRuns() : DemoDriveTest("runs") {}
   void SetUp() override {
-    if (std::string why = test_programs::missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
-    binary_ = test_programs::built_program();
-    top_ = test_programs::new_scratch_folder("runs");
-    ASSERT_FALSE(top_.empty());
-    drive_ = top_ / "drive";
-    std::string cmd = test_programs::demo_tree_command(drive_, {}, top_ / "generator.log");
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
+    DemoDriveTest::SetUp();
+    if (set_up_failed()) return;
     lengthen_period();
     // The outputs of a run alone are what every run that completes must leave.
     Outcome alone = wait_for(start());
     ASSERT_EQ(alone.status, 0) << alone.err;
     for (const char* f : outputs) reference_[f] = slurp(drive_ / f);
-  }
-  void TearDown() override {
-    if (!top_.empty()) fs::remove_all(top_);
   }
 
   // Two million separator lines inside the period: they count for nothing, but the scan
@@ -168,7 +161,9 @@ class ConcurrentRuns : public testing::Test {
     }
     EXPECT_EQ(e.status, 128 + signal) << what << ": " << e.err;
     // A stop before the parameter file was read knows of no bulletin and names none.
-    if (e.err != stopped + "\n") EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+    if (e.err != stopped + "\n") {
+      EXPECT_EQ(e.err, stopped + "; the old bulletin is kept\n") << what;
+    }
     EXPECT_EQ(slurp(drive_ / "BBS" / "BULLET1.BBS"), old_bulletin) << what;
     return true;
   }
@@ -192,8 +187,7 @@ class ConcurrentRuns : public testing::Test {
 
   static constexpr const char* outputs[] = {"BBS/BULLET1.BBS", "PLUMO/LOG3.LST", "PLUMO/HF.DAT"};
 
-  std::string binary_, path_;
-  fs::path top_, drive_;
+  std::string path_;
   int started_ = 0;
   std::map<pid_t, std::pair<std::string, std::string>> files_;
   std::map<std::string, std::string> reference_;

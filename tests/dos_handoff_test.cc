@@ -23,11 +23,7 @@ namespace fs = std::filesystem;
 using test_programs::shell_quoted;
 using test_programs::slurp;
 
-void put(const fs::path& p, const std::string& bytes, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-  fs::permissions(p, mode);
-}
+using test_programs::put;
 
 const fs::perms executable = fs::perms::owner_all;
 

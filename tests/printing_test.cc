@@ -36,11 +36,7 @@ namespace fs = std::filesystem;
 using test_programs::shell_quoted;
 using test_programs::slurp;
 
-void put(const fs::path& p, const std::string& data, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
-  fs::permissions(p, mode);
-}
+using test_programs::put;
 
 // Runs a shell command; its standard output, and whether it ended with 0.
 bool shell(const std::string& cmd, std::string* out = nullptr) {

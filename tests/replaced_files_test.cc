@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using test_programs::shell_quoted;
 using test_programs::slurp;
 
-void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+using test_programs::put;
 
 bool is_link(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }
 

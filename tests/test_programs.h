@@ -2,6 +2,7 @@
 // the generator is, reading a file whole, and quoting for the shell.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -62,6 +63,35 @@ inline std::string demo_tree_command(const std::filesystem::path& dir, const std
   return cmd + " >" + shell_quoted(log.string()) + " 2>&1";
 }
 
+// Writes a whole file, making its folders as needed; with `mode`, its permissions too.
+inline void put(const std::filesystem::path& p, const std::string& bytes) {
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+inline void put(const std::filesystem::path& p, const std::string& bytes, std::filesystem::perms mode) {
+  put(p, bytes);
+  std::filesystem::permissions(p, mode);
+}
+
+// A test of its own demo drive: top_ is a new scratch folder that holds the drive (drive_)
+// and the generator's log; both are deleted at the end. A fixture that does more in its
+// SetUp calls this one's first and returns when it skipped or failed.
+class DemoDriveTest : public testing::Test {
+ protected:
+  explicit DemoDriveTest(std::string scratch_name) : scratch_name_(std::move(scratch_name)) {}
+  void SetUp() override;
+  void TearDown() override {
+    if (!top_.empty()) std::filesystem::remove_all(top_);
+  }
+  bool set_up_failed() const { return IsSkipped() || HasFatalFailure(); }
+
+  std::string binary_;
+  std::filesystem::path top_, drive_;
+
+ private:
+  std::string scratch_name_;
+};
+
 struct Outcome {
   int status = -1;  // -1: ended by a signal
   std::string out, err;
@@ -97,6 +127,16 @@ inline bool temporary_file_in(const std::filesystem::path& dir) {
     if (e.path().filename().string().ends_with(".$$$")) return true;
   }
   return false;
+}
+
+inline void DemoDriveTest::SetUp() {
+  if (std::string why = missing_for_program_tests(); !why.empty()) GTEST_SKIP() << why;
+  binary_ = built_program();
+  top_ = new_scratch_folder(scratch_name_);
+  ASSERT_FALSE(top_.empty());
+  drive_ = top_ / "drive";
+  std::string cmd = demo_tree_command(drive_, {}, top_ / "generator.log");
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
 }
 
 }  // namespace vortalux::test_programs

@@ -139,7 +139,7 @@ PopularFiles rank_file_database(FileSystem& fs, const std::string& bbs_path) {
   // limit of the old platform's tables) is ranked whole, and up to that size the result
   // is the same.
   long long n = 0;
-  const std::string database_path = bbs_path + "\\FILEINFO.DAT";
+  const std::string database_path = board_files::in_folder(bbs_path, board_files::file_database_name);
   if (auto file = open_database(fs, bbs_path)) {
     visit_records(*file, database_path, [&](uint64_t, const char*, size_t) { ++n; });
   }

@@ -146,7 +146,7 @@ DriveLock take_drive_lock(RunState& run) {
 // How the activity log's lines end, from its first bytes: "" for CR LF (or too little to
 // tell), "empty" or "lf". A failure to read them is the run's like any other.
 std::string log_line_ends(RunState& run) {
-  std::unique_ptr<InputFile> log = run.platform.fs.open_read(run.settings.bbs_path + "\\ACTIVITY.LOG");
+  std::unique_ptr<InputFile> log = run.platform.fs.open_read(board_files::in_folder(run.settings.bbs_path, board_files::activity_log_name));
   char buf[4096];
   size_t n = log->read(buf, sizeof buf);
   if (n == 0) return "empty";
@@ -159,7 +159,7 @@ std::string log_line_ends(RunState& run) {
 // Only a run that holds the drive's lock gets here, so no other run is writing them. A
 // file that cannot be deleted stays; the run goes on.
 void remove_stale_temporaries(RunState& run) {
-  for (const std::string& folder : {std::string("\\PLUMO"), run.settings.bbs_path}) {
+  for (const std::string& folder : {std::string(board_files::plumo_dir), run.settings.bbs_path}) {
     std::vector<std::string> stale;
     try {
       stale = run.platform.fs.stale_temporaries(folder.empty() ? "\\" : folder);
@@ -302,7 +302,7 @@ void note_warnings(RunState& run, const std::string& start, const std::string& e
     }
   }
   if (run.log_ends == "lf") {
-    say(run.settings.bbs_path + "\\ACTIVITY.LOG has lines that end in LF alone; a line ends at CR, so " +
+    say(board_files::in_folder(run.settings.bbs_path, board_files::activity_log_name) + " has lines that end in LF alone; a line ends at CR, so " +
                   "lines run together and events are missed");
   }
   for (const std::string& w : run.gathered.tally().wrapped_counts()) {
