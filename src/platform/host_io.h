@@ -14,12 +14,26 @@
 #include <utility>
 #include <vector>
 
+#include "platform/owned.h"
+
 namespace vortalux {
 
 class TerminalScreen;
 struct TerminalLayout;
 
 namespace host {
+
+// What a host call that failed was doing: one system error stands for different faults by
+// it, and each host's map from its errors to the failure codes takes it (failure_code in
+// host_posix.h and host_win32.h).
+enum class HostCall {
+  drive_file,  // opening, deleting or renaming a file on the drive, or its temporary file
+  folder,      // opening a folder to make a file in: a missing one is a path not found
+  named_file,  // a file the command line names, its links followed
+  program,     // starting a program, and entering the folder it starts in
+  write,       // a write to or close of an open file: only a full disk is told apart
+  flush,       // a flush to the disk: a file system that has no such flush is no failure
+};
 
 // --- Descriptors of the files the real file system opens ---------------------------------
 // POSIX descriptors; on Windows C runtime descriptors in binary mode over the handles that
@@ -33,8 +47,6 @@ bool size(int fd, uint64_t& bytes);
 // Whether the host path still names the file open on fd (false when it names another file
 // or nothing).
 bool names_file(const std::string& host, int fd);
-// 0, or the errno of a failed close (the last write-back of the data can fail there).
-int close(int fd);
 // The failure code of a failed write or close with that errno: 61 for a full disk.
 int write_error_code(int err);
 // Flushes what was written through fd to the disk: 0 when done or when the file system
@@ -79,7 +91,7 @@ bool process_gone(unsigned long pid);
 // that exist by their host names, the rest as new names would be made.
 std::string name_below(const std::string& root, const std::vector<std::string>& parts);
 // Opens an existing regular file for reading. Throws Failure with the code of the failure.
-int open_file(const std::string& host);
+Descriptor open_file(const std::string& host);
 void remove_file(const std::string& host);
 // Puts `from` in place of `to` in one step, replacing `to` when it exists.
 void replace_file(const std::string& from, const std::string& to);
@@ -107,7 +119,7 @@ class Replacement {
   virtual int fd() const = 0;
   // A descriptor of its own that reads the temporary file from its start, which the
   // caller owns and closes before put_in_place or the destruction.
-  virtual int open_for_reading() = 0;
+  virtual Descriptor open_for_reading() = 0;
   // Checks the target again (what stands there now), renames the temporary file over it
   // in one step and flushes the folder; a failed flush of the folder after the rename is
   // no failure (the new file is in place, and a power cut leaves the old or the new one)

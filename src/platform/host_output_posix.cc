@@ -10,6 +10,7 @@
 
 #include "platform/failure.h"
 #include "platform/host_io.h"
+#include "platform/host_posix.h"
 #include "platform/pipe_signal_posix.h"
 
 namespace vortalux::host {
@@ -20,27 +21,6 @@ namespace {
   Failure f(code);
   f.detail = std::move(detail);
   throw f;
-}
-
-int open_error_code(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return code::path_not_found;
-    case ENOSPC:
-      return code::disk_full;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENXIO:
-    case EISDIR:
-    case EBUSY:
-      return code::path_file_access_error;
-    default:
-      return code::device_io_error;
-  }
 }
 
 std::string link_text(const std::string& path) {
@@ -70,7 +50,7 @@ OutputTarget output_target(const std::string& host_path) {
   if (lstat(host_path.c_str(), &lst) != 0) {
     // Nothing at the name: a new file, whose replacement says what is wrong with its folder.
     if (errno == ENOENT || errno == ENOTDIR) return {OutputTarget::Kind::file, host_path, -1};
-    fail(open_error_code(errno));
+    fail(posix::failure_code(errno, HostCall::named_file));
   }
   struct stat st = lst;
   bool link = S_ISLNK(lst.st_mode);
@@ -87,7 +67,7 @@ OutputTarget output_target(const std::string& host_path) {
   // The link's final target, every link on the way followed: the new file is made beside
   // it and renamed over it, and the links stay as they are.
   char* real = realpath(host_path.c_str(), nullptr);
-  if (!real) fail(open_error_code(errno));
+  if (!real) fail(posix::failure_code(errno, HostCall::named_file));
   std::string target(real);
   std::free(real);
   return {OutputTarget::Kind::file, target, -1};
@@ -95,19 +75,14 @@ OutputTarget output_target(const std::string& host_path) {
 
 void write_special(const std::string& host_path, std::string_view bytes) {
   // Without O_CREAT or O_TRUNC: a FIFO waits for its reader here, a device takes the bytes.
-  int fd;
+  Descriptor fd;
   do {
-    fd = ::open(host_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(open_error_code(errno));
+    fd.reset(::open(host_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  if (!fd) fail(posix::failure_code(errno, HostCall::named_file));
   PipeSignalHeld held;
-  bool written = write_fully(fd, bytes.data(), bytes.size());
-  int err = written ? 0 : errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    err = errno;
-  }
-  if (!written) fail(write_error_code(err));
+  if (!write_fully(fd.get(), bytes.data(), bytes.size())) fail(write_error_code(errno));
+  if (int err = fd.close(); err != 0) fail(write_error_code(err));
 }
 
 void write_descriptor(int fd, std::string_view bytes) {

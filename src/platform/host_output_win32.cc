@@ -61,7 +61,7 @@ OutputTarget output_target(const std::string& host_path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {OutputTarget::Kind::file, host_path, -1};
-    fail(win32::path_error_code(err));
+    fail(win32::failure_code(err, HostCall::named_file));
   }
   bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (!link) {
@@ -69,22 +69,22 @@ OutputTarget output_target(const std::string& host_path) {
     return {OutputTarget::Kind::file, host_path, -1};
   }
   // A symbolic link: opened through to what it leads to, whose final path is replaced.
-  HANDLE h = CreateFileW(long_path(host_path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  win32::Handle h(CreateFileW(long_path(host_path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) {
     DWORD err = GetLastError();
     if (err == ERROR_CANT_RESOLVE_FILENAME) fail_with(code::path_not_found, "its symbolic links go round in a loop");
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
       fail_with(code::path_not_found, "it is a symbolic link to a file that does not exist");
     }
-    fail(win32::path_error_code(err));
+    fail(win32::failure_code(err, HostCall::named_file));
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  bool known = GetFileInformationByHandle(h, &info) != 0;
+  bool known = GetFileInformationByHandle(h.get(), &info) != 0;
   std::wstring final_path(32768, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()), 0);
-  DWORD type = GetFileType(h);
-  CloseHandle(h);
+  DWORD n = GetFinalPathNameByHandleW(h.get(), final_path.data(), static_cast<DWORD>(final_path.size()), 0);
+  DWORD type = GetFileType(h.get());
+  h.reset();
   if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     fail_with(code::path_file_access_error, "it is a link to a folder");
   }
@@ -96,19 +96,17 @@ OutputTarget output_target(const std::string& host_path) {
 
 void write_special(const std::string& host_path, std::string_view bytes) {
   std::wstring name = device_name(host_path) ? widen(host_path) : long_path(host_path);
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) fail(win32::path_error_code(GetLastError()));
+  win32::Handle h(
+      CreateFileW(name.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) fail(win32::failure_code(GetLastError(), HostCall::named_file));
   while (!bytes.empty()) {
     DWORD part = static_cast<DWORD>(std::min<size_t>(bytes.size(), INT_MAX / 2));
     DWORD written = 0;
-    if (!WriteFile(h, bytes.data(), part, &written, nullptr) || written == 0) {
-      DWORD err = GetLastError();
-      CloseHandle(h);
-      fail(err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? code::disk_full : code::device_io_error);
+    if (!WriteFile(h.get(), bytes.data(), part, &written, nullptr) || written == 0) {
+      fail(win32::failure_code(GetLastError(), HostCall::write));
     }
     bytes.remove_prefix(written);
   }
-  CloseHandle(h);
 }
 
 void write_descriptor(int fd, std::string_view bytes) {

@@ -1,5 +1,8 @@
 #include "platform/host_win32.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -92,37 +95,118 @@ std::wstring long_path(const std::string& host) {
   return w;
 }
 
-int path_error_code(DWORD err) {
-  switch (err) {
-    case ERROR_FILE_NOT_FOUND:
-      return code::file_not_found;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return code::path_not_found;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_NOT_SAME_DEVICE:
-    case ERROR_DIR_NOT_EMPTY:
-    case ERROR_CANNOT_MAKE:
-    case ERROR_INVALID_PARAMETER:
-    case ERROR_CANT_RESOLVE_FILENAME:
-      return code::path_file_access_error;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return code::disk_full;
+namespace {
+
+// Each error once, with its code for each kind of call. Windows' errors tell a missing
+// folder from a missing file themselves, so a folder and a file the command line names
+// read as the drive's files. A start of a program reads them as DOS's start of a program
+// does: no memory for it is 8, a program of no format this host runs (or one for 16-bit
+// Windows) is refused access, and so is a start in a folder that is none; the errors of a
+// path that a start does not give are the device's there.
+struct ErrorCodes {
+  DWORD err;
+  int by_call[4];  // a file, a program, a write, a flush
+};
+constexpr int missing = code::file_not_found, no_path = code::path_not_found,
+              denied = code::path_file_access_error, full = code::disk_full, io = code::device_io_error,
+              memory = code::table_too_large, none = 0;
+constexpr ErrorCodes error_codes[] = {
+    //                                 file     program  write  flush
+    {ERROR_FILE_NOT_FOUND,            {missing, missing, io,   denied}},
+    {ERROR_PATH_NOT_FOUND,            {no_path, no_path, io,   denied}},
+    {ERROR_INVALID_NAME,              {no_path, no_path, io,   denied}},
+    {ERROR_FILENAME_EXCED_RANGE,      {no_path, no_path, io,   denied}},
+    {ERROR_INVALID_DRIVE,             {no_path, io,      io,   denied}},
+    {ERROR_BAD_PATHNAME,              {no_path, io,      io,   denied}},
+    {ERROR_BAD_NETPATH,               {no_path, io,      io,   denied}},
+    {ERROR_BAD_NET_NAME,              {no_path, io,      io,   denied}},
+    {ERROR_DIRECTORY,                 {no_path, denied,  io,   denied}},
+    {ERROR_ACCESS_DENIED,             {denied,  denied,  io,   denied}},
+    {ERROR_SHARING_VIOLATION,         {denied,  denied,  io,   denied}},
+    {ERROR_LOCK_VIOLATION,            {denied,  io,      io,   denied}},
+    {ERROR_WRITE_PROTECT,             {denied,  io,      io,   denied}},
+    {ERROR_FILE_EXISTS,               {denied,  io,      io,   denied}},
+    {ERROR_ALREADY_EXISTS,            {denied,  io,      io,   denied}},
+    {ERROR_NOT_SAME_DEVICE,           {denied,  io,      io,   denied}},
+    {ERROR_DIR_NOT_EMPTY,             {denied,  io,      io,   denied}},
+    {ERROR_CANNOT_MAKE,               {denied,  io,      io,   denied}},
+    {ERROR_INVALID_PARAMETER,         {denied,  io,      io,   denied}},
+    {ERROR_CANT_RESOLVE_FILENAME,     {denied,  io,      io,   denied}},
+    {ERROR_DISK_FULL,                 {full,    io,      full, full}},
+    {ERROR_HANDLE_DISK_FULL,          {full,    io,      full, full}},
+    {ERROR_NOT_ENOUGH_MEMORY,         {io,      memory,  io,   denied}},
+    {ERROR_OUTOFMEMORY,               {io,      memory,  io,   denied}},
+    {ERROR_BAD_EXE_FORMAT,            {io,      denied,  io,   denied}},
+    {ERROR_BAD_FORMAT,                {io,      denied,  io,   denied}},
+    {ERROR_EXE_MACHINE_TYPE_MISMATCH, {io,      denied,  io,   denied}},
+    {ERROR_INVALID_EXE_SIGNATURE,     {io,      denied,  io,   denied}},
+    {ERROR_EXE_MARKED_INVALID,        {io,      denied,  io,   denied}},
+    {ERROR_CHILD_NOT_COMPLETE,        {io,      denied,  io,   denied}},
+    {ERROR_INVALID_ORDINAL,           {io,      denied,  io,   denied}},
+    {ERROR_INVALID_FUNCTION,          {io,      io,      io,   none}},
+    {ERROR_NOT_SUPPORTED,             {io,      io,      io,   none}},
+};
+// Any other error: the device's, and a flush that fails is refused access.
+constexpr int other_codes[4] = {io, io, io, denied};
+
+size_t column_of(host::HostCall call) {
+  switch (call) {
+    case host::HostCall::program:
+      return 1;
+    case host::HostCall::write:
+      return 2;
+    case host::HostCall::flush:
+      return 3;
     default:
-      return code::device_io_error;
+      return 0;
   }
+}
+
+}  // namespace
+
+int failure_code(DWORD err, host::HostCall call) {
+  size_t column = column_of(call);
+  for (const ErrorCodes& e : error_codes) {
+    if (e.err == err) return e.by_call[column];
+  }
+  return other_codes[column];
+}
+
+host::Descriptor descriptor_of(Handle& h, int flags) {
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h.get()), flags | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return host::Descriptor();
+  h.release();
+  return host::Descriptor(fd);
+}
+
+Process start_process(const std::wstring& program, std::wstring command_line, const std::wstring& folder) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  HANDLE* standard[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+  DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i) {
+    HANDLE h = GetStdHandle(which[i]);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    *standard[i] = h;
+  }
+  PROCESS_INFORMATION info{};
+  Process started;
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                      &startup, &info)) {
+    started.error = GetLastError();
+    return started;
+  }
+  started.process.reset(info.hProcess);
+  started.thread.reset(info.hThread);
+  return started;
+}
+
+DWORD wait_for_exit(const Process& child, DWORD ms) {
+  WaitForSingleObject(child.process.get(), ms);
+  DWORD status = 1;
+  GetExitCodeProcess(child.process.get(), &status);
+  return status;
 }
 
 namespace {

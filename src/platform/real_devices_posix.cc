@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -17,11 +16,10 @@
 
 #include "platform/code_page.h"
 #include "platform/failure.h"
+#include "platform/host_posix.h"
 #include "platform/pipe_signal_posix.h"
 #include "platform/real_platform.h"
 #include "platform/stop.h"
-
-extern char** environ;
 
 namespace vortalux {
 
@@ -73,25 +71,6 @@ LpPrinter::LpPrinter(PrinterChoice choice, std::string program, std::vector<std:
     : choice_(std::move(choice)), program_(std::move(program)), arguments_(std::move(arguments)) {}
 
 namespace {
-
-// A descriptor above the standard ones, so that the child's redirections cannot clash
-// with it when this process runs with a standard descriptor closed.
-int above_standard(int fd) {
-  if (fd > 2) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ::close(fd);
-  return moved;
-}
-
-bool make_pipe(int p[2]) {
-  if (pipe2(p, O_CLOEXEC) != 0) return false;
-  p[0] = above_standard(p[0]);
-  p[1] = above_standard(p[1]);
-  if (p[0] >= 0 && p[1] >= 0) return true;
-  if (p[0] >= 0) ::close(p[0]);
-  if (p[1] >= 0) ::close(p[1]);
-  return false;
-}
 
 bool executable_file(const std::string& path) {
   struct stat st;
@@ -156,74 +135,65 @@ void end_client(pid_t pid) {
 class ClientPipes {
  public:
   static constexpr size_t batch = size_t{1} << 16;
-  ClientPipes(int in, int err) : in_(in), err_(err) { fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK); }
+  ClientPipes(host::Descriptor in, host::Descriptor err) : err_(std::move(err)), in_(std::move(in)) {
+    fcntl(in_.get(), F_SETFL, fcntl(in_.get(), F_GETFL) | O_NONBLOCK);
+  }
 
   void write(std::string_view bytes) {
-    while (!bytes.empty() && in_ >= 0) {
-      struct pollfd p[2] = {{in_, POLLOUT, 0}, {err_, POLLIN, 0}};
-      int n = poll(p, err_ >= 0 ? 2 : 1, stop_step_ms);
+    while (!bytes.empty() && in_) {
+      struct pollfd p[2] = {{in_.get(), POLLOUT, 0}, {err_.get(), POLLIN, 0}};
+      int n = poll(p, err_ ? 2 : 1, stop_step_ms);
       check_stop();
       if (n == 0) continue;
       if (n < 0) {
         if (errno == EINTR) continue;
-        close_input();
+        in_.reset();
         return;
       }
-      if (err_ >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) drain_error();
+      if (err_ && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) drain_error();
       if (!(p[0].revents & (POLLOUT | POLLERR | POLLHUP))) continue;
-      ssize_t r = ::write(in_, bytes.data(), bytes.size());
+      ssize_t r = ::write(in_.get(), bytes.data(), bytes.size());
       if (r > 0) {
         bytes.remove_prefix(static_cast<size_t>(r));
       } else if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
         continue;
       } else {
-        close_input();  // the client is gone or stopped reading: its status will say
+        in_.reset();  // the client is gone or stopped reading: its status will say
       }
     }
   }
 
   // Closes the client's input and reads its standard error to the end.
   std::string finish() {
-    close_input();
-    while (err_ >= 0) {
-      struct pollfd p = {err_, POLLIN, 0};
+    in_.reset();
+    while (err_) {
+      struct pollfd p = {err_.get(), POLLIN, 0};
       int n = poll(&p, 1, stop_step_ms);
       check_stop();
       if (n < 0 && errno != EINTR) break;
       if (n > 0) drain_error();
     }
-    if (err_ >= 0) ::close(err_);
-    err_ = -1;
+    err_.reset();
     return error_;
   }
 
-  ~ClientPipes() {
-    close_input();
-    if (err_ >= 0) ::close(err_);
-  }
-
  private:
-  void close_input() {
-    if (in_ >= 0) ::close(in_);
-    in_ = -1;
-  }
   void drain_error() {
     char buf[4096];
-    ssize_t r = ::read(err_, buf, sizeof buf);
+    ssize_t r = ::read(err_.get(), buf, sizeof buf);
     if (r > 0) {
       // Only the beginning is kept; the rest is read and dropped.
       if (error_.size() < 4096) error_.append(buf, static_cast<size_t>(r));
     } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
-      ::close(err_);
-      err_ = -1;
+      err_.reset();
     }
   }
 
-  int in_;
-  int err_;
+  // The input is closed first when the pipes go.
+  host::Descriptor err_;
+  host::Descriptor in_;
   std::string error_;
 };
-
 
 }  // namespace
 
@@ -254,31 +224,13 @@ void LpPrinter::probe() {
 
 PrintOutcome LpPrinter::submit(PrintJob& job) {
   check_stop();
-  int in[2], err[2];
-  if (!make_pipe(in)) return PrintOutcome{false, "cannot make a pipe to " + program_ + ": " + std::strerror(errno)};
-  if (!make_pipe(err)) {
-    int e = errno;
-    ::close(in[0]);
-    ::close(in[1]);
-    return PrintOutcome{false, "cannot make a pipe from " + program_ + ": " + std::strerror(e)};
-  }
+  posix::Pipe in = posix::make_pipe();
+  if (in.error) return PrintOutcome{false, "cannot make a pipe to " + program_ + ": " + std::strerror(in.error)};
+  posix::Pipe err = posix::make_pipe();
+  if (err.error) return PrintOutcome{false, "cannot make a pipe from " + program_ + ": " + std::strerror(err.error)};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  // The client starts with the default signal handling, whatever this process uses.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attr, &signals);
-  sigaddset(&signals, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &signals);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> args = arguments_;
+  std::vector<std::string> args = {program_};
+  args.insert(args.end(), arguments_.begin(), arguments_.end());
   if (!job.title().empty()) {
     args.push_back("-t");
     args.push_back(std::string());
@@ -288,25 +240,18 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
     args.push_back("-d");
     args.push_back(choice_.destination);
   }
-  std::vector<char*> argv;
-  argv.push_back(program_.data());
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, program_.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(in[0]);
-  ::close(err[1]);
-  if (rc != 0) {
-    ::close(in[1]);
-    ::close(err[0]);
-    return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(rc)};
-  }
+  // Its standard output goes to /dev/null. The client's ends are closed here, so that its
+  // input ends when this process closes its own end.
+  posix::Started client =
+      posix::spawn_program(std::move(args), {.input = in.read.get(), .error = err.write.get()});
+  in.read.reset();
+  err.write.reset();
+  if (client.error) return PrintOutcome{false, "cannot start " + program_ + ": " + std::strerror(client.error)};
+  pid_t pid = client.pid;
 
   std::string message;
   PipeSignalHeld held;
-  ClientPipes pipes(in[1], err[0]);
+  ClientPipes pipes(std::move(in.write), std::move(err.read));
   try {
     std::string converted;
     if (choice_.raw) {
@@ -361,32 +306,6 @@ PrintOutcome LpPrinter::submit(PrintJob& job) {
   return PrintOutcome{false, message};
 }
 
-namespace {
-
-int exec_error_code(int err) {
-  switch (err) {
-    case ENOENT:
-      return code::file_not_found;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return code::path_not_found;
-    case ENOMEM:
-    case E2BIG:
-      return code::table_too_large;
-    case EACCES:
-    case EPERM:
-    case ENOEXEC:
-    case ETXTBSY:
-    case EISDIR:
-      return code::path_file_access_error;
-    default:
-      return code::device_io_error;
-  }
-}
-
-}  // namespace
-
 HandOffPlan ExecProgramReplacer::plan(std::string_view dos_path) {
   HandOffPlan p;
   std::optional<std::string> host = fs_.host_path(dos_path);
@@ -399,7 +318,7 @@ HandOffPlan ExecProgramReplacer::plan(std::string_view dos_path) {
   struct stat st;
   if (stat(host->c_str(), &st) != 0) {
     int err = errno;
-    p.code = err == ENOENT ? code::file_not_found : exec_error_code(err);
+    p.code = posix::failure_code(err, host::HostCall::program);
     p.problem = err == ENOENT ? "no such file" : std::strerror(err);
     return p;
   }
@@ -442,21 +361,19 @@ StartRefusal ExecProgramReplacer::replace(std::string_view dos_path) {
   std::fflush(nullptr);
   if (chdir(fs_.root().empty() ? "/" : fs_.root().c_str()) != 0) {
     int err = errno;
-    return StartRefusal{exec_error_code(err), std::string("its folder cannot be entered (") + std::strerror(err) + ")"};
+    return StartRefusal{posix::failure_code(err, host::HostCall::program),
+                        std::string("its folder cannot be entered (") + std::strerror(err) + ")"};
   }
   // Nothing but what the run wrote to disk is handed over: a host program gets no
   // arguments, an emulator those that run the DOS program.
-  std::vector<char*> argv;
-  for (std::string& a : p.command) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = posix::exec_arguments(p.command);
   restore_signals_for_handoff();
   execv(p.command[0].c_str(), argv.data());
   int err = errno;
   install_stop_handlers();
-  if (!p.dos) {
-    return StartRefusal{exec_error_code(err), err == ENOEXEC ? "not a program of this host" : std::strerror(err)};
-  }
-  return StartRefusal{exec_error_code(err),
+  const int refused = posix::failure_code(err, host::HostCall::program);
+  if (!p.dos) return StartRefusal{refused, err == ENOEXEC ? "not a program of this host" : std::strerror(err)};
+  return StartRefusal{refused,
                       dos_problem(p.host_path, p.form,
                                   "the DOS emulator " + p.command[0] + " cannot be started (" + std::strerror(err) + ")"),
                       true};

@@ -305,33 +305,6 @@ PrintOutcome SpoolerPrinter::submit(PrintJob& job) {
 
 namespace {
 
-int start_error_code(DWORD err) {
-  switch (err) {
-    case ERROR_FILE_NOT_FOUND:
-      return code::file_not_found;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return code::path_not_found;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return code::table_too_large;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_BAD_EXE_FORMAT:
-    case ERROR_BAD_FORMAT:
-    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
-    case ERROR_INVALID_EXE_SIGNATURE:
-    case ERROR_EXE_MARKED_INVALID:
-    case ERROR_CHILD_NOT_COMPLETE:  // a 16-bit program
-    case ERROR_INVALID_ORDINAL:
-    case ERROR_DIRECTORY:
-      return code::path_file_access_error;
-    default:
-      return code::device_io_error;
-  }
-}
-
 // While the program that took over runs, Ctrl+C is its affair: this process stays to end
 // with its status.
 BOOL WINAPI outlive_interrupt(DWORD) { return TRUE; }
@@ -388,39 +361,24 @@ StartRefusal ProcessProgramReplacer::replace(std::string_view dos_path) {
   // DOS program. Either is started in the drive's root folder.
   std::wstring program = widen(p.command[0]);
   if (program.size() >= MAX_PATH) program = long_path(p.command[0]);
-  std::wstring command_line = widen(p.command_text);
   std::wstring folder = widen(fs_.root());
   if (folder.size() == 2 && folder[1] == L':') folder.push_back(L'\\');
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  HANDLE* standard[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
-  DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-  for (int i = 0; i < 3; ++i) {
-    HANDLE h = GetStdHandle(which[i]);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    *standard[i] = h;
-  }
-  PROCESS_INFORMATION process{};
   if (before_start_) before_start_();
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      folder.c_str(), &startup, &process)) {
-    DWORD err = GetLastError();
+  win32::Process started = win32::start_process(program, widen(p.command_text), folder);
+  if (!started.process) {
+    DWORD err = started.error;
+    const int refused = win32::failure_code(err, host::HostCall::program);
     win32::prepare_console(GetStdHandle(STD_OUTPUT_HANDLE));
-    if (!p.dos) return StartRefusal{start_error_code(err), "Windows cannot start it (" + system_message(err) + ")"};
-    return StartRefusal{start_error_code(err),
+    if (!p.dos) return StartRefusal{refused, "Windows cannot start it (" + system_message(err) + ")"};
+    return StartRefusal{refused,
                         dos_problem(p.host_path, p.form,
                                     "the DOS emulator " + p.command[0] + " cannot be started (" + system_message(err) + ")"),
                         true};
   }
-  CloseHandle(process.hThread);
+  started.thread.reset();
   SetConsoleCtrlHandler(outlive_interrupt, TRUE);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 1;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hProcess);
-  ExitProcess(status);
+  ExitProcess(win32::wait_for_exit(started));
 }
 
 namespace {

@@ -132,19 +132,10 @@ TEST_F(ProcessProgramReplacerTest, HandsOverAndEndsWithTheProgramsStatus) {
     for (const auto& [name, value] : environment) SetEnvironmentVariableW(name, value.c_str());
     std::wstring command = L"\"" + self + L"\" --gtest_filter=ProcessProgramReplacerChild.HandsOver";
     std::wstring elsewhere = win32::widen(tmp_);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  elsewhere.c_str(), &startup, &child);
+    win32::Process child = win32::start_process(self, command, elsewhere);
     for (const auto& [name, value] : environment) SetEnvironmentVariableW(name, nullptr);
-    ASSERT_TRUE(started) << GetLastError();
-    WaitForSingleObject(child.hProcess, 60000);
-    DWORD status = 0;
-    GetExitCodeProcess(child.hProcess, &status);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
-    EXPECT_EQ(status, c.expected_status) << "not the stand-in's status";
+    ASSERT_TRUE(child.process) << child.error;
+    EXPECT_EQ(win32::wait_for_exit(child, 60000), c.expected_status) << "not the stand-in's status";
     EXPECT_EQ(host_read(record), c.record);
   }
 }

@@ -30,17 +30,16 @@ using ReadSetup = RealFileSystem::ReadSetup;
 class RealInputFile : public InputFile {
  public:
   // host: the path it was opened by, for check_unchanged (empty: no such check).
-  RealInputFile(int fd, size_t buffer_size, Activity activity,
+  RealInputFile(host::Descriptor fd, size_t buffer_size, Activity activity,
                 std::shared_ptr<const ReadSetup> setup, std::string host = {})
       : host_(std::move(host)),
-        fd_(fd),
+        fd_(std::move(fd)),
         cap_(buffer_size),
         buf_(new char[buffer_size]),
         activity_(std::move(activity)),
         setup_(std::move(setup)) {}
   ~RealInputFile() override {
     ahead_.reset();  // the thread reads fd_: stopped before it is closed
-    host::close(fd_);
   }
 
   size_t read(char* out, size_t n) override {
@@ -103,19 +102,19 @@ class RealInputFile : public InputFile {
     if (ahead_) {
       // Back where the reader is, so that a failed seek leaves the file as it was.
       ahead_.reset();
-      if (!host::seek(fd_, offset_)) fail(code::device_io_error);
+      if (!host::seek(fd_.get(), offset_)) fail(code::device_io_error);
     } else if (offset >= offset_ && offset <= offset_ + end_) {
       pos_ = static_cast<size_t>(offset - offset_);
       return;
     }
-    if (!host::seek(fd_, offset)) fail(code::device_io_error);
+    if (!host::seek(fd_.get(), offset)) fail(code::device_io_error);
     offset_ = offset;
     pos_ = end_ = 0;
   }
 
   uint64_t size() override {
     uint64_t bytes;
-    if (!host::size(fd_, bytes)) fail(code::device_io_error);
+    if (!host::size(fd_.get(), bytes)) fail(code::device_io_error);
     return bytes;
   }
 
@@ -123,14 +122,14 @@ class RealInputFile : public InputFile {
     if (host_.empty()) return;
     uint64_t bytes = size();
     if (bytes < size_at_open_) fail_changed(size_at_open_, bytes, false);
-    if (!host::names_file(host_, fd_)) fail_changed(size_at_open_, bytes, true);
+    if (!host::names_file(host_, fd_.get())) fail_changed(size_at_open_, bytes, true);
   }
 
  private:
   size_t read_some(char* to, size_t n) {
     report(activity_);
     for (;;) {
-      ssize_t r = setup_->read ? setup_->read(fd_, to, n) : host::read(fd_, to, n);
+      ssize_t r = setup_->read ? setup_->read(fd_.get(), to, n) : host::read(fd_.get(), to, n);
       if (r > 0) read_since_seek_ = true;
       if (r >= 0) return static_cast<size_t>(r);
       if (errno != EINTR) fail(code::device_io_error);
@@ -143,7 +142,7 @@ class RealInputFile : public InputFile {
   // at the end of the file, so its reads end here too.
   void check_not_shrunk() {
     uint64_t bytes;
-    if (!host::size(fd_, bytes)) fail(code::device_io_error);
+    if (!host::size(fd_.get(), bytes)) fail(code::device_io_error);
     // After a seek past the end nothing was read there: only a position that reads
     // reached counts.
     if (read_since_seek_ && bytes < offset_) fail_shrunk(bytes, offset_);
@@ -155,21 +154,21 @@ class RealInputFile : public InputFile {
   void start_ahead() {
     const ReadAheadSizes& sizes = setup_->sizes;
     uint64_t bytes;
-    if (!host::size(fd_, bytes) || bytes < offset_ + sizes.buffer_size) return;
+    if (!host::size(fd_.get(), bytes) || bytes < offset_ + sizes.buffer_size) return;
     ReadFunction read = setup_->read;
     if (!read) read = [](int fd, char* to, size_t n) { return host::read(fd, to, n); };
     try {
-      ahead_ = std::make_unique<ReadAhead>(fd_, std::move(read), sizes.buffer_size, sizes.buffers);
+      ahead_ = std::make_unique<ReadAhead>(fd_.get(), std::move(read), sizes.buffer_size, sizes.buffers);
     } catch (const std::exception&) {
       streak_ = 0;
     }
   }
 
   std::string host_;
-  int fd_;
+  host::Descriptor fd_;
   uint64_t size_at_open_ = [this] {
     uint64_t bytes = 0;
-    host::size(fd_, bytes);
+    host::size(fd_.get(), bytes);
     return bytes;
   }();
   size_t cap_;
@@ -188,8 +187,8 @@ class RealInputFile : public InputFile {
 
 class RealOutputFile : public OutputFile {
  public:
-  RealOutputFile(int fd, size_t buffer_size, Activity activity)
-      : fd_(fd), cap_(buffer_size), buf_(new char[buffer_size]), activity_(std::move(activity)) {}
+  RealOutputFile(host::Descriptor fd, size_t buffer_size, Activity activity)
+      : fd_(std::move(fd)), cap_(buffer_size), buf_(new char[buffer_size]), activity_(std::move(activity)) {}
 
   ~RealOutputFile() override {
     if (closed_) return;
@@ -198,7 +197,6 @@ class RealOutputFile : public OutputFile {
       flush();
     } catch (...) {
     }
-    host::close(fd_);
   }
 
   void write(std::string_view bytes) override {
@@ -235,8 +233,7 @@ class RealOutputFile : public OutputFile {
   // Closes the descriptor after write_out() and a flush to the disk that gave `flushed`
   // (0, or its failure code); a failure of either throws, after the descriptor is closed.
   void close_after_flush(int flushed) {
-    int err = host::close(fd_);
-    fd_ = -1;
+    int err = fd_.close();
     if (flushed) fail(flushed);
     if (err != 0 && err != EINTR) fail(host::write_error_code(err));
   }
@@ -244,8 +241,7 @@ class RealOutputFile : public OutputFile {
   // Closes the descriptor without writing what is still buffered, for a file that is
   // about to be deleted.
   void abandon() noexcept {
-    if (fd_ >= 0) host::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     closed_ = true;
   }
 
@@ -260,9 +256,8 @@ class RealOutputFile : public OutputFile {
     } catch (const Failure& f) {
       failed = f.code;
     }
-    if (durable && !failed) failed = host::flush_to_disk(fd_);
-    int err = host::close(fd_);
-    fd_ = -1;
+    if (durable && !failed) failed = host::flush_to_disk(fd_.get());
+    int err = fd_.close();
     if (err != 0 && !failed && err != EINTR) failed = host::write_error_code(err);
     if (failed) fail(failed);
   }
@@ -284,7 +279,7 @@ class RealOutputFile : public OutputFile {
     if (n > 0) report(activity_);
     size_t done = 0;
     while (done < n) {
-      ssize_t r = host::write(fd_, data + done, n - done);
+      ssize_t r = host::write(fd_.get(), data + done, n - done);
       if (r > 0) {
         done += static_cast<size_t>(r);
         if (written) *written = done;
@@ -296,7 +291,7 @@ class RealOutputFile : public OutputFile {
     }
   }
 
-  int fd_;
+  host::Descriptor fd_;
   size_t cap_;
   std::unique_ptr<char[]> buf_;
   Activity activity_;
@@ -316,7 +311,7 @@ class RealReplacementFile : public ReplacementFile {
   RealReplacementFile(std::unique_ptr<host::Replacement> site, size_t buffer_size, Activity activity,
                       std::shared_ptr<const ReadSetup> read_setup)
       : site_(std::move(site)),
-        out_(site_->fd(), buffer_size, activity),
+        out_(host::Descriptor(site_->fd()), buffer_size, activity),
         buffer_size_(buffer_size),
         activity_(std::move(activity)),
         read_setup_(std::move(read_setup)) {}
@@ -412,7 +407,7 @@ void check_host_file(const std::string& host_path) {
 }
 
 std::unique_ptr<OutputFile> adopt_output_fd(int fd, size_t buffer_size) {
-  return std::make_unique<RealOutputFile>(fd, std::max<size_t>(buffer_size, 1), nullptr);
+  return std::make_unique<RealOutputFile>(host::Descriptor(fd), std::max<size_t>(buffer_size, 1), nullptr);
 }
 
 struct RealFileSystem::Resolved : host::Entry {
@@ -449,7 +444,7 @@ RealFileSystem::Resolved RealFileSystem::resolve(std::string_view dos_path) {
 }
 
 std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) {
-  auto fd = naming_path(dos_path, [&] {
+  auto [fd, opened_as] = naming_path(dos_path, [&] {
     Resolved r = resolve(dos_path);
     if (r.is_root) fail(code::path_file_access_error);
     if (!r.parent_found) fail(code::path_not_found);
@@ -457,7 +452,7 @@ std::unique_ptr<InputFile> RealFileSystem::open_read(std::string_view dos_path) 
     if (!r.regular()) fail(code::path_file_access_error);
     return std::pair(host::open_file(r.host), r.host);
   });
-  return naming_path(std::make_unique<RealInputFile>(fd.first, buffer_size_, activity_, read_setup_, fd.second),
+  return naming_path(std::make_unique<RealInputFile>(std::move(fd), buffer_size_, activity_, read_setup_, opened_as),
                      std::string(dos_path));
 }
 

@@ -13,41 +13,12 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_io.h"
+#include "platform/host_posix.h"
 #include "platform/real_platform.h"
 
 namespace vortalux::host {
 
 namespace {
-
-// The code of a failed open, unlink or rename.
-int path_error_code(int err) {
-  switch (err) {
-    case ENOENT:
-      return code::file_not_found;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return code::path_not_found;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case ENXIO:
-    case EWOULDBLOCK:
-    case ENOTEMPTY:
-    case EEXIST:
-    case EXDEV:
-    case EINVAL:
-      return code::path_file_access_error;
-    case ENOSPC:
-    case EDQUOT:
-      return code::disk_full;
-    default:
-      return code::device_io_error;
-  }
-}
 
 std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
@@ -106,30 +77,14 @@ bool names_file(const std::string& host, int fd) {
   return open_file_stat.st_dev == path_stat.st_dev && open_file_stat.st_ino == path_stat.st_ino;
 }
 
-int write_error_code(int err) {
-  return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::disk_full : code::device_io_error;
-}
+int write_error_code(int err) { return posix::failure_code(err, HostCall::write); }
 
 int flush_to_disk(int fd) {
   int r;
   do {
     r = fsync(fd);
   } while (r != 0 && errno == EINTR);
-  if (r == 0) return 0;
-  switch (errno) {
-    case EINVAL:
-    case ENOSYS:
-    case ENOTSUP:
-#if EOPNOTSUPP != ENOTSUP
-    case EOPNOTSUPP:
-#endif
-      return 0;
-    case ENOSPC:
-    case EDQUOT:
-      return code::disk_full;
-    default:
-      return code::path_file_access_error;
-  }
+  return r == 0 ? 0 : posix::failure_code(errno, HostCall::flush);
 }
 
 std::string normalise_root(std::string root) {
@@ -209,21 +164,18 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir.empty() ? "/" : dir;
 }
 
-int open_file(const std::string& host) {
+Descriptor open_file(const std::string& host) {
   const int flags = O_RDONLY;
   // O_NONBLOCK keeps a FIFO placed in the tree from stalling the open; only regular files
   // are accepted afterwards.
-  int fd;
+  Descriptor fd;
   do {
-    fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(path_error_code(errno));
+    fd.reset(::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+  } while (!fd && errno == EINTR);
+  if (!fd) fail(posix::failure_code(errno, HostCall::drive_file));
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(code::path_file_access_error);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) fail(code::path_file_access_error);
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -240,7 +192,7 @@ bool same_host_file(const std::string& a, const std::string& b) {
 }
 
 void remove_file(const std::string& host) {
-  if (unlink(host.c_str()) != 0) fail(path_error_code(errno));
+  if (unlink(host.c_str()) != 0) fail(posix::failure_code(errno, HostCall::drive_file));
 }
 
 namespace {
@@ -249,7 +201,7 @@ namespace {
 bool check_target(const std::string& host, struct stat& st) {
   if (lstat(host.c_str(), &st) != 0) {
     if (errno == ENOENT) return false;
-    fail(path_error_code(errno));
+    fail(posix::failure_code(errno, HostCall::drive_file));
   }
   if (S_ISLNK(st.st_mode)) return true;
   if (!S_ISREG(st.st_mode) || no_write_bits(st) || write_refused(host)) fail(code::path_file_access_error);
@@ -260,32 +212,37 @@ bool check_target(const std::string& host, struct stat& st) {
 // reach the folder the file was created in.
 class PosixReplacement : public Replacement {
  public:
-  PosixReplacement(int dir_fd, std::string dir, std::string temp, std::string target, int fd)
-      : dir_fd_(dir_fd), dir_(std::move(dir)), temp_(std::move(temp)), target_(std::move(target)), fd_(fd) {}
+  PosixReplacement(Descriptor dir_fd, std::string dir, std::string temp, std::string target, int fd)
+      : dir_fd_(std::move(dir_fd)),
+        dir_(std::move(dir)),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        fd_(fd) {}
   ~PosixReplacement() override {
-    if (!renamed_) unlinkat(dir_fd_, temp_.c_str(), 0);
-    ::close(dir_fd_);
+    if (!renamed_) unlinkat(dir_fd_.get(), temp_.c_str(), 0);
   }
   int fd() const override { return fd_; }
-  int open_for_reading() override {
-    int fd;
+  Descriptor open_for_reading() override {
+    Descriptor fd;
     do {
-      fd = openat(dir_fd_, temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) fail(path_error_code(errno));
+      fd.reset(openat(dir_fd_.get(), temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    } while (!fd && errno == EINTR);
+    if (!fd) fail(posix::failure_code(errno, HostCall::drive_file));
     return fd;
   }
   bool put_in_place() override {
     // What the target has become meanwhile is checked again, as for any rename.
     struct stat st;
     check_target(join(dir_, target_), st);
-    if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) fail(path_error_code(errno));
+    if (renameat(dir_fd_.get(), temp_.c_str(), dir_fd_.get(), target_.c_str()) != 0) {
+      fail(posix::failure_code(errno, HostCall::drive_file));
+    }
     renamed_ = true;
-    return flush_to_disk(dir_fd_) == 0;
+    return flush_to_disk(dir_fd_.get()) == 0;
   }
 
  private:
-  int dir_fd_;
+  Descriptor dir_fd_;
   std::string dir_;
   std::string temp_;
   std::string target_;
@@ -313,25 +270,23 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
   // to the superuser, as it refuses any new file.
   const std::string folder = dir.empty() ? "/" : dir;
   if (folder_read_only(folder)) fail(code::path_file_access_error);
-  int dir_fd;
+  Descriptor dir_fd;
   do {
-    dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (dir_fd < 0 && errno == EINTR);
-  if (dir_fd < 0) fail(errno == ENOENT ? code::path_not_found : path_error_code(errno));
+    dir_fd.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  } while (!dir_fd && errno == EINTR);
+  if (!dir_fd) fail(posix::failure_code(errno, HostCall::folder));
   const std::string token = std::to_string(getpid());
   std::string temp;
   int fd = -1;
   for (int attempt = 1; fd < 0;) {
     temp = temporary_name(name, token, attempt);
-    fd = openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = openat(dir_fd.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno == EINTR) continue;
     if (errno == EEXIST && attempt < 1000) {
       ++attempt;
       continue;
     }
-    int err = errno;
-    ::close(dir_fd);
-    fail(path_error_code(err));
+    fail(posix::failure_code(errno, HostCall::drive_file));
   }
   // The new file keeps the old one's permissions (and, where this process may give them,
   // its owner and group), as emptying the old file in place would have.
@@ -341,7 +296,7 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
       // Not allowed: the file stays this process's own.
     }
   }
-  return std::make_unique<PosixReplacement>(dir_fd, dir, std::move(temp), name, fd);
+  return std::make_unique<PosixReplacement>(std::move(dir_fd), dir, std::move(temp), name, fd);
 }
 
 }  // namespace vortalux::host

@@ -145,12 +145,10 @@ bool names_file(const std::string& host, int fd) {
   BY_HANDLE_FILE_INFORMATION open_info, path_info;
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (!GetFileInformationByHandle(h, &open_info)) return false;
-  HANDLE p = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
-  if (p == INVALID_HANDLE_VALUE) return false;
-  bool got = GetFileInformationByHandle(p, &path_info) != 0;
-  CloseHandle(p);
-  return got && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+  win32::Handle p(CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!p || !GetFileInformationByHandle(p.get(), &path_info)) return false;
+  return open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
          open_info.nFileIndexHigh == path_info.nFileIndexHigh && open_info.nFileIndexLow == path_info.nFileIndexLow;
 }
 
@@ -160,17 +158,7 @@ int write_error_code(int err) {
 
 int flush_to_disk(int fd) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  if (FlushFileBuffers(h)) return 0;
-  switch (GetLastError()) {
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
-      return 0;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return code::disk_full;
-    default:
-      return code::path_file_access_error;
-  }
+  return FlushFileBuffers(h) ? 0 : win32::failure_code(GetLastError(), HostCall::flush);
 }
 
 namespace {
@@ -239,11 +227,9 @@ Entry resolve(const std::string& root, const std::vector<std::string>& parts) {
 }
 
 bool write_refused(const std::string& host) {
-  HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
-  CloseHandle(h);
-  return false;
+  win32::Handle h(CreateFileW(long_path(host).c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !h && GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 // Windows keeps no read-only mark for folders (the attribute on a folder only asks
@@ -267,12 +253,8 @@ std::vector<std::string> folder_names(const std::string& host_dir) {
 
 bool process_gone(unsigned long pid) {
   if (pid == 0 || pid > 0xffffffffUL) return false;
-  HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (p) {
-    bool ended = WaitForSingleObject(p, 0) == WAIT_OBJECT_0;
-    CloseHandle(p);
-    return ended;
-  }
+  win32::Handle p(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  if (p) return WaitForSingleObject(p.get(), 0) == WAIT_OBJECT_0;
   return GetLastError() == ERROR_INVALID_PARAMETER;
 }
 
@@ -287,19 +269,13 @@ std::string name_below(const std::string& root, const std::vector<std::string>& 
   return dir;
 }
 
-int open_file(const std::string& host) {
-  HANDLE h = CreateFileW(long_path(host).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) fail(win32::path_error_code(GetLastError()));
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    fail(code::path_file_access_error);
-  }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) {
-    CloseHandle(h);
-    fail(code::device_io_error);
-  }
+Descriptor open_file(const std::string& host) {
+  win32::Handle h(CreateFileW(long_path(host).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h) fail(win32::failure_code(GetLastError(), HostCall::drive_file));
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) fail(code::path_file_access_error);
+  Descriptor fd = win32::descriptor_of(h, _O_RDONLY);
+  if (!fd) fail(code::device_io_error);
   return fd;
 }
 
@@ -307,13 +283,10 @@ namespace {
 
 // The volume and file index of what the path names (links followed), or nothing.
 std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& host) {
-  HANDLE h = CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  win32::Handle h(CreateFileW(long_path(host).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
-  bool got = GetFileInformationByHandle(h, &info) != 0;
-  CloseHandle(h);
-  if (!got) return std::nullopt;
+  if (!h || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
   return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
 }
 
@@ -329,7 +302,7 @@ bool same_host_file(const std::string& a, const std::string& b) {
 }
 
 void remove_file(const std::string& host) {
-  if (!DeleteFileW(long_path(host).c_str())) fail(win32::path_error_code(GetLastError()));
+  if (!DeleteFileW(long_path(host).c_str())) fail(win32::failure_code(GetLastError(), HostCall::drive_file));
 }
 
 
@@ -338,7 +311,7 @@ bool check_target(const std::string& host) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
-    fail(win32::path_error_code(err));
+    fail(win32::failure_code(err, HostCall::drive_file));
   }
   bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // A symbolic link to a file: the rename replaces the link.
@@ -370,7 +343,7 @@ void replace_file(const std::string& from, const std::string& to) {
     DWORD err = GetLastError();
     bool busy = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
                 err == ERROR_ACCESS_DENIED;
-    if (!busy || tries >= 20) fail(win32::path_error_code(err));
+    if (!busy || tries >= 20) fail(win32::failure_code(err, HostCall::drive_file));
     Sleep(100);
   }
 }
@@ -385,7 +358,7 @@ class WindowsReplacement : public Replacement {
     if (!renamed_) DeleteFileW(long_path(temp_).c_str());
   }
   int fd() const override { return fd_; }
-  int open_for_reading() override { return open_file(temp_); }
+  Descriptor open_for_reading() override { return open_file(temp_); }
   bool put_in_place() override {
     check_target(target_);
     replace_file(temp_, target_);
@@ -408,20 +381,21 @@ std::unique_ptr<Replacement> begin_replacement(const std::string& dir, const std
   for (int attempt = 1;; ++attempt) {
     std::string temp = join(dir, temporary_name(name, token, attempt));
     // CREATE_NEW: made only when nothing stands at the name; nothing is followed or emptied.
-    HANDLE h = CreateFileW(long_path(temp).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    win32::Handle h(CreateFileW(long_path(temp).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) {
       DWORD err = GetLastError();
       if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) && attempt < 1000) continue;
-      fail(win32::path_error_code(err));
+      fail(win32::failure_code(err, HostCall::drive_file));
     }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-      CloseHandle(h);
+    Descriptor fd = win32::descriptor_of(h, _O_WRONLY);
+    if (!fd) {
+      h.reset();
       DeleteFileW(long_path(temp).c_str());
       fail(code::device_io_error);
     }
-    return std::make_unique<WindowsReplacement>(std::move(temp), join(dir, name), fd);
+    // The writer owns the descriptor.
+    return std::make_unique<WindowsReplacement>(std::move(temp), join(dir, name), fd.release());
   }
 }
 

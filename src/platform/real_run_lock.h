@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/owned.h"
 #include "platform/real_file_system.h"
 #include "platform/run_lock.h"
 
@@ -17,13 +18,13 @@ class RealRunLock : public RunLock {
  public:
   explicit RealRunLock(RealFileSystem& fs) : fs_(fs) {}
   // Gives up the lock (closing the file); the file stays.
-  ~RealRunLock() override;
+  ~RealRunLock() override = default;
   RealRunLock(const RealRunLock&) = delete;
   RealRunLock& operator=(const RealRunLock&) = delete;
 
   LockOutcome take(std::string_view dos_path) override;
   // Gives up the lock now (the file stays).
-  void release();
+  void release() { fd_.reset(); }
 
  private:
   // The drive and the lock file's host path in out (an existing lock file keeps its name
@@ -31,7 +32,7 @@ class RealRunLock : public RunLock {
   // when no lock can be had at dos_path.
   bool place(std::string_view dos_path, LockOutcome& out);
   RealFileSystem& fs_;
-  int fd_ = -1;  // the lock file's descriptor while the lock is held
+  host::Descriptor fd_;  // the lock file's descriptor while the lock is held
 };
 
 }  // namespace vortalux
