@@ -80,9 +80,11 @@ struct Collation {
     open();
     collate();
   }
-  // The list's bytes handed over as a scan writing it would, in pieces of up to `most`.
-  void feed(const std::string& bytes, size_t most, std::mt19937& rng) {
-    TallyFeed& f = gathered.start_feed();
+  // The list's bytes handed over as a scan writing it would, in pieces of up to `most`,
+  // to a feed that tallies blocks of block_bytes apart (a line or more each).
+  void feed(const std::string& bytes, size_t most, std::mt19937& rng,
+            size_t block_bytes = TallyFeed::default_block_bytes) {
+    TallyFeed& f = gathered.start_feed(block_bytes);
     for (size_t at = 0; at < bytes.size();) {
       size_t n = std::min<size_t>(bytes.size() - at, 1 + rng() % most);
       f.take(std::string_view(bytes).substr(at, n));
@@ -449,7 +451,8 @@ TEST(Collation, CountsGatheredWhileWritingEqualThoseOfReadingTheList) {
     const std::string bytes = event_list(lines);
     Collation shown(lines), gathered(lines), quiet(lines);
     shown.context.show_details = true;
-    gathered.feed(bytes, 700, rng);
+    // Blocks of a line or two up to the whole list: their tallies merged in order.
+    gathered.feed(bytes, 700, rng, round % 4 == 0 ? TallyFeed::default_block_bytes : 1 + rng() % 200);
     for (Collation* c : {&shown, &gathered, &quiet}) {
       c->st().function_counts[fn::bulletins_read] = 30000;  // room for every bulletin read
       try {

@@ -66,10 +66,56 @@ EventTally::NameEntry& EventTally::entry(std::string_view name) {
   long long i = name_index_.find(name);
   if (i == 0) {
     entries_.emplace_back();
+    entry_names_.emplace_back(name);
     i = static_cast<long long>(entries_.size());
     name_index_.add(name, i);
   }
   return entries_[static_cast<size_t>(i - 1)];
+}
+
+void EventTally::merge(EventTally&& later) {
+  // Nothing after a failing call line counts, in this tally or any that follows it.
+  if (first_pass_fails_ || !later.any_line_) return;
+  any_line_ = true;
+  list_length_ += later.list_length_;
+  first_pass_fails_ = later.first_pass_fails_;
+  // The counters wrap as 16-bit counters do, so adding a wrapped part gives what adding
+  // its lines one by one would.
+  for (size_t k = 0; k < function_counts_.size(); ++k) add16(function_counts_[k], later.function_counts_[k]);
+
+  // The roster grows in the order of first call lines: those of the later lines come
+  // after every one of this tally's.
+  for (size_t r = 0; r < later.roster_.size(); ++r) {
+    NameEntry& e = entry(later.roster_[r]);
+    if (e.roster_entry == 0) {
+      roster_.push_back(later.roster_[r]);
+      e.roster_entry = static_cast<long long>(roster_.size());
+      roster_entries_.push_back(static_cast<long long>(&e - entries_.data()) + 1);
+    }
+  }
+  for (size_t i = 0; i < later.entries_.size(); ++i) {
+    NameEntry& e = entry(later.entry_names_[i]);
+    for (size_t slot = 0; slot < e.by_code.size(); ++slot) e.by_code[slot] += later.entries_[i].by_code[slot];
+  }
+
+  for (const std::array<char, 3>& read : later.bulletin_reads_) {
+    if (bulletin_reads_.size() >= bulletin_room) break;
+    bulletin_reads_.push_back(read);
+  }
+
+  // Files in the order of their first download; none once a line has stopped the pass.
+  if (download_pass_fails_) return;
+  for (size_t d = 0; d < later.download_names_.size(); ++d) {
+    const std::string& name = later.download_names_[d];
+    if (long long i = download_index_.find(name); i != 0) {
+      add16(download_counts_[static_cast<size_t>(i - 1)], later.download_counts_[d]);
+    } else {
+      download_names_.push_back(name);
+      download_counts_.push_back(later.download_counts_[d]);
+      download_index_.add(name, static_cast<long long>(download_names_.size()));
+    }
+  }
+  download_pass_fails_ = later.download_pass_fails_;
 }
 
 void EventTally::line(std::string_view line) {

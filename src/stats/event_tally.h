@@ -46,6 +46,11 @@ class EventTally {
   // "the period's calls (219000)", "the calls of JOHN SMITH (40000)".
   std::vector<std::string> wrapped_counts() const;
 
+  // Adds the tally of the lines that follow those of this one, as if this tally had been
+  // given them too: a tally of a list cut into pieces, each tallied apart and merged in
+  // order, equals the tally of the whole list.
+  void merge(EventTally&& later);
+
   // A line beginning with the file marker stops the third pass with an error.
   bool download_pass_fails() const { return download_pass_fails_; }
   // Files in the order of their first download, with their counts.
@@ -69,6 +74,7 @@ class EventTally {
 
   NameIndex name_index_;
   std::vector<NameEntry> entries_;
+  std::vector<std::string> entry_names_;  // the name of each entry, for merge()
   std::vector<std::string> roster_;
   std::vector<long long> roster_entries_;  // entries_ index of each roster name
 

@@ -6,9 +6,9 @@
 
 namespace vortalux {
 
-TallyFeed& GatheredTally::start_feed() {
+TallyFeed& GatheredTally::start_feed(size_t block_bytes) {
   feed_.reset();
-  feed_ = std::make_unique<TallyFeed>();
+  feed_ = std::make_unique<TallyFeed>(block_bytes);
   return *feed_;
 }
 

@@ -14,7 +14,7 @@ namespace vortalux {
 class GatheredTally {
  public:
   // A feed for the bytes of a list about to be written; any earlier feed is dropped.
-  TallyFeed& start_feed();
+  TallyFeed& start_feed(size_t block_bytes = TallyFeed::default_block_bytes);
   // Takes the tally of `list`, as it is now: the feed's when it took exactly the list's
   // bytes, otherwise read from the list here. The feed is finished or dropped either way.
   void take(InputFile& list);

@@ -1,7 +1,10 @@
 #include "stats/tally_feed.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "platform/cpus.h"
 #include "platform/text_reader.h"
 
 namespace vortalux {
@@ -17,10 +20,23 @@ class TallyFeed::Input : public InputFile {
   TallyFeed& feed_;
 };
 
-TallyFeed::TallyFeed() : thread_([this] { work(); }) {}
+namespace {
+
+// Tallying threads beside the one that splits the lines: enough to keep up with the scan
+// on a machine with the processors for it, one where there are few.
+unsigned tallying_threads() {
+  unsigned cpus = usable_cpu_count();
+  return cpus >= 8 ? 3 : cpus >= 4 ? 2 : 1;
+}
+
+}  // namespace
+
+TallyFeed::TallyFeed(size_t block_bytes)
+    : block_bytes_(block_bytes == 0 ? 1 : block_bytes), blocks_(tallying_threads() + 1), thread_([this] { work(); }) {}
 
 TallyFeed::~TallyFeed() {
   queue_.stop();
+  blocks_.stop();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -49,15 +65,62 @@ size_t TallyFeed::next_bytes(char* buf, size_t n) {
   return k;
 }
 
+void TallyFeed::tally_blocks() {
+  while (std::optional<Block> block = blocks_.pop()) {
+    try {
+      EventTally part;
+      uint32_t begin = 0;
+      for (uint32_t end : block->ends) {
+        part.line(std::string_view(block->bytes).substr(begin, end - begin));
+        begin = end;
+      }
+      done(block->number, std::move(part));
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(merge_mutex_);
+      if (!tally_failure_) tally_failure_ = std::current_exception();
+      blocks_.stop();
+    }
+  }
+}
+
+void TallyFeed::done(size_t number, EventTally&& part) {
+  std::lock_guard<std::mutex> lock(merge_mutex_);
+  waiting_.emplace(number, std::move(part));
+  for (auto next = waiting_.find(next_merge_); next != waiting_.end(); next = waiting_.find(next_merge_)) {
+    tally_.merge(std::move(next->second));
+    waiting_.erase(next);
+    ++next_merge_;
+  }
+}
+
 void TallyFeed::work() {
+  const unsigned threads = tallying_threads();
+  for (unsigned t = 0; t < threads; ++t) tallying_.emplace_back([this] { tally_blocks(); });
   try {
     Input input(*this);
     TextReader reader(input);
     std::string_view line;
-    while (reader.next_line(line)) tally_.line(line);
+    Block block;
+    size_t blocks = 0;
+    auto hand_on = [&] {
+      block.number = blocks++;
+      blocks_.push(std::move(block));
+      block = Block();
+      block.bytes.reserve(std::min<size_t>(block_bytes_, default_block_bytes) + 256);
+    };
+    block.bytes.reserve(std::min<size_t>(block_bytes_, default_block_bytes) + 256);
+    while (reader.next_line(line)) {
+      block.bytes.append(line);
+      block.ends.push_back(static_cast<uint32_t>(block.bytes.size()));
+      if (block.bytes.size() >= block_bytes_) hand_on();
+    }
+    if (!block.ends.empty()) hand_on();
   } catch (...) {
     failure_ = std::current_exception();
   }
+  blocks_.close();
+  for (std::thread& t : tallying_) t.join();
+  if (!failure_) failure_ = tally_failure_;
   queue_.stop();
 }
 
