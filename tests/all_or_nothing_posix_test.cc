@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_programs::Outcome;
 using test_programs::slurp;
-
 using test_programs::put;
 
 constexpr const char* outputs[] = {"BBS/BULLET1.BBS", "PLUMO/LOG3.LST", "PLUMO/HF.DAT"};
@@ -81,32 +80,11 @@ class AllOrNothing : public test_programs::DemoDriveTest {
   }
 
   pid_t start(const std::vector<std::string>& args, const std::string& path_env = "") {
-    int n = started_++;
-    std::string out = (top_ / ("out" + std::to_string(n))).string();
-    std::string err = (top_ / ("err" + std::to_string(n))).string();
-    std::vector<std::string> argv_text = {binary_, "--no-handoff"};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || o < 0 || e < 0 || chdir(drive_.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      if (!path_env.empty()) setenv("PATH", path_env.c_str(), 1);
-      std::vector<char*> argv;
-      for (auto& a : argv_text) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(binary_.c_str(), argv.data());
-      _exit(127);
-    }
-    files_[pid] = {out, err};
-    return pid;
+    std::vector<std::string> all = {"--no-handoff"};
+    all.insert(all.end(), args.begin(), args.end());
+    if (path_env.empty()) return start_program(all);
+    return start_program(all, {{"PATH", path_env}});
   }
-
-  Outcome wait_for(pid_t pid) { return test_programs::wait_for_process(pid, files_[pid].first, files_[pid].second); }
 
   // How far the process has read the file at `host` (its descriptor's position), or
   // nothing when it has it open no more.
@@ -135,8 +113,6 @@ class AllOrNothing : public test_programs::DemoDriveTest {
     return false;
   }
 
-  int started_ = 0;
-  std::map<pid_t, std::pair<std::string, std::string>> files_;
   std::map<std::string, std::string> old_, new_;
 };
 

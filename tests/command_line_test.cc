@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_programs::slurp;
-
 using test_programs::put;
 
 std::string shq(const std::string& s) { return test_programs::shell_quoted(s); }

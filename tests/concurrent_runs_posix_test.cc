@@ -31,7 +31,6 @@ using namespace std::chrono_literals;
 using test_programs::Outcome;
 using test_programs::shell_quoted;
 using test_programs::slurp;
-
 using test_programs::put;
 
 const std::string old_bulletin = "AN OLD BULLETIN\r\n";
@@ -78,32 +77,9 @@ class ConcurrentRuns : public test_programs::DemoDriveTest {
   // Starts vortalux in the drive; its output goes to files named after the returned id.
   // held: the run prints its copy to the holding stand-in lp.
   pid_t start(bool held = false) {
-    int n = started_++;
-    std::string out = (top_ / ("out" + std::to_string(n))).string();
-    std::string err = (top_ / ("err" + std::to_string(n))).string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || o < 0 || e < 0 || chdir(drive_.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      if (held) {
-        setenv("PATH", path_.c_str(), 1);
-        setenv("VX_HELD", top_.c_str(), 1);
-        execl(binary_.c_str(), binary_.c_str(), "--set", "print_copy=1", static_cast<char*>(nullptr));
-      } else {
-        execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
-      }
-      _exit(127);
-    }
-    files_[pid] = {out, err};
-    return pid;
+    if (!held) return start_program({});
+    return start_program({"--set", "print_copy=1"}, {{"PATH", path_}, {"VX_HELD", top_.string()}});
   }
-
-  Outcome wait_for(pid_t pid) { return test_programs::wait_for_process(pid, files_[pid].first, files_[pid].second); }
 
   // Waits until the run holds the drive's lock (its id is in the lock file), which it
   // takes after its signal handlers are in place; false when it ended first.
@@ -188,8 +164,6 @@ class ConcurrentRuns : public test_programs::DemoDriveTest {
   static constexpr const char* outputs[] = {"BBS/BULLET1.BBS", "PLUMO/LOG3.LST", "PLUMO/HF.DAT"};
 
   std::string path_;
-  int started_ = 0;
-  std::map<pid_t, std::pair<std::string, std::string>> files_;
   std::map<std::string, std::string> reference_;
 };
 

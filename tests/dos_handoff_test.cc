@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_programs::shell_quoted;
 using test_programs::slurp;
-
 using test_programs::put;
 
 const fs::perms executable = fs::perms::owner_all;

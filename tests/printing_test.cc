@@ -35,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_programs::shell_quoted;
 using test_programs::slurp;
-
 using test_programs::put;
 
 // Runs a shell command; its standard output, and whether it ended with 0.

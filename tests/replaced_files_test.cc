@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_programs::shell_quoted;
 using test_programs::slurp;
-
 using test_programs::put;
 
 bool is_link(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }

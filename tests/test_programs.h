@@ -2,14 +2,18 @@
 // the generator is, reading a file whole, and quoting for the shell.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/test_support.h"
@@ -73,6 +77,11 @@ inline void put(const std::filesystem::path& p, const std::string& bytes, std::f
   std::filesystem::permissions(p, mode);
 }
 
+struct Outcome {
+  int status = -1;  // -1: ended by a signal
+  std::string out, err;
+};
+
 // A test of its own demo drive: top_ is a new scratch folder that holds the drive (drive_)
 // and the generator's log; both are deleted at the end. A fixture that does more in its
 // SetUp calls this one's first and returns when it skipped or failed.
@@ -85,17 +94,21 @@ class DemoDriveTest : public testing::Test {
   }
   bool set_up_failed() const { return IsSkipped() || HasFatalFailure(); }
 
+  // Starts the program in the drive with these arguments and variables, its input from
+  // /dev/null and its output into files of its own; wait_for gives how it ended.
+  pid_t start_program(const std::vector<std::string>& args,
+                      const std::vector<std::pair<std::string, std::string>>& env = {});
+  Outcome wait_for(pid_t pid);
+
   std::string binary_;
   std::filesystem::path top_, drive_;
 
  private:
   std::string scratch_name_;
+  int started_ = 0;
+  std::map<pid_t, std::pair<std::string, std::string>> files_;
 };
 
-struct Outcome {
-  int status = -1;  // -1: ended by a signal
-  std::string out, err;
-};
 
 // Runs a shell command with no input, its standard output and error kept in files below
 // scratch and read back.
@@ -137,6 +150,37 @@ inline void DemoDriveTest::SetUp() {
   drive_ = top_ / "drive";
   std::string cmd = demo_tree_command(drive_, {}, top_ / "generator.log");
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(top_ / "generator.log");
+}
+
+inline pid_t DemoDriveTest::start_program(const std::vector<std::string>& args,
+                                          const std::vector<std::pair<std::string, std::string>>& env) {
+  const int n = started_++;
+  const std::string out = (top_ / ("out" + std::to_string(n))).string();
+  const std::string err = (top_ / ("err" + std::to_string(n))).string();
+  std::vector<std::string> argv_text = {binary_};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0 || chdir(drive_.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    execv(binary_.c_str(), argv.data());
+    _exit(127);
+  }
+  files_[pid] = {out, err};
+  return pid;
+}
+
+inline Outcome DemoDriveTest::wait_for(pid_t pid) {
+  return wait_for_process(pid, files_[pid].first, files_[pid].second);
 }
 
 }  // namespace vortalux::test_programs
